@@ -1,0 +1,99 @@
+#include "app/session_runner.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/zandrel_view.h"
+#include "platform/image_files.h"
+#include "scene/zandrel_doc.h"
+
+namespace zandrel {
+namespace {
+
+std::string FileNameField(const std::string& name) {
+  if (name.empty() || name.find_first_of(" \t\n\"\\") != std::string::npos) return session_log::Quote(name);
+  return name;
+}
+
+void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& document, const CZandrelView& view) {
+  using Kind = ScriptLine::Kind;
+  switch (line.kind) {
+    case Kind::Size: driver.Resize(line.width, line.height); break;
+    case Kind::Expose: driver.Expose({line.point.x, line.point.y, line.point.x + line.width, line.point.y + line.height}); break;
+    case Kind::Command: driver.Command(line.command); break;
+    case Kind::Key: driver.Key(line.key, line.command); break;
+    case Kind::Popup: driver.Popup(line.point, line.command); break;
+    case Kind::Click: driver.Click(line.point); break;
+    case Kind::DumpResult:
+      if (!WritePlane(document.m_result.data(), kPlaneSide, line.file))
+        throw SessionError(line.line, "cannot write " + line.file, 1);
+      break;
+    case Kind::DumpBand:
+      if (!WritePlane(document.m_band[line.band - 1].data(), kPlaneSide, line.file))
+        throw SessionError(line.line, "cannot write " + line.file, 1);
+      break;
+    case Kind::Screenshot:
+      if (!WritePicture(driver.Screenshot(), line.file)) throw SessionError(line.line, "cannot write " + line.file, 1);
+      break;
+    case Kind::State: session_log::Line(SessionStateLine(document, view)); break;
+    case Kind::Answer: driver.Answers().Push(line.answer); break;
+  }
+}
+
+}  // namespace
+
+std::string SessionStateLine(const CZandrelDoc& document, const CZandrelView& view) {
+  std::ostringstream out;
+  out << "state lastOp=" << document.m_lastOp << " selBand=" << document.m_selBand
+      << " waitRadMin=" << int{document.m_waitRadMin} << " waitMin=" << int{document.m_waitMin}
+      << " waitMax=" << int{document.m_waitMax} << " pickedMin=" << view.m_pickedMin
+      << " pickedMax=" << view.m_pickedMax << " loaded=";
+  for (std::uint8_t flag : document.m_loaded) out << int{flag};
+  out << " allLoaded=" << int{document.m_allLoaded} << " fileName=" << FileNameField(document.m_fileName);
+  return out.str();
+}
+
+int RunSessionScript(const ParsedScript& script, const std::string& scriptName, SessionDriver& driver,
+                     const CZandrelDoc& document, const CZandrelView& view) {
+  if (script.error) {
+    std::cerr << scriptName << ':' << script.error->line << ": " << script.error->message << '\n';
+    return 2;
+  }
+  try {
+    for (const ScriptLine& line : script.lines) {
+      driver.Answers().SetCurrentLine(line.line);
+      RunLine(line, driver, document, view);
+    }
+    if (!driver.Answers().Empty()) {
+      const SessionAnswer& unused = driver.Answers().Front();
+      throw SessionError(unused.line, "answer '" + unused.kind + "' was never used: no modal UI opened for it");
+    }
+  } catch (const SessionError& error) {
+    std::cout << std::flush;
+    std::cerr << scriptName << ':' << error.Line() << ": " << error.what() << '\n';
+    return error.ExitStatus();
+  }
+  return 0;
+}
+
+bool ReadSessionScript(const std::string& path, std::string& text, std::string& error) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the session script " + path;
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read the session script " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,46 @@
+// The session script: one event or answer per line, read before anything runs.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/session.h"
+
+namespace zandrel {
+
+struct ScriptLine {
+  enum class Kind { Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer };
+  Kind kind;
+  int line = 0;
+  int width = 0, height = 0;  // size; the rectangle of expose is x, y, width, height
+  CPoint point;               // expose, popup, click
+  unsigned command = 0;       // command, key, popup
+  std::string key;            // key
+  int band = 0;               // dump band
+  std::string file;           // dump, screenshot
+  SessionAnswer answer;       // answer
+};
+
+struct ScriptParseError {
+  int line;
+  std::string message;
+};
+
+struct ParsedScript {
+  std::vector<ScriptLine> lines;
+  std::optional<ScriptParseError> error;
+};
+
+ParsedScript ParseSessionScript(std::string_view text);
+
+// One token of a line, split at blanks, with double-quoted parts joined in.
+struct ScriptToken {
+  std::string text;
+  bool quoted = false;
+};
+// Splits a line into tokens; nothing when a quote is left open or an escape is unknown.
+std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error);
+
+}  // namespace zandrel

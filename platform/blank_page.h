@@ -1,0 +1,9 @@
+// A printed page on which nothing is drawn, written as a one-page PDF.
+#pragma once
+#include <string>
+
+namespace zandrel {
+
+bool WriteBlankPdfPage(const std::string& path, const std::string& title);
+
+}  // namespace zandrel

@@ -1,0 +1,44 @@
+// The headless backend: the client area is an in-memory picture and every modal UI takes its
+// answer from the session script.
+#pragma once
+#include "platform/session.h"
+#include "platform/window.h"
+#include "platform/window_system.h"
+
+namespace zandrel {
+
+class HeadlessSession : public WindowSystem, public SessionDriver {
+ public:
+  explicit HeadlessSession(CWinApp& app) : app_(app) {}
+
+  // WindowSystem
+  std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) override;
+  int RunDialog(CDialog& dialog) override;
+  void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) override;
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  void SetCursor(SystemCursor cursor) override;
+  unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
+  bool PrintBlankPage(const std::string& documentTitle) override;
+
+  // SessionDriver
+  void Resize(int width, int height) override;
+  void Expose(const CRect& rect) override;
+  void Command(unsigned id) override;
+  void Key(const std::string& key, unsigned command) override;
+  void Popup(CPoint client, unsigned command) override;
+  void Click(CPoint client) override;
+  ClientPicture Screenshot() override;
+  SessionAnswers& Answers() override { return answers_; }
+
+ private:
+  CView& View() const { return *app_.View(); }
+  // After every event the platform repaints what the event invalidated.
+  void FinishEvent();
+
+  CWinApp& app_;
+  SessionAnswers answers_;
+  SystemCursor cursor_ = SystemCursor::Arrow;
+  unsigned popupChoice_ = 0;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,18 @@
+// Writing pictures and planes to files: binary PPM or PNG for the client area, raw bytes or
+// binary PGM for a plane.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/client_picture.h"
+
+namespace zandrel {
+
+// The format follows the name: ".png" writes PNG, anything else binary PPM.
+bool WritePicture(const ClientPicture& picture, const std::string& path);
+// ".pgm" writes a binary PGM of side x side, anything else the raw samples.
+bool WritePlane(const std::uint8_t* samples, int side, const std::string& path);
+
+bool HasSuffix(const std::string& text, const std::string& suffix);
+
+}  // namespace zandrel

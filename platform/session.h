@@ -1,0 +1,92 @@
+// What a session script gives the window system: queued answers for the modal UI that later
+// events open, the lines the session prints, and the errors that end it.
+#pragma once
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/client_picture.h"
+#include "platform/geometry.h"
+
+namespace zandrel {
+
+// Accepts a path, or cancels when there is none.
+struct FileAnswer {
+  std::optional<std::string> path;
+};
+
+// Types texts into edit boxes and checks radio buttons, then presses OK or cancels.
+struct DialogAnswer {
+  int dialogId = 0;
+  std::vector<std::pair<int, std::string>> texts;
+  std::vector<int> radios;
+  bool ok = false;
+};
+
+struct SessionAnswer {
+  int line = 0;
+  std::string kind;  // the answer's word in the script: "file", "dialog", "band", ...
+  std::variant<FileAnswer, DialogAnswer> value;
+};
+
+// Ends a session: the script line and what is wrong with it.
+class SessionError : public std::runtime_error {
+ public:
+  SessionError(int line, const std::string& message, int exitStatus = 2)
+      : std::runtime_error(message), line_(line), exitStatus_(exitStatus) {}
+  int Line() const { return line_; }
+  int ExitStatus() const { return exitStatus_; }
+
+ private:
+  int line_;
+  int exitStatus_;
+};
+
+class SessionAnswers {
+ public:
+  void Push(SessionAnswer answer) { queue_.push_back(std::move(answer)); }
+  bool Empty() const { return queue_.empty(); }
+  const SessionAnswer& Front() const { return queue_.front(); }
+  // Takes the next answer for a modal UI that has just opened; without one the session ends.
+  SessionAnswer Take(const std::string& whatOpened);
+
+  // The line of the event being carried out, for errors that it causes.
+  int CurrentLine() const { return currentLine_; }
+  void SetCurrentLine(int line) { currentLine_ = line; }
+
+ private:
+  std::deque<SessionAnswer> queue_;
+  int currentLine_ = 0;
+};
+
+// The lines a session prints on standard output, in the order things happen.
+namespace session_log {
+// A text in double quotes, with \" \\ and \n escaped.
+std::string Quote(const std::string& text);
+std::string IconName(unsigned style);
+void Message(const std::string& text, const std::string& caption, unsigned style);
+void Refused(int dialogId, const std::string& text);
+void Cursor(bool wait);
+void Line(const std::string& line);
+}  // namespace session_log
+
+// The events of a session script that act on the window, carried out by a backend: headless
+// on the client-area picture, or as real input in the window.
+class SessionDriver {
+ public:
+  virtual ~SessionDriver() = default;
+  virtual void Resize(int width, int height) = 0;
+  virtual void Expose(const CRect& rect) = 0;
+  virtual void Command(unsigned id) = 0;
+  virtual void Key(const std::string& key, unsigned command) = 0;
+  virtual void Popup(CPoint client, unsigned command) = 0;
+  virtual void Click(CPoint client) = 0;
+  virtual ClientPicture Screenshot() = 0;
+  virtual SessionAnswers& Answers() = 0;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,184 @@
+// The framework's window, document, view, frame and application classes.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/client_picture.h"
+#include "platform/cmd_target.h"
+#include "platform/geometry.h"
+#include "platform/window_system.h"
+
+namespace zandrel {
+
+class CDocument;
+
+// A window with a client area: the client-area picture is what the window shows.
+class CWnd : public CCmdTarget {
+ public:
+  void GetClientRect(CRect* rect) const { *rect = picture_.Rect(); }
+  // Marks the client area for repainting; the repaint, after the running command returns,
+  // fills the marked part with the background.
+  void InvalidateRect(const CRect* rect, bool erase = true);
+  // The window's own message box: without a caption of its own it shows the application title.
+  int MessageBox(const std::string& text, const char* caption = nullptr, unsigned style = MB_OK);
+
+  ClientPicture& Picture() { return picture_; }
+  const ClientPicture& Picture() const { return picture_; }
+
+  // Called by the backend: a resize repaints the whole view, an expose repaints a part of it.
+  void ResizeClient(int width, int height);
+  void Repaint(const CRect& rect);
+  // Carries out the repaint that InvalidateRect asked for; true when there was one.
+  bool RepaintInvalidated();
+
+ private:
+  ClientPicture picture_{1004, 804};
+  bool invalid_ = false;
+  CRect invalidRect_;
+};
+
+class CView : public CWnd {
+ public:
+  CDocument* GetDocument() const { return document_; }
+  void AttachDocument(CDocument* document) { document_ = document; }
+
+  // The view offers a command to itself, then to its document.
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+
+  virtual void OnDraw() {}
+  // The framework's view update after File New or opening a document: the view is cleared.
+  virtual void OnUpdate() { InvalidateRect(nullptr, true); }
+  virtual void OnLButtonUp(unsigned flags, CPoint point) { (void)flags, (void)point; }
+  virtual void OnContextMenu(CPoint screenPoint) { (void)screenPoint; }
+
+ protected:
+  virtual bool OnViewCommand(unsigned id, CommandAction action) = 0;
+
+ private:
+  CDocument* document_ = nullptr;
+};
+
+class CDocument : public CCmdTarget {
+ public:
+  // The framework's step of a new document: an untitled document. True on success.
+  virtual bool OnNewDocument();
+  // Opens a file as the document: its serialisation reads, then the file's name is the title.
+  virtual bool OnOpenDocument(const std::string& path);
+  // Writes the document to a file through its serialisation.
+  virtual bool OnSaveDocument(const std::string& path);
+  virtual void Serialize(bool storing, std::FILE* file) { (void)storing, (void)file; }
+
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+
+  const std::string& GetTitle() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+  const std::string& GetPathName() const { return pathName_; }
+
+ protected:
+  virtual bool OnDocumentCommand(unsigned id, CommandAction action) = 0;
+  // Ctrl+S: the save-as chooser (there is never a path of the document's own to save to), then
+  // the document's serialisation into the chosen file.
+  void OnFileSave();
+
+ private:
+  std::string title_;
+  std::string pathName_;
+};
+
+class CFrameWnd : public CWnd {
+ public:
+  // Routes a command: the view (which offers it to its document), the frame, the application.
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+  CView* GetActiveView() const { return view_; }
+  void SetActiveView(CView* view) { view_ = view; }
+  // Creation steps of the frame's own; false makes creation fail.
+  virtual bool OnCreate() { return true; }
+  // The window title: the document's title and the application title.
+  std::string Title() const;
+
+ protected:
+  virtual bool OnFrameCommand(unsigned id, CommandAction action) {
+    (void)id, (void)action;
+    return false;
+  }
+
+ private:
+  CView* view_ = nullptr;
+};
+
+struct CSingleDocTemplate {
+  std::string resourceText;  // the document string
+  std::unique_ptr<CDocument> (*createDocument)();
+  std::unique_ptr<CFrameWnd> (*createFrame)();
+  std::unique_ptr<CView> (*createView)();
+};
+
+// Per-user settings: a key, under it the application title, with its recent-file list.
+class RecentFileList {
+ public:
+  RecentFileList() = default;
+  RecentFileList(std::string settingsPath, int size);
+  void Add(const std::string& path);
+  const std::vector<std::string>& Entries() const { return entries_; }
+  const std::string& SettingsPath() const { return settingsPath_; }
+  bool Write() const;
+
+ private:
+  std::string settingsPath_;
+  int size_ = 0;
+  std::vector<std::string> entries_;
+};
+
+class CWinApp : public CCmdTarget {
+ public:
+  CWinApp();
+  ~CWinApp() override;
+
+  virtual bool InitInstance() = 0;
+  // Writes the settings back, as the framework does at exit.
+  virtual void ExitInstance();
+
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+
+  CFrameWnd* MainFrame() const { return frame_.get(); }
+  CDocument* Document() const { return document_.get(); }
+  CView* View() const { return view_.get(); }
+  const std::string& Title() const { return title_; }
+  RecentFileList& RecentFiles() { return recentFiles_; }
+  const std::string& RegistryKey() const { return registryKey_; }
+  bool ExitRequested() const { return exitRequested_; }
+
+  // The command line: empty for File New, otherwise the name of a file to open as document.
+  void SetCommandLineFile(const std::string& path) { commandLineFile_ = path; }
+
+  void OnFileNew();
+  bool OpenDocumentFile(const std::string& path);
+  void OnAppExit() { exitRequested_ = true; }
+
+ protected:
+  void SetRegistryKey(const std::string& key) { registryKey_ = key; }
+  void LoadStdProfileSettings(int recentFileCount);
+  void AddDocTemplate(CSingleDocTemplate docTemplate) { template_ = std::move(docTemplate); }
+  // Carries out the command line: File New, or opening the named file.
+  bool ProcessShellCommand();
+
+ private:
+  bool CreateDocumentAndFrame();
+
+  std::string title_;
+  std::string registryKey_;
+  std::string commandLineFile_;
+  RecentFileList recentFiles_;
+  CSingleDocTemplate template_{};
+  std::unique_ptr<CDocument> document_;
+  std::unique_ptr<CFrameWnd> frame_;
+  std::unique_ptr<CView> view_;
+  bool exitRequested_ = false;
+};
+
+// The one application object.
+CWinApp* AfxGetApp();
+
+}  // namespace zandrel

@@ -1,0 +1,68 @@
+// What the program asks of the window system: modal UI, cursors, popup menus and printing.
+// The Qt backend shows real windows; the headless backend takes the answers of a session script.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace zandrel {
+
+class CDialog;
+struct MenuItem;
+
+enum class SystemCursor { Arrow, Wait };
+
+// Message box styles and results, with their usual values.
+enum : unsigned {
+  MB_OK = 0x00,
+  MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30,
+  MB_ICONINFORMATION = 0x40,
+  MB_ICONMASK = 0xF0,
+};
+enum : int { IDOK = 1, IDCANCEL = 2 };
+
+// The caption of a box that names none and has no owner window.
+inline constexpr const char* kSystemDefaultCaption = "Error";
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption;
+  unsigned style = MB_OK;
+  bool owned = false;  // owned by the main window (the view's box) or ownerless
+};
+
+enum class FileChooserMode { Open, SaveAs };
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Runs a modal file chooser that starts in folder; gives the full path of the chosen
+  // file, or nothing when the user cancels.
+  virtual std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) = 0;
+  // Runs a dialog modally until it ends; gives IDOK or IDCANCEL.
+  virtual int RunDialog(CDialog& dialog) = 0;
+  // Tells the user that a dialog refused its values; the dialog stays open.
+  virtual void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) = 0;
+  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  virtual void SetCursor(SystemCursor cursor) = 0;
+  // Shows a popup menu at a point in screen coordinates; gives the chosen command, or 0.
+  virtual unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) = 0;
+  // The print dialog, then a blank page; false when the user cancels.
+  virtual bool PrintBlankPage(const std::string& documentTitle) = 0;
+};
+
+// The one window system of the process, installed by the backend before the application starts.
+WindowSystem& TheWindowSystem();
+void InstallWindowSystem(WindowSystem* windowSystem);
+
+// The cursor calls of the drawing code.
+void SetCursor(SystemCursor cursor);
+
+// The ownerless message box: without a caption of its own it shows the system's default caption.
+int MessageBox(const std::string& text, const char* caption = nullptr, unsigned style = MB_OK);
+
+}  // namespace zandrel

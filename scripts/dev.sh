@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Set-up, build, and then either start the program or run the whole test suite.
+#   bash scripts/dev.sh run [ZANDREL OPTIONS]   installs what is missing, builds, starts zandrel --demo
+#   bash scripts/dev.sh test                    installs what is missing, builds, runs every test,
+#                                               then again under AddressSanitizer + UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+shift || true
+
+packages=(build-essential cmake ninja-build pkg-config git
+          libgtest-dev libgmock-dev googletest libbenchmark-dev
+          qt6-base-dev libgl-dev libfreetype-dev fonts-dejavu-core libpng-dev libhwy-dev
+          libopencv-dev xvfb xauth clang libclang-rt-dev)
+
+install_missing() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+build() {  # build DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+# A display for the window tests when there is none (CI, a shell without X).
+start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local number=$(( 90 + RANDOM % 100 ))
+  Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  export DISPLAY=":$number"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+install_missing
+
+case "$mode" in
+  run)
+    build build/release -DCMAKE_BUILD_TYPE=Release
+    exec build/release/zandrel --demo "$@"
+    ;;
+  test)
+    build build/release -DCMAKE_BUILD_TYPE=Release
+    start_display
+    export QT_QPA_PLATFORM=xcb
+    (cd build/release && ctest --output-on-failure -j "$(nproc)" --timeout 900)
+    build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON -DZANDREL_BENCH=OFF
+    # Qt and the X libraries keep caches until exit; leaks are looked for in the program's own tests.
+    (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+       ctest --output-on-failure -j "$(nproc)" --timeout 1800 -LE window)
+    (cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+       ctest --output-on-failure -j "$(nproc)" --timeout 1800 -L window)
+    ;;
+  *)
+    echo "usage: bash scripts/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac
