@@ -1,8 +1,10 @@
 #include "app/session_runner.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "app/zandrel_view.h"
@@ -79,18 +81,28 @@ int RunSessionScript(const ParsedScript& script, const std::string& scriptName, 
 }
 
 bool ReadSessionScript(const std::string& path, std::string& text, std::string& error) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the session script " + path;
+  // Read with plain stream calls: a folder opens on Linux but fails on the first read.
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? std::string("from standard input") : path;
+  std::error_code status;
+  if (!standardInput && std::filesystem::is_directory(path, status)) {
+    error = "cannot read the session script " + name + ": it is a folder";
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read the session script " + path;
+  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read the session script " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buffer[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+  const bool failed = std::ferror(file) != 0;
+  const int reason = errno;
+  if (!standardInput) std::fclose(file);
+  if (failed) {
+    error = "cannot read the session script " + name + ": " + std::strerror(reason);
     return false;
   }
   return true;

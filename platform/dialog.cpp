@@ -1,11 +1,11 @@
 #include "platform/dialog.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 #include "platform/window_system.h"
 
@@ -61,9 +61,11 @@ std::optional<double> ParseDialogNumber(const std::string& text) {
     if (exponentDigits == 0) return std::nullopt;
   }
   if (i != number.size()) return std::nullopt;
-  errno = 0;
-  const double value = std::strtod(number.c_str(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;
+  // Read in the "C" locale: the window's locale may use another decimal point.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  char* end = nullptr;
+  const double value = strtod_l(number.c_str(), &end, cLocale);
+  if (end != number.c_str() + number.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

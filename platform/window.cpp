@@ -86,13 +86,17 @@ void CDocument::OnFileSave() {
   const std::string folder =
       pathName_.empty() ? std::filesystem::current_path().string()
                         : std::filesystem::path(pathName_).parent_path().string();
-  const std::optional<std::string> path = TheWindowSystem().RunFileChooser(FileChooserMode::SaveAs, folder);
-  if (!path) return;
-  if (!OnSaveDocument(*path)) {
-    zandrel::MessageBox("Cannot save the document as \"" + *path + "\".", nullptr, MB_OK | MB_ICONERROR);
+  const std::optional<std::string> chosen = TheWindowSystem().RunFileChooser(FileChooserMode::SaveAs, folder);
+  if (!chosen) return;
+  // A relative name is taken in the chooser's folder; the recent-file list keeps full paths.
+  std::filesystem::path full(*chosen);
+  if (full.is_relative()) full = std::filesystem::path(folder) / full;
+  const std::string path = full.lexically_normal().string();
+  if (!OnSaveDocument(path)) {
+    zandrel::MessageBox("Cannot save the document as \"" + path + "\".", nullptr, MB_OK | MB_ICONERROR);
     return;
   }
-  if (CWinApp* app = AfxGetApp()) app->RecentFiles().Add(*path);
+  if (CWinApp* app = AfxGetApp()) app->RecentFiles().Add(path);
 }
 
 bool CFrameWnd::OnCmdMsg(unsigned id, CommandAction action) {

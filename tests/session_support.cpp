@@ -1,5 +1,13 @@
 #include "tests/session_support.h"
 
+#include "app/session_runner.h"
+#include "app/session_script.h"
+#include "app/zandrel_app.h"
+#include "app/zandrel_view.h"
+#include "platform/headless/headless_session.h"
+#include "platform/window_system.h"
+#include "scene/zandrel_doc.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -44,6 +53,14 @@ TempFolder::~TempFolder() {
 SessionRun RunSession(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args) {
   const std::filesystem::path scriptPath = folder.Path() / "session.txt";
   std::ofstream(scriptPath, std::ios::binary) << script;
+  std::vector<std::string> arguments = {"--script", scriptPath.string()};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  return RunProgram(folder, arguments);
+}
+
+SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input) {
+  const std::filesystem::path inPath = folder.Path() / "stdin.txt";
+  std::ofstream(inPath, std::ios::binary) << input;
   const std::filesystem::path outPath = folder.Path() / "stdout.txt";
   const std::filesystem::path errPath = folder.Path() / "stderr.txt";
 
@@ -51,13 +68,13 @@ SessionRun RunSession(const TempFolder& folder, const std::string& script, const
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(inPath.c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    std::vector<std::string> argv = {ZANDREL_BINARY, "--script", scriptPath.string()};
+    std::vector<std::string> argv = {ZANDREL_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -71,6 +88,36 @@ SessionRun RunSession(const TempFolder& folder, const std::string& script, const
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
+  return run;
+}
+
+InProcessSession::InProcessSession() : app_(std::make_unique<CZandrelApp>()) {
+  session_ = std::make_unique<HeadlessSession>(*app_);
+  InstallWindowSystem(session_.get());
+  if (!app_->InitInstance()) throw std::runtime_error("the application did not start");
+}
+
+InProcessSession::~InProcessSession() { InstallWindowSystem(nullptr); }
+
+CZandrelDoc& InProcessSession::Document() const { return *static_cast<CZandrelDoc*>(app_->Document()); }
+CZandrelView& InProcessSession::View() const { return *static_cast<CZandrelView*>(app_->View()); }
+
+SessionRun InProcessSession::Run(const std::string& script, const std::string& name) {
+  std::ostringstream out, err;
+  std::streambuf* const oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* const oldErr = std::cerr.rdbuf(err.rdbuf());
+  SessionRun run;
+  try {
+    run.exitStatus = RunSessionScript(ParseSessionScript(script), name, *session_, Document(), View());
+  } catch (...) {
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    throw;
+  }
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  run.out = out.str();
+  run.err = err.str();
   return run;
 }
 

@@ -3,7 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <memory>
 #include <vector>
+
+namespace zandrel {
+class CZandrelApp;
+class CZandrelDoc;
+class CZandrelView;
+class HeadlessSession;
+}  // namespace zandrel
 
 namespace zandrel::testing {
 
@@ -31,6 +39,29 @@ class TempFolder {
 // Writes the script into folder as session.txt and runs `zandrel --script session.txt ARGS`
 // there, with standard input closed.
 SessionRun RunSession(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args = {});
+
+// Runs `zandrel ARGS` in folder with `input` as its standard input.
+SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input = "");
+
+// The program's headless session inside the test process, started as `zandrel --script` starts
+// it, so that tests can set up and inspect the document and the view around a script. Scripts
+// run one after another on the same session; their printed lines are captured, not printed.
+class InProcessSession {
+ public:
+  InProcessSession();
+  ~InProcessSession();
+  InProcessSession(const InProcessSession&) = delete;
+  InProcessSession& operator=(const InProcessSession&) = delete;
+
+  // Runs a script; the exit status and the lines it printed on standard output and error.
+  SessionRun Run(const std::string& script, const std::string& name = "session.txt");
+  CZandrelDoc& Document() const;
+  CZandrelView& View() const;
+
+ private:
+  std::unique_ptr<CZandrelApp> app_;
+  std::unique_ptr<HeadlessSession> session_;
+};
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);

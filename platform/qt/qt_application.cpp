@@ -1,13 +1,85 @@
 #include "platform/qt/qt_application.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+#include <exception>
 #include <iostream>
+#include <memory>
+
+#include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_session_driver.h"
+#include "platform/qt/qt_view_widget.h"
+#include "platform/qt/qt_window_system.h"
 
 namespace zandrel {
+namespace {
+
+constexpr QSize kStartClientSize{1004, 804};
+// How long the window may take to appear before a replay starts anyway.
+constexpr int kShowMilliseconds = 5000;
+
+void WaitForExposure(QWidget& window) {
+  QElapsedTimer clock;
+  clock.start();
+  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() && clock.elapsed() < kShowMilliseconds)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+// Plays the script in the window; gives its exit status.
+int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const QtRunOptions& options) {
+  WaitForExposure(window);
+  QtSessionDriver driver(window, windowSystem);
+  if (!driver.SetClientSize(kStartClientSize)) {
+    std::cerr << "zandrel: the window did not take its client area of 1004 x 804\n";
+    return 2;
+  }
+  try {
+    return options.replay(driver);
+  } catch (const std::exception& error) {
+    std::cout << std::flush;
+    std::cerr << "zandrel: the replay stopped: " << error.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace
 
 int RunQtApplication(CWinApp& app, int& argc, char** argv, const QtRunOptions& options) {
-  (void)app, (void)argc, (void)argv, (void)options;
-  std::cerr << "zandrel: the window is not built yet; use --script\n";
-  return 1;
+  // One client pixel is one screen pixel: the pictures are drawn pixel by pixel.
+  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QtWindowSystem windowSystem;
+  InstallWindowSystem(&windowSystem);
+  if (!app.InitInstance()) {
+    InstallWindowSystem(nullptr);
+    std::cerr << "zandrel: cannot start\n";
+    return 1;
+  }
+  if (options.afterStart) options.afterStart();
+
+  int status = 0;
+  {
+    QtMainWindow window(app);
+    windowSystem.SetMainWindow(&window);
+    window.SetInitialClientSize(kStartClientSize);
+    window.show();
+    if (options.replay) {
+      window.SetCloseDeferred(true);
+      QTimer::singleShot(0, &window, [&] {
+        status = PlayReplay(window, windowSystem, options);
+        if (options.exitAfterReplay) window.close();
+        window.SetCloseDeferred(false);
+      });
+    }
+    QApplication::exec();
+    windowSystem.SetMainWindow(nullptr);
+  }
+  app.ExitInstance();
+  InstallWindowSystem(nullptr);
+  return status;
 }
 
 }  // namespace zandrel

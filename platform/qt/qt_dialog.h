@@ -16,6 +16,8 @@ int RunQtDialog(CDialog& dialog, QWidget* owner);
 void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId);
 // The template id of an open dialog made by RunQtDialog, or 0 for any other widget.
 int QtDialogTemplateId(QWidget* widget);
+// The widget of a control of an open dialog made by RunQtDialog, or nullptr.
+QWidget* QtDialogControl(QWidget* dialogWidget, int controlId);
 // Types an answer into the open dialog's controls, checks its radio buttons and presses OK,
 // or closes it as Esc does.
 void ApplyDialogAnswer(QWidget* dialogWidget, const DialogAnswer& answer);

@@ -1,0 +1,32 @@
+// Invert: every sample v of the chosen band becomes 255 - v in the result plane, the 8-bit
+// one's complement (0 becomes 255, 255 becomes 0). Per sample, no neighbours, so no border
+// rule; no parameters.
+#include "ops/invert.h"
+
+#include "app/zandrel_view.h"
+#include "dialogs/choose_band.h"
+
+namespace zandrel {
+
+void InvertPlane(const std::uint8_t* band, std::uint8_t* result) {
+  // A plain loop of independent bytes: the compiler vectorises it.
+  for (std::size_t i = 0; i < kPlaneSamples; ++i) result[i] = static_cast<std::uint8_t>(255 - band[i]);
+}
+
+// Chooses the band, inverts it into m_result, plots the result's histogram and only then
+// records OP_INVERT.
+void CZandrelView::InvertBand() {
+  const int band = ChooseBandToRead(*this);
+  if (band == 0) return;
+  CZandrelDoc& document = *GetDocument();
+  document.m_selBand = static_cast<std::uint16_t>(band);
+  InvertPlane(document.m_band[band - 1].data(), document.m_result.data());
+  Histogram256 counts;
+  std::int32_t minCount = 0;
+  std::int32_t maxCount = 0;
+  document.ResultHistogram(counts, minCount, maxCount);
+  PlotHistogram(counts, minCount, maxCount);
+  document.m_lastOp = OP_INVERT;
+}
+
+}  // namespace zandrel

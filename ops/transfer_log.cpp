@@ -1,0 +1,35 @@
+// y=log(x): entry 0 of the table is 0 and entry i (1..255) is (log(i) / log(255.0)) * 255.0
+// through the byte store rule, so 0 and 1 show black and 255 white; every sample maps through
+// the table. No parameter. Point operation: no border rule.
+#include <cmath>
+
+#include "app/zandrel_view.h"
+#include "dialogs/choose_band.h"
+#include "ops/byte_store.h"
+#include "ops/transfer_functions.h"
+
+namespace zandrel {
+
+LookupTable LogTable() {
+  const double divisor = std::log(255.0);
+  LookupTable table{};
+  table[0] = 0;
+  for (int i = 1; i < 256; ++i) table[i] = StoreByte((std::log(static_cast<double>(i)) / divisor) * 255.0);
+  return table;
+}
+
+void CZandrelView::TransferLog() {
+  const int band = ChooseBandToRead(*this);
+  if (band == 0) return;
+  CZandrelDoc& document = *GetDocument();
+  document.m_selBand = static_cast<std::uint16_t>(band);
+  document.m_lastOp = OP_LOG;
+  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), LogTable());
+  Histogram256 counts;
+  std::int32_t minCount = 0;
+  std::int32_t maxCount = 0;
+  document.ResultHistogram(counts, minCount, maxCount);
+  PlotHistogram(counts, minCount, maxCount);
+}
+
+}  // namespace zandrel

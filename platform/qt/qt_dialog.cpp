@@ -1,0 +1,238 @@
+// Real modal dialogs from the dialog templates: the widgets show and collect the values, the
+// CDialog decides. Push buttons, Esc and the close box go to the CDialog; the window closes
+// once the CDialog has ended.
+#include "platform/qt/qt_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/session.h"
+#include "platform/window.h"
+
+namespace zandrel {
+namespace {
+
+// The Windows dialog fonts, replaced by the sans-serif font of the same size on Linux.
+QFont DialogFont(const DialogTemplate& dialogTemplate) {
+  const bool windowsDialogFont = dialogTemplate.fontName == "MS Sans Serif" || dialogTemplate.fontName == "MS Shell Dlg";
+  QFont font(windowsDialogFont ? QStringLiteral("Sans Serif") : QString::fromStdString(dialogTemplate.fontName));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(dialogTemplate.pointSize);
+  return font;
+}
+
+// Dialog units of a font: a quarter of its average character width across, an eighth of its
+// character height down. The average width is taken over the 52 letters, as Windows does.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    charWidth_ = (letters / 26 + 1) / 2;
+    charHeight_ = metrics.height();
+  }
+  int X(int dlu) const { return dlu * charWidth_ / 4; }
+  int Y(int dlu) const { return dlu * charHeight_ / 8; }
+  QRect Rect(const DialogControlTemplate& control) const {
+    return {X(control.x), Y(control.y), X(control.cx), Y(control.cy)};
+  }
+
+ private:
+  int charWidth_ = 0;
+  int charHeight_ = 0;
+};
+
+class QtDialogWindow;
+
+// The dialogs made by RunQtDialog that are open now, innermost last.
+std::vector<QtDialogWindow*>& OpenWindows() {
+  static std::vector<QtDialogWindow*> windows;
+  return windows;
+}
+
+class QtDialogWindow : public QDialog, public DialogControls {
+ public:
+  QtDialogWindow(CDialog& dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
+    const DialogTemplate& dialogTemplate = dialog.Template();
+    setWindowTitle(QString::fromStdString(dialogTemplate.caption));
+    setFont(DialogFont(dialogTemplate));
+    const DialogUnits units(font());
+    setFixedSize(units.X(dialogTemplate.cx), units.Y(dialogTemplate.cy));
+    for (const DialogControlTemplate& control : dialogTemplate.controls) AddControl(dialogTemplate, control, units);
+    OpenWindows().push_back(this);
+  }
+  ~QtDialogWindow() override {
+    std::vector<QtDialogWindow*>& windows = OpenWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  }
+
+  CDialog& Dialog() const { return dialog_; }
+  QWidget* Control(int controlId) const {
+    const auto found = controls_.find(controlId);
+    return found != controls_.end() ? found->second : nullptr;
+  }
+
+  // A push button, or OK pressed for a script.
+  void Press(int controlId) {
+    dialog_.PressButton(controlId);
+    FinishIfEnded();
+  }
+
+  // Esc and the close box.
+  void reject() override {
+    dialog_.Cancel();
+    FinishIfEnded();
+  }
+
+  std::string GetText(int controlId) const override {
+    const auto* edit = qobject_cast<const QLineEdit*>(Control(controlId));
+    return edit != nullptr ? edit->text().toStdString() : std::string();
+  }
+  void SetText(int controlId, const std::string& text) override {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(controlId))) edit->setText(QString::fromStdString(text));
+  }
+  int GetRadioIndex(int firstId) const override {
+    const auto found = groups_.find(firstId);
+    return found != groups_.end() ? found->second->checkedId() : -1;
+  }
+  void SetRadioIndex(int firstId, int index) override {
+    const auto found = groups_.find(firstId);
+    if (found == groups_.end()) return;
+    QButtonGroup* group = found->second;
+    // An exclusive group cannot uncheck its checked button; -1 must leave none checked.
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) button->setChecked(false);
+    if (QAbstractButton* button = group->button(index)) button->setChecked(true);
+    group->setExclusive(true);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (!opened_) {
+      opened_ = true;
+      dialog_.Open(*this);
+    }
+    QDialog::showEvent(event);
+  }
+
+ private:
+  void AddControl(const DialogTemplate& dialogTemplate, const DialogControlTemplate& control, const DialogUnits& units) {
+    const QString text = QString::fromStdString(control.text);
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+      case ControlKind::DefPushButton:
+      case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setDefault(control.kind == ControlKind::DefPushButton);
+        const int id = control.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::GroupBox:
+        widget = new QGroupBox(text, this);
+        break;
+      case ControlKind::Static: {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        widget = label;
+        break;
+      }
+      case ControlKind::Edit:
+        widget = new QLineEdit(this);
+        break;
+      case ControlKind::AutoRadio: {
+        auto* radio = new QRadioButton(text, this);
+        radio->setAutoExclusive(false);
+        const int first = dialogTemplate.RadioGroupStart(control.id);
+        QButtonGroup*& group = groups_[first];
+        if (group == nullptr) group = new QButtonGroup(this);
+        const std::vector<int> members = dialogTemplate.RadioGroup(first);
+        const auto position = std::find(members.begin(), members.end(), control.id);
+        group->addButton(radio, static_cast<int>(position - members.begin()));
+        widget = radio;
+        break;
+      }
+    }
+    widget->setGeometry(units.Rect(control));
+    if (control.id >= 0) controls_[control.id] = widget;
+  }
+
+  void FinishIfEnded() {
+    if (dialog_.HasEnded()) done(dialog_.Result());
+  }
+
+  CDialog& dialog_;
+  std::map<int, QWidget*> controls_;
+  std::map<int, QButtonGroup*> groups_;  // by the first button of each group
+  bool opened_ = false;
+};
+
+QtDialogWindow* OpenWindowOf(const CDialog& dialog) {
+  for (QtDialogWindow* window : OpenWindows())
+    if (&window->Dialog() == &dialog) return window;
+  return nullptr;
+}
+
+}  // namespace
+
+int RunQtDialog(CDialog& dialog, QWidget* owner) {
+  QtDialogWindow window(dialog, owner);
+  window.exec();
+  // Closed some other way, as when the application quits: that counts as cancel.
+  if (!dialog.HasEnded()) dialog.Cancel();
+  return dialog.Result();
+}
+
+void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId) {
+  QtDialogWindow* window = OpenWindowOf(dialog);
+  const QString caption = AfxGetApp() != nullptr ? QString::fromStdString(AfxGetApp()->Title()) : QString();
+  QMessageBox::warning(window, caption, QString::fromStdString(message));
+  if (window == nullptr) return;
+  QWidget* control = window->Control(controlId);
+  if (control == nullptr) return;
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+}
+
+int QtDialogTemplateId(QWidget* widget) {
+  const auto* window = dynamic_cast<QtDialogWindow*>(widget);
+  return window != nullptr ? window->Dialog().Template().id : 0;
+}
+
+QWidget* QtDialogControl(QWidget* dialogWidget, int controlId) {
+  const auto* window = dynamic_cast<QtDialogWindow*>(dialogWidget);
+  return window != nullptr ? window->Control(controlId) : nullptr;
+}
+
+void ApplyDialogAnswer(QWidget* dialogWidget, const DialogAnswer& answer) {
+  auto* window = dynamic_cast<QtDialogWindow*>(dialogWidget);
+  if (window == nullptr) return;
+  for (const auto& [controlId, text] : answer.texts) window->SetText(controlId, text);
+  for (int radioId : answer.radios)
+    if (auto* radio = qobject_cast<QRadioButton*>(window->Control(radioId))) radio->setChecked(true);
+  if (!answer.ok) {
+    window->reject();
+  } else if (auto* ok = qobject_cast<QPushButton*>(window->Control(IDOK))) {
+    ok->click();
+  } else {
+    window->Press(IDOK);
+  }
+}
+
+}  // namespace zandrel

@@ -1,0 +1,155 @@
+#include "platform/qt/qt_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/zandrel_app.h"
+#include "platform/qt/qt_accelerator_keys.h"
+#include "platform/qt/qt_menus.h"
+#include "platform/qt/qt_view_widget.h"
+#include "platform/resources.h"
+
+namespace zandrel {
+namespace {
+
+// Qt reads "[*]" in a title as the modified mark; doubled it shows as written.
+QString WindowTitleText(const std::string& title) {
+  return QString::fromStdString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  viewWidget_ = new QtViewWidget(*app_.View(), this);
+  setCentralWidget(viewWidget_);
+  connect(viewWidget_, &QtViewWidget::HandlerFinished, this, &QtMainWindow::FinishHandler);
+  // The client area may take any size a script asks for; the bars then overflow.
+  setMinimumSize(1, 1);
+  // The popup of the tool bar's own choices would cover the view's right-click menu.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  BuildMenus();
+  BuildToolBar();
+  BuildStatusBar();
+  BuildAccelerators();
+  UpdateTitle();
+  viewWidget_->setFocus();
+}
+
+QtMenuBehaviour QtMainWindow::MenuBehaviour() {
+  QtMenuBehaviour behaviour;
+  behaviour.enabled = [this](unsigned command) { return CommandEnabled(command); };
+  behaviour.highlighted = [this](unsigned command) { ShowPrompt(command); };
+  behaviour.closed = [this] { messagePane_->setText(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE))); };
+  return behaviour;
+}
+
+void QtMainWindow::BuildMenus() {
+  QtMenuBehaviour behaviour = MenuBehaviour();
+  behaviour.chosen = [this](unsigned command) { RunCommand(command); };
+  FillQtMenuBar(menuBar(), LoadMenu(IDR_MAINFRAME), behaviour);
+}
+
+void QtMainWindow::BuildToolBar() {
+  // No buttons: an empty strip with its gripper, dockable on every side.
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QString::number(CMainFrame::kToolBarId));
+  toolBar_->setMovable(true);
+  toolBar_->setFloatable(true);
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar_->setMinimumSize(toolBar_->iconSize());
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void QtMainWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QString::number(CMainFrame::kStatusBarId));
+  for (unsigned pane : CMainFrame::kIndicators) {
+    if (pane == 0) {
+      messagePane_ = new QLabel(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE)), bar);
+      messagePane_->setMinimumWidth(0);
+      messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      bar->addWidget(messagePane_, 1);
+    } else {
+      // Qt does not tell the lock states: the indicators show their texts.
+      auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
+      indicator->setObjectName(QString::number(pane));
+      bar->addPermanentWidget(indicator);
+    }
+  }
+}
+
+void QtMainWindow::BuildAccelerators() {
+  for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
+    auto* action = new QAction(QString::fromStdString(accelerator.key), this);
+    if (const std::optional<QtKeyChord> chord = ParseAcceleratorKey(accelerator.key))
+      action->setShortcut(chord->Sequence());
+    action->setData(accelerator.command);
+    const unsigned command = accelerator.command;
+    connect(action, &QAction::triggered, this, [this, command] {
+      ++acceleratorHits_;
+      RunCommand(command);
+    });
+    addAction(action);
+    accelerators_.push_back(action);
+  }
+}
+
+std::vector<QAction*> QtMainWindow::MenuPath(unsigned command) const {
+  return FindCommandPath(menuBar()->actions(), command);
+}
+
+void QtMainWindow::RunCommand(unsigned command) {
+  if (CFrameWnd* frame = app_.MainFrame()) frame->OnCmdMsg(command, CommandAction::Run);
+  FinishHandler();
+}
+
+void QtMainWindow::FinishHandler() {
+  if (CView* view = app_.View()) view->RepaintInvalidated();
+  viewWidget_->update();
+  UpdateTitle();
+  if (app_.ExitRequested()) close();
+}
+
+bool QtMainWindow::CommandEnabled(unsigned command) const {
+  CFrameWnd* frame = app_.MainFrame();
+  return frame != nullptr && frame->OnCmdMsg(command, CommandAction::Query);
+}
+
+void QtMainWindow::ShowPrompt(unsigned command) {
+  messagePane_->setText(QString::fromStdString(command != 0 ? CommandPrompt(command) : std::string()));
+}
+
+void QtMainWindow::UpdateTitle() {
+  if (CFrameWnd* frame = app_.MainFrame()) setWindowTitle(WindowTitleText(frame->Title()));
+}
+
+void QtMainWindow::SetInitialClientSize(QSize size) {
+  resize(size);
+  layout()->activate();
+  const QSize chrome = this->size() - viewWidget_->size();
+  resize(size + chrome);
+  layout()->activate();
+}
+
+void QtMainWindow::SetCloseDeferred(bool deferred) {
+  closeDeferred_ = deferred;
+  if (!deferred && closeRequested_) close();
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  if (closeDeferred_) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+  QApplication::quit();
+}
+
+}  // namespace zandrel

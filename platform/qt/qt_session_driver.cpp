@@ -1,0 +1,163 @@
+#include "platform/qt/qt_session_driver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qt/qt_accelerator_keys.h"
+#include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_view_widget.h"
+#include "platform/qt/qt_window_system.h"
+
+// Qt's own way of offering a key to the shortcut map, as its test library does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
+                                               Qt::KeyboardModifiers modifiers, const QString& text,
+                                               bool autorepeat, ushort count);
+
+namespace zandrel {
+namespace {
+
+// How long a resize may take to arrive from the window system.
+constexpr int kResizeMilliseconds = 5000;
+
+// Runs the event loop until done() holds or the time is up; gives done().
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(2);
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+}  // namespace
+
+QtSessionDriver::QtSessionDriver(QtMainWindow& window, QtWindowSystem& windowSystem)
+    : window_(window), windowSystem_(windowSystem), modal_(answers_) {
+  windowSystem_.SetReplay(&modal_);
+  modal_.Start();
+}
+
+QtSessionDriver::~QtSessionDriver() {
+  modal_.Stop();
+  windowSystem_.SetReplay(nullptr);
+}
+
+void QtSessionDriver::ThrowRecordedError() {
+  if (std::optional<SessionError> error = modal_.TakeError()) throw *error;
+}
+
+bool QtSessionDriver::SetClientSize(QSize size) {
+  QtViewWidget* view = window_.ViewWidget();
+  if (view->size() == size) {
+    // No resize to wait for; the platform repaints the whole client area all the same.
+    view->View().ResizeClient(size.width(), size.height());
+    view->update();
+    return true;
+  }
+  // The bars around the view keep their heights, so one correction at most is needed.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    window_.resize(size + (window_.size() - view->size()));
+    if (WaitUntil([&] { return view->size() == size; }, kResizeMilliseconds)) {
+      QCoreApplication::processEvents();
+      if (view->size() == size) return true;
+    }
+  }
+  return false;
+}
+
+void QtSessionDriver::Resize(int width, int height) {
+  if (!SetClientSize({width, height}))
+    throw SessionError(answers_.CurrentLine(), "the window did not take a client area of " + std::to_string(width) +
+                                                   " x " + std::to_string(height));
+  ThrowRecordedError();
+}
+
+void QtSessionDriver::Expose(const CRect& rect) {
+  CView& view = window_.ViewWidget()->View();
+  view.Repaint(rect);
+  view.RepaintInvalidated();
+  window_.ViewWidget()->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+void QtSessionDriver::Command(unsigned id) {
+  const std::vector<QAction*> path = window_.MenuPath(id);
+  if (!path.empty()) {
+    // The popups on the way open, and each runs its enabling pass, as when the user opens them.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+      UpdateMenuEnabling(path[i]->menu(), [this](unsigned command) { return window_.CommandEnabled(command); });
+    path.back()->trigger();
+  } else {
+    // A command of the accelerator table only.
+    QAction* accelerator = nullptr;
+    for (QAction* action : window_.AcceleratorActions())
+      if (accelerator == nullptr && ActionCommand(action) == id) accelerator = action;
+    if (accelerator != nullptr) {
+      accelerator->trigger();
+    } else {
+      window_.RunCommand(id);
+    }
+  }
+  ThrowRecordedError();
+}
+
+void QtSessionDriver::Key(const std::string& key, unsigned command) {
+  (void)command;
+  const std::optional<QtKeyChord> chord = ParseAcceleratorKey(key);
+  if (!chord) throw SessionError(answers_.CurrentLine(), "the key " + key + " cannot be typed");
+  // Shortcuts of the window count only while it is the active window; a replay does not wait
+  // for the desktop to make it so.
+  QApplication::setActiveWindow(&window_);
+  const unsigned hits = window_.AcceleratorHits();
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window_;
+  const ulong timestamp = static_cast<ulong>(QDateTime::currentMSecsSinceEpoch());
+  if (!qt_sendShortcutOverrideEvent(target, timestamp, chord->key, chord->modifiers, QString(), false, 1)) {
+    QKeyEvent press(QEvent::KeyPress, chord->key, chord->modifiers);
+    QCoreApplication::sendEvent(target, &press);
+  }
+  QKeyEvent release(QEvent::KeyRelease, chord->key, chord->modifiers);
+  QCoreApplication::sendEvent(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window_, &release);
+  ThrowRecordedError();
+  if (window_.AcceleratorHits() == hits)
+    throw SessionError(answers_.CurrentLine(), "the key " + key + " did not reach the window's accelerators");
+}
+
+void QtSessionDriver::SendMouse(CPoint client, Qt::MouseButton button) {
+  QtViewWidget* view = window_.ViewWidget();
+  const QPointF local(client.x, client.y);
+  const QPointF global = view->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &release);
+}
+
+void QtSessionDriver::Popup(CPoint client, unsigned command) {
+  modal_.SetPopupChoice(command);
+  SendMouse(client, Qt::RightButton);
+  if (modal_.PopupChoicePending()) {
+    modal_.ClearPopupChoice();
+    modal_.Fail(answers_.CurrentLine(), "the popup menu did not open");
+  }
+  ThrowRecordedError();
+}
+
+void QtSessionDriver::Click(CPoint client) {
+  SendMouse(client, Qt::LeftButton);
+  ThrowRecordedError();
+}
+
+ClientPicture QtSessionDriver::Screenshot() { return ImageToPicture(window_.ViewWidget()->grab().toImage()); }
+
+}  // namespace zandrel

@@ -1,0 +1,47 @@
+// A session script's events as real input to the window: menu actions triggered, key events
+// through the shortcut map, mouse events on the view, real window resizes; the screenshot is
+// the view as it paints itself.
+#pragma once
+#include <QSize>
+
+#include "platform/qt/qt_modal_answers.h"
+#include "platform/session.h"
+
+namespace zandrel {
+
+class QtMainWindow;
+class QtWindowSystem;
+
+class QtSessionDriver : public SessionDriver {
+ public:
+  // Attaches to the window system for as long as the driver lives.
+  QtSessionDriver(QtMainWindow& window, QtWindowSystem& windowSystem);
+  ~QtSessionDriver() override;
+  QtSessionDriver(const QtSessionDriver&) = delete;
+  QtSessionDriver& operator=(const QtSessionDriver&) = delete;
+
+  // Resizes the window so that the view's client area becomes size, and waits until the resize
+  // has arrived; false when the window does not take that size.
+  bool SetClientSize(QSize size);
+
+  void Resize(int width, int height) override;
+  void Expose(const CRect& rect) override;
+  void Command(unsigned id) override;
+  void Key(const std::string& key, unsigned command) override;
+  void Popup(CPoint client, unsigned command) override;
+  void Click(CPoint client) override;
+  ClientPicture Screenshot() override;
+  SessionAnswers& Answers() override { return answers_; }
+
+ private:
+  // Throws what went wrong while the event was carried out.
+  void ThrowRecordedError();
+  void SendMouse(CPoint client, Qt::MouseButton button);
+
+  QtMainWindow& window_;
+  QtWindowSystem& windowSystem_;
+  SessionAnswers answers_;
+  QtModalAnswers modal_;
+};
+
+}  // namespace zandrel

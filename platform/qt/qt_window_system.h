@@ -1,0 +1,41 @@
+// The window system of the real window: Qt's file chooser, dialogs, message boxes, cursors,
+// popup menus and printing. During a replay it prints the session's lines as the headless
+// backend does and lets the replay answer what opens.
+#pragma once
+#include <QPointer>
+
+#include "platform/window_system.h"
+
+class QWidget;
+
+namespace zandrel {
+
+class QtMainWindow;
+class QtModalAnswers;
+
+class QtWindowSystem : public WindowSystem {
+ public:
+  // The owner of the modal windows that belong to the main window; none before it exists.
+  void SetMainWindow(QtMainWindow* mainWindow);
+  void SetReplay(QtModalAnswers* replay) { replay_ = replay; }
+
+  std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) override;
+  int RunDialog(CDialog& dialog) override;
+  void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) override;
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  void SetCursor(SystemCursor cursor) override;
+  unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
+  bool PrintBlankPage(const std::string& documentTitle) override;
+
+ private:
+  bool Logging() const;
+  QWidget* Owner() const;
+  // Before a modal window opens over the view, the view shows what the handler drew so far.
+  void ShowDrawing() const;
+
+  QPointer<QtMainWindow> mainWindow_;
+  QtModalAnswers* replay_ = nullptr;
+  SystemCursor cursor_ = SystemCursor::Arrow;
+};
+
+}  // namespace zandrel
