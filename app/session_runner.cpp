@@ -1,10 +1,12 @@
 #include "app/session_runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/zandrel_view.h"
@@ -19,11 +21,20 @@ std::string FileNameField(const std::string& name) {
   return name;
 }
 
+// The rectangle of an expose; one reaching past the largest coordinate ends there.
+CRect ExposedRect(const ScriptLine& line) {
+  const auto end = [](int start, int length) {
+    const long long sum = static_cast<long long>(start) + length;
+    return static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
+  };
+  return {line.point.x, line.point.y, end(line.point.x, line.width), end(line.point.y, line.height)};
+}
+
 void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& document, const CZandrelView& view) {
   using Kind = ScriptLine::Kind;
   switch (line.kind) {
     case Kind::Size: driver.Resize(line.width, line.height); break;
-    case Kind::Expose: driver.Expose({line.point.x, line.point.y, line.point.x + line.width, line.point.y + line.height}); break;
+    case Kind::Expose: driver.Expose(ExposedRect(line)); break;
     case Kind::Command: driver.Command(line.command); break;
     case Kind::Key: driver.Key(line.key, line.command); break;
     case Kind::Popup: driver.Popup(line.point, line.command); break;

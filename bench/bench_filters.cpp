@@ -65,7 +65,11 @@ void BM_OpenCv(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPlaneSamples));
   cv::setNumThreads(-1);
 }
-BENCHMARK(BM_OpenCv<OpenCvFilter::MedianBlur>)->Name("BM_Filter/Median/opencv_medianBlur")->ArgName("threads")->Arg(1)->Arg(0);
+BENCHMARK(BM_OpenCv<OpenCvFilter::MedianBlur>)
+    ->Name("BM_Filter/Median/opencv_medianBlur")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0);
 BENCHMARK(BM_OpenCv<OpenCvFilter::Erode>)->Name("BM_Filter/Minimum/opencv_erode")->ArgName("threads")->Arg(1)->Arg(0);
 BENCHMARK(BM_OpenCv<OpenCvFilter::Dilate>)->Name("BM_Filter/Maximum/opencv_dilate")->ArgName("threads")->Arg(1)->Arg(0);
 BENCHMARK(BM_OpenCv<OpenCvFilter::Blur>)->Name("BM_Filter/Mean/opencv_blur")->ArgName("threads")->Arg(1)->Arg(0);

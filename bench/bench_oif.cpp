@@ -28,7 +28,8 @@ const std::vector<const std::uint8_t*>& Bands() {
     std::uniform_int_distribution<int> noise(0, 90);
     for (std::size_t i = 0; i < kPlaneSamples; ++i) {
       const int common = signal(generator);
-      for (int k = 0; k < kBandCount; ++k) p[k][i] = static_cast<std::uint8_t>((common * (k + 1)) / 8 + noise(generator));
+      for (int k = 0; k < kBandCount; ++k)
+        p[k][i] = static_cast<std::uint8_t>((common * (k + 1)) / 8 + noise(generator));
     }
     return p;
   }();

@@ -115,16 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choices.push_back(choice);
   }
 
-  CZandrelApp app;
-  CountingSession session(app);
-  InstallWindowSystem(&session);
-  Expect(app.InitInstance(), "the application starts");
+  // One application for the whole run: every field the loader may touch is set afresh below, and
+  // the planes hold their initial samples between inputs.
+  static CZandrelApp app;
+  static CountingSession session(app);
+  static const bool started = [] {
+    InstallWindowSystem(&session);
+    if (!app.InitInstance()) return false;
+    auto& document = *static_cast<CZandrelDoc*>(app.Document());
+    for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), kPlaneSamples);
+    std::memset(document.m_result.data(), kResultSample, kPlaneSamples);
+    return true;
+  }();
+  Expect(started, "the application starts");
+  session.notAllLoaded = 0;
+  session.others = 0;
   auto& document = *static_cast<CZandrelDoc*>(app.Document());
-  for (int k = 0; k < kBandCount; ++k) {
-    std::memset(document.m_band[k].data(), InitialSample(k), kPlaneSamples);
-    document.m_loaded[k] = (loadedBefore >> k) & 1;
-  }
-  std::memset(document.m_result.data(), kResultSample, kPlaneSamples);
+  document.m_fileName.clear();
+  document.m_allLoaded = 0;
+  document.m_waitRadMin = 0;
+  document.m_waitMax = 0;
+  for (int k = 0; k < kBandCount; ++k) document.m_loaded[k] = (loadedBefore >> k) & 1;
   document.m_lastOp = OP_MEAN;
   document.m_selBand = 3;
   document.m_waitMin = 1;
@@ -132,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.Answers().Push({0, "file", FileAnswer{choice.path}});
 
   app.MainFrame()->OnCmdMsg(ID_FILE_OPEN, CommandAction::Run);
+  // The choices that the chain did not come to.
+  while (!session.Answers().Empty()) session.Answers().Take("the end of the run");
 
   // The model: the chain runs until the first choice that is not read.
   std::uint8_t expectedLoaded[kBandCount];
@@ -167,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              document.m_waitRadMin == 0 && document.m_waitMax == 0,
          "loading leaves the codes and wait flags alone");
   Expect(AllEqual(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
-
-  InstallWindowSystem(nullptr);
+  // The planes as the next input expects them.
+  for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), filled[k]);
   return 0;
 }

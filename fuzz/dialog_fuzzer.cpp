@@ -62,11 +62,12 @@ std::optional<int> ReferenceInteger(const std::string& text) {
   return static_cast<int>(value);
 }
 
-// What a number text means: refused, accepted with this value, or (for an exponent beyond the
-// range of doubles) either refused or a value that underflowed.
+// What a number text means: refused, accepted with this value, or beyond the range of doubles,
+// where a value too large must be refused and one too small is accepted as it underflows.
 struct ReferenceNumber {
   bool syntaxOk = false;
-  bool outOfRange = false;
+  bool overflow = false;
+  bool underflow = false;
   double value = 0.0;
 };
 
@@ -75,28 +76,43 @@ ReferenceNumber ReferenceNumberOf(const std::string& text) {
   ReferenceNumber result;
   std::size_t i = 0;
   if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+  // The power of ten of the first digit that is not 0, counted before the exponent.
+  long long firstPower = 0;
+  bool seenNonZero = false;
   std::size_t digits = 0;
-  while (i < body.size() && IsDigit(body[i])) ++i, ++digits;
+  for (; i < body.size() && IsDigit(body[i]); ++i, ++digits) {
+    if (body[i] != '0') seenNonZero = true;
+    if (seenNonZero) ++firstPower;
+  }
   if (i < body.size() && body[i] == '.') {
     ++i;
-    while (i < body.size() && IsDigit(body[i])) ++i, ++digits;
+    for (; i < body.size() && IsDigit(body[i]); ++i, ++digits) {
+      if (!seenNonZero && body[i] == '0') --firstPower;
+      if (body[i] != '0') seenNonZero = true;
+    }
   }
   if (digits == 0) return result;
+  long long exponent = 0;
   if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
     ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    bool negative = false;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) negative = body[i++] == '-';
     std::size_t exponentDigits = 0;
-    while (i < body.size() && IsDigit(body[i])) ++i, ++exponentDigits;
+    for (; i < body.size() && IsDigit(body[i]); ++i, ++exponentDigits)
+      exponent = std::min(exponent * 10 + (body[i] - '0'), 1LL << 40);
     if (exponentDigits == 0) return result;
+    if (negative) exponent = -exponent;
   }
   if (i != body.size()) return result;
   result.syntaxOk = true;
   // from_chars takes no '+'; it rounds correctly, like the C library.
   const std::size_t start = body[0] == '+' ? 1 : 0;
   const auto [end, error] = std::from_chars(body.data() + start, body.data() + body.size(), result.value);
-  result.outOfRange = error == std::errc::result_out_of_range;
-  Expect(error == std::errc() || result.outOfRange, "the reference reads every number of the syntax");
-  Expect(result.outOfRange || end == body.data() + body.size(), "the reference reads the whole number");
+  if (error == std::errc::result_out_of_range) {
+    (firstPower + exponent > 0 ? result.overflow : result.underflow) = true;
+    return result;
+  }
+  Expect(error == std::errc() && end == body.data() + body.size(), "the reference reads every number of the syntax");
   return result;
 }
 
@@ -116,8 +132,12 @@ void CheckNumber(const std::string& text) {
     Expect(!parsed, "a text that is not a decimal number is refused");
     return;
   }
-  if (expected.outOfRange) {
-    if (parsed) Expect(std::fabs(*parsed) < DBL_MIN, "an exponent out of range is refused or underflows");
+  if (expected.overflow) {
+    Expect(!parsed, "a number beyond the range of doubles is refused");
+    return;
+  }
+  if (expected.underflow) {
+    Expect(parsed && std::fabs(*parsed) < DBL_MIN, "a number too small for a double is accepted as it underflows");
     return;
   }
   Expect(parsed.has_value(), "a decimal number in range is accepted");
@@ -254,14 +274,16 @@ void RunDialogs(FuzzedDataProvider& input) {
       const double initial = dialog.m_n;
       windows.firstInvalid = [](const FakeControls& c) {
         const ReferenceNumber n = ReferenceNumberOf(c.GetText(1000));
-        return n.syntaxOk && !n.outOfRange ? 0 : 1000;
+        return n.syntaxOk && !n.overflow ? 0 : 1000;
       };
       const int result = dialog.DoModal();
       Expect(windows.opened.GetText(1000) == FormatDialogNumber(initial), "the n box shows n on opening");
       const ReferenceNumber shown = ReferenceNumberOf(windows.opened.GetText(1000));
       Expect(shown.syntaxOk && SameDouble(shown.value, initial), "the n shown reads back as n");
       if (result == IDOK) {
-        Expect(SameDouble(dialog.m_n, ReferenceNumberOf(windows.accepted.GetText(1000)).value), "OK gives the n typed");
+        const ReferenceNumber typed = ReferenceNumberOf(windows.accepted.GetText(1000));
+        Expect(typed.underflow ? std::fabs(dialog.m_n) < DBL_MIN : SameDouble(dialog.m_n, typed.value),
+               "OK gives the n typed");
       } else {
         Expect(SameDouble(dialog.m_n, initial), "cancel keeps n as it opened");
       }

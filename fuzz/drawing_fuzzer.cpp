@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     width = input.ConsumeIntegralInRange(0, 1024);
     height = input.ConsumeIntegralInRange(0, 1024);
   }
-  FakeWindow window;
+  // One window for the whole run: a new one would start at the start-up size each time.
+  static FakeWindow window;
   window.ResizeClient(width, height);
   CRect client;
   window.GetClientRect(&client);

@@ -5,6 +5,7 @@
 // their ranges. Each input is capped in the work it may ask for: a command passes over whole
 // 4 MiB planes, so a few of them per input keep the run fast.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <variant>
 
@@ -23,6 +24,7 @@ using fuzzing::Expect;
 
 constexpr std::size_t kMaxInput = 1 << 14;
 constexpr int kMaxHeavyEvents = 8;  // events that may pass over whole planes or write a dump
+constexpr int kOifWeight = 4;       // the Optimum Index Factor reads all seven planes many times
 constexpr int kMaxSide = 2100;      // a little more than the 2052 at which the picture shows every sample
 constexpr long long kMaxArea = 1 << 20;
 
@@ -41,7 +43,8 @@ bool WithinBudget(const ParsedScript& script) {
       case ScriptLine::Kind::DumpResult:
       case ScriptLine::Kind::DumpBand:
       case ScriptLine::Kind::Screenshot:
-        if (++heavy > kMaxHeavyEvents) return false;
+        heavy += line.command == 32789 || line.command == 32790 ? kOifWeight : 1;
+        if (heavy > kMaxHeavyEvents) return false;
         break;
       default: break;
     }
@@ -57,6 +60,20 @@ void Confine(ParsedScript& script) {
     if (auto* file = std::get_if<FileAnswer>(&line.answer.value); file != nullptr && file->path)
       file->path = sandbox.ChooserPath(*file->path);
   }
+}
+
+// The demonstration scene, made once: making it takes far longer than a run.
+void CopyDemoScene(CZandrelDoc& document) {
+  static const std::unique_ptr<CZandrelDoc> demo = [] {
+    auto made = std::make_unique<CZandrelDoc>();
+    FillDemoScene(*made);
+    return made;
+  }();
+  for (int k = 0; k < kBandCount; ++k) {
+    document.m_band[k] = demo->m_band[k];
+    document.m_loaded[k] = demo->m_loaded[k];
+  }
+  document.m_allLoaded = demo->m_allLoaded;
 }
 
 bool IsFlag(std::uint8_t flag) { return flag == 0 || flag == 1; }
@@ -98,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(app.InitInstance(), "the application starts");
   auto& document = *static_cast<CZandrelDoc*>(app.Document());
   const auto& view = *static_cast<const CZandrelView*>(app.View());
-  if (text.find("#demo") != std::string_view::npos) FillDemoScene(document);
+  if (text.find("#demo") != std::string_view::npos) CopyDemoScene(document);
   const int status = RunSessionScript(script, "fuzz", session, document, view);
   Expect(status == 0 || status == 1 || status == 2, "a session ends with status 0, 1 or 2");
   CheckDocument(document);

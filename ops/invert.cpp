@@ -9,7 +9,9 @@
 namespace zandrel {
 
 void InvertPlane(const std::uint8_t* band, std::uint8_t* result) {
-  // A plain loop of independent bytes: the compiler vectorises it.
+  // Independent bytes, vectorised by the compiler. The planes never overlap; ivdep tells it
+  // so, which spares a run-time overlap check (without it the loop stays byte by byte).
+#pragma GCC ivdep
   for (std::size_t i = 0; i < kPlaneSamples; ++i) result[i] = static_cast<std::uint8_t>(255 - band[i]);
 }
 

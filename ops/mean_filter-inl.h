@@ -1,7 +1,8 @@
 // The 3 x 3 mean filter over the inner samples of a plane, compiled once per instruction set.
 // Each output row sums every column of its three source rows once into 16-bit column sums,
-// then adds three neighbouring column sums and divides by 9 exactly by a multiply and shift, in
-// whole vectors (ForEachVector); the scalar loop finishes the tail of a row. The caller copies the border.
+// then adds three neighbouring column sums and divides by 9 exactly by a multiply and shift,
+// in whole vectors (ForEachVector); the scalar loop finishes the tail of a row. The caller
+// copies the border.
 #if defined(ZANDREL_OPS_MEAN_FILTER_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef ZANDREL_OPS_MEAN_FILTER_INL_H_
 #undef ZANDREL_OPS_MEAN_FILTER_INL_H_
@@ -13,8 +14,8 @@
 #include <cstdint>
 
 #include "hwy/highway.h"
-#include "ops/vector_spans-inl.h"
 #include "ops/neighbourhood_filters.h"
+#include "ops/vector_spans-inl.h"
 #include "scene/band_plane.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -33,9 +34,9 @@ void MeanInner(const std::uint8_t* HWY_RESTRICT source, std::uint8_t* HWY_RESTRI
     const std::uint8_t* below = source + (r + 1) * side;
     std::size_t c = ForEachVector(d16, 0, side, [&](auto dv, std::size_t x) {
       const hn::Rebind<std::uint8_t, decltype(dv)> d8;
-      const auto sum = hn::Add(hn::Add(hn::PromoteTo(dv, hn::LoadU(d8, above + x)),
-                                       hn::PromoteTo(dv, hn::LoadU(d8, centre + x))),
-                               hn::PromoteTo(dv, hn::LoadU(d8, below + x)));
+      const auto sum =
+          hn::Add(hn::Add(hn::PromoteTo(dv, hn::LoadU(d8, above + x)), hn::PromoteTo(dv, hn::LoadU(d8, centre + x))),
+                  hn::PromoteTo(dv, hn::LoadU(d8, below + x)));
       hn::StoreU(sum, dv, columnSum + x);
     });
     for (; c < side; ++c) columnSum[c] = static_cast<std::uint16_t>(above[c] + centre[c] + below[c]);

@@ -6,7 +6,10 @@
 // The order of the double operations is fixed: each accumulator takes its terms one per
 // position, in storage order, rounded after every addition. The accumulators are independent
 // chains, so each position feeds all of them before the next position comes; that keeps the
-// order of every chain and lets the additions of different chains overlap.
+// order of every chain and lets the additions of different chains overlap. The loops over the
+// bands are unrolled so that the chains stay in registers, where the compiler may pack
+// neighbouring chains into one vector: still one term per chain per position. The build
+// forbids fusing a multiply with an add.
 #include "ops/oif.h"
 
 #include <cmath>
@@ -65,14 +68,22 @@ void AccumulateBands(const std::uint8_t* const* bandList, OifSums& sums) {
 
 void AccumulateOifSums(std::span<const std::uint8_t* const> bands, OifSums& sums) {
   switch (bands.size()) {
-    case 1: return AccumulateBands<1>(bands.data(), sums);
-    case 2: return AccumulateBands<2>(bands.data(), sums);
-    case 3: return AccumulateBands<3>(bands.data(), sums);
-    case 4: return AccumulateBands<4>(bands.data(), sums);
-    case 5: return AccumulateBands<5>(bands.data(), sums);
-    case 6: return AccumulateBands<6>(bands.data(), sums);
-    case 7: return AccumulateBands<7>(bands.data(), sums);
-    default: sums = OifSums{};
+    case 1:
+      return AccumulateBands<1>(bands.data(), sums);
+    case 2:
+      return AccumulateBands<2>(bands.data(), sums);
+    case 3:
+      return AccumulateBands<3>(bands.data(), sums);
+    case 4:
+      return AccumulateBands<4>(bands.data(), sums);
+    case 5:
+      return AccumulateBands<5>(bands.data(), sums);
+    case 6:
+      return AccumulateBands<6>(bands.data(), sums);
+    case 7:
+      return AccumulateBands<7>(bands.data(), sums);
+    default:
+      sums = OifSums{};
   }
 }
 

@@ -14,8 +14,8 @@ namespace zandrel {
 // The accumulators of the two passes over a list of up to seven bands, indexed by list index.
 struct OifSums {
   int bandCount = 0;
-  std::array<double, kBandCount> sum{};                            // first pass: the samples
-  std::array<double, kBandCount> sq{};                             // second pass: (x - mean)^2
+  std::array<double, kBandCount> sum{};                           // first pass: the samples
+  std::array<double, kBandCount> sq{};                            // second pass: (x - mean)^2
   std::array<std::array<double, kBandCount>, kBandCount> prod{};  // second pass, a < b only
 };
 
@@ -40,7 +40,6 @@ std::optional<OifTriple> ChooseOifTriple(const OifSums& sums);
 std::optional<OifTriple> FindOifTriple(std::span<const std::uint8_t* const> bands);
 
 // What the OIF commands say when fewer than three of their bands vary.
-inline constexpr const char* kNoOifTripleMessage =
-    "No band triple can be chosen: fewer than three of the bands vary.";
+inline constexpr const char* kNoOifTripleMessage = "No band triple can be chosen: fewer than three of the bands vary.";
 
 }  // namespace zandrel

@@ -1,8 +1,9 @@
 // The 3 x 3 rank filters over the inner samples of a plane, compiled once per instruction set:
-// median, weighted median, minimum and maximum. Each output row is filtered in whole vectors
-// (ForEachVector) and the scalar loop finishes its tail with the very same min/max lists. All four first reduce
-// the columns of the three source rows into row buffers, so each column is handled once per row
-// instead of once for each of the three windows that share it. The caller copies the border.
+// median, weighted median, minimum and maximum. All four first reduce the columns of the three
+// source rows into row buffers, so that each column is handled once per output row instead of
+// once for each of the three windows that share it. Each row is filtered in whole vectors
+// (ForEachVector) and the scalar loop finishes its tail with the very same min/max lists.
+// The caller copies the border.
 #if defined(ZANDREL_OPS_RANK_FILTERS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef ZANDREL_OPS_RANK_FILTERS_INL_H_
 #undef ZANDREL_OPS_RANK_FILTERS_INL_H_
@@ -33,9 +34,13 @@ struct SampleOps {
 // Min and max of whole vectors, lane by lane.
 struct VectorOps {
   template <class V>
-  static HWY_INLINE V Min(V a, V b) { return hn::Min(a, b); }
+  static HWY_INLINE V Min(V a, V b) {
+    return hn::Min(a, b);
+  }
   template <class V>
-  static HWY_INLINE V Max(V a, V b) { return hn::Max(a, b); }
+  static HWY_INLINE V Max(V a, V b) {
+    return hn::Max(a, b);
+  }
 };
 
 // Leaves the smaller of a and b in a and the larger in b.
@@ -88,8 +93,8 @@ HWY_INLINE void MergeSortedPairs(T a0, T a1, T b0, T b1, T& s0, T& s1, T& s2, T&
 // e0..e3 (each entered twice) and the sorted corner neighbours k0..k3 (each entered once).
 // The k-th smallest of two sorted lists is the least, over every way of taking k entries from
 // the fronts of the two lists, of the largest entry taken; for the twelve edge and corner
-// entries that gives the 5th and the 8th below (dominated terms left out). Three centre entries
-// added to twelve make entry 7 the centre clamped between those two.
+// entries that gives their 5th and 8th smallest below (dominated terms left out). Adding the
+// three centre entries makes entry 7 of all fifteen the centre clamped between those two.
 template <class Ops, class T>
 HWY_INLINE T WeightedMedianOfSorted(T centre, T e0, T e1, T e2, T e3, T k0, T k1, T k2, T k3) {
   const T fifth = Ops::Min(e2, Ops::Min(Ops::Max(e1, k0), Ops::Max(e0, k2)));
@@ -171,8 +176,7 @@ void WeightedMedianInner(const std::uint8_t* HWY_RESTRICT source, std::uint8_t* 
       auto right = hn::LoadU(dv, centre + x + 1);
       CompareExchange<VectorOps>(left, right);
       hn::Vec<decltype(dv)> e0, e1, e2, e3, k0, k1, k2, k3;
-      MergeSortedPairs<VectorOps>(hn::LoadU(dv, pairLow + x), hn::LoadU(dv, pairHigh + x), left, right, e0, e1, e2,
-                                  e3);
+      MergeSortedPairs<VectorOps>(hn::LoadU(dv, pairLow + x), hn::LoadU(dv, pairHigh + x), left, right, e0, e1, e2, e3);
       MergeSortedPairs<VectorOps>(hn::LoadU(dv, pairLow + x - 1), hn::LoadU(dv, pairHigh + x - 1),
                                   hn::LoadU(dv, pairLow + x + 1), hn::LoadU(dv, pairHigh + x + 1), k0, k1, k2, k3);
       hn::StoreU(WeightedMedianOfSorted<VectorOps>(hn::LoadU(dv, centre + x), e0, e1, e2, e3, k0, k1, k2, k3), dv,

@@ -13,6 +13,8 @@ void WeightedMedianFilter(const std::uint8_t* source, std::uint8_t* destination)
   WeightedMedianInnerSamples(source, destination);
 }
 
-void CZandrelView::FilterWeightedMedian() { RunFilterCommand(*this, OP_WEIGHTED_MEDIAN, WeightedMedianFilter, FilterCursor::Wait); }
+void CZandrelView::FilterWeightedMedian() {
+  RunFilterCommand(*this, OP_WEIGHTED_MEDIAN, WeightedMedianFilter, FilterCursor::Wait);
+}
 
 }  // namespace zandrel

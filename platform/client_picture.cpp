@@ -5,8 +5,9 @@
 namespace zandrel {
 
 void ClientPicture::Resize(int width, int height) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
+  // Sizes beyond the limit are cut to it, so that no caller can ask for a picture too large to hold.
+  width_ = std::clamp(width, 0, kMaxSide);
+  height_ = std::clamp(height, 0, kMaxSide);
   pixels_.assign(static_cast<std::size_t>(width_) * height_, kBackgroundColour);
 }
 

@@ -1,7 +1,7 @@
 // File Open: the seven band files, chosen one by one in band order and read byte for byte
 // into the planes. A short file fills a prefix of its plane, bytes past 4,194,304 are ignored.
-// A file that cannot be read counts as not loaded: the chain stops, the user is told why,
-// and the plane keeps what it held.
+// A file that cannot be opened or read counts as not loaded: the chain stops, the user is told
+// why, and the plane keeps what it held (a read that fails part way keeps what it had read).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

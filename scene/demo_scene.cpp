@@ -120,7 +120,8 @@ class Landscape {
     SmoothField(43, {{7, 10}, {6, 6}}).Row(0, riverWidth_.data());
   }
 
-  void Row(int y, Cell* cells) const {
+  // The cover of every sample of row y.
+  void Row(int y, Cell* cells) {
     elevation_.Row(y, elevationRow_.data());
     moisture_.Row(y, moistureRow_.data());
     const bool nearTown = std::abs(y - kTownY) < kTownReach;
@@ -203,9 +204,9 @@ class Landscape {
   SmoothField townEdge_;
   std::array<int, kSide> riverCentre_{};
   std::array<int, kSide> riverWidth_{};
-  mutable std::array<int, kSide> elevationRow_{};
-  mutable std::array<int, kSide> moistureRow_{};
-  mutable std::array<int, kSide> edgeRow_{};
+  std::array<int, kSide> elevationRow_{};
+  std::array<int, kSide> moistureRow_{};
+  std::array<int, kSide> edgeRow_{};
 };
 
 // The reflective bands in plane order: bands 1, 2, 3, 4, 5 and 7 (band 6 is thermal).
@@ -258,7 +259,7 @@ constexpr int kBlocks = kSide / kBlock;
 
 // Fills the seven planes: reflective bands sample by sample, band 6 from block temperatures.
 void MakeScene(BandPlane* bands) {
-  const Landscape landscape;
+  Landscape landscape;
   const SmoothField illumination(71, {{7, 8}, {6, 6}, {5, 2}});
   // The signals of every cover type and variant, and the noise of every 4-bit pattern (the sum
   // of two values 0..3, centred, scaled to the band's amplitude).

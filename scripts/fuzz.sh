@@ -4,44 +4,45 @@
 #   FUZZ_SECONDS=60      seconds per target
 #   FUZZ_TARGETS="..."   which targets (script dialog band_loader drawing)
 #   FUZZ_JOBS=1          parallel fuzzing processes per target
-# Crashing inputs are kept in build/fuzz/findings/TARGET/; the corpus grows in
-# build/fuzz/corpus/TARGET/, seeded from fuzz/corpus/TARGET/.
+# The corpus grows in build/fuzz/corpus/TARGET/, seeded from fuzz/corpus/TARGET/ (every seed runs
+# first, so the seeds are also regression cases). A crashing input is kept in
+# build/fuzz/findings/TARGET/; replay it with build/fuzz/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-script dialog band_loader drawing}
 jobs=${FUZZ_JOBS:-1}
-build=build/fuzz
+build=$root/build/fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANDREL_SANITIZE=ON -DZANDREL_WITH_QT=OFF -DZANDREL_BENCH=OFF -DZANDREL_FUZZ=ON >/dev/null
 cmake --build "$build" --target zandrel_fuzzers -j "$(nproc)"
 
-# The harnesses' sandbox folders go here, so that an interrupted run leaves nothing elsewhere.
-export TMPDIR="$PWD/$build/tmp"
-mkdir -p "$TMPDIR"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 
 status=0
 for target in $targets; do
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
-  mkdir -p "$corpus" "$findings"
-  log="$build/fuzz_$target.log"
+  corpus=$build/corpus/$target
+  findings=$build/findings/$target
+  work=$build/run/$target  # the harnesses' sandboxes and libFuzzer's job logs
+  mkdir -p "$corpus" "$findings" "$work"
+  log=$build/fuzz_$target.log
   echo "== fuzz_$target: ${seconds}s"
-  if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
-       "${parallel[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
-       "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|cov: ' "$log" | tail -n 3 || true
+  if (cd "$work" && TMPDIR=$work "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
+        -rss_limit_mb=4096 "${parallel[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$corpus" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
+    grep -h -E '^#[0-9]+.*(DONE|pulse)' "$log" "$work"/fuzz-*.log 2>/dev/null | tail -n 1 || true
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
   else
     status=1
     echo "fuzz_$target found a problem; the input is in $findings/:" >&2
-    grep -E -A 30 'ERROR|expectation failed|runtime error|deadly signal|timeout' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+    cat "$log" "$work"/fuzz-*.log 2>/dev/null |
+      grep -E -A 30 'expectation failed|ERROR: |runtime error|deadly signal|timeout' | head -n 60 >&2 || true
   fi
 done
 exit $status

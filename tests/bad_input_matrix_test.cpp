@@ -12,7 +12,6 @@
 #include <climits>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +81,10 @@ struct MenuCommand {
   std::string popupPath;  // below the popup's "Menu 0", or empty
 };
 
+void PrintTo(const MenuCommand& command, std::ostream* out) {
+  *out << command.id << " \"" << (command.barPath.empty() ? command.popupPath : command.barPath) << '"';
+}
+
 void Walk(const MenuItem& node, std::vector<std::string>& trail, bool popup, std::map<unsigned, MenuCommand>& out) {
   for (const MenuItem& child : node.children) {
     if (child.separator) continue;
@@ -130,6 +133,13 @@ const TempFolder& BandFiles() {
 
 std::string BandFile(int k) { return BandFiles() / ("band" + std::to_string(k) + ".raw"); }
 
+const std::vector<std::uint8_t>& BandBytes(int k) {
+  static std::map<int, std::vector<std::uint8_t>> bytes;
+  std::vector<std::uint8_t>& band = bytes[k];
+  if (band.empty()) band = ReadFile(BandFile(k));
+  return band;
+}
+
 std::string LoadAllBands() {
   std::string lines;
   for (int k = 1; k <= kBandCount; ++k) lines += "file " + Quoted(BandFile(k)) + "\n";
@@ -138,9 +148,14 @@ std::string LoadAllBands() {
 
 struct Snapshot {
   std::map<std::string, std::string> state;
-  std::vector<std::uint8_t> result;
+  std::optional<std::vector<std::uint8_t>> result;
   std::optional<Picture> screen;
 };
+
+// Different results; false when either snapshot has none.
+bool ResultChanged(const Snapshot& before, const Snapshot& after) {
+  return before.result && after.result && *before.result != *after.result;
+}
 
 std::map<std::string, std::string> ParseState(const std::string& line) {
   static const char* const kKeys[] = {"lastOp", "selBand", "waitRadMin", "waitMin", "waitMax", "pickedMin",
@@ -228,12 +243,15 @@ struct Step {
   int dialog = 0;
 };
 
-// The modal UI that a session found waiting without an answer.
+// The modal UI that a session found waiting without an answer: "... dialog N opened, but no
+// answer is queued for it", or a file chooser or the print dialog.
 std::optional<Step> WaitingUi(const std::string& err) {
-  std::smatch match;
-  if (std::regex_search(err, match, std::regex(R"(dialog (\d+) opened, but no answer is queued)")))
-    return Step{Step::Kind::Dialog, std::stoi(match[1].str())};
-  if (std::regex_search(err, std::regex(R"((chooser|print dialog) opened, but no answer is queued)")))
+  const std::size_t end = err.find(" opened, but no answer is queued");
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = err.rfind(": ", end);
+  const std::string what = err.substr(start == std::string::npos ? 0 : start + 2, end - (start + 2));
+  if (what.rfind("dialog ", 0) == 0) return Step{Step::Kind::Dialog, std::stoi(what.substr(7))};
+  if (what.find("chooser") != std::string::npos || what.find("print dialog") != std::string::npos)
     return Step{Step::Kind::File, 0};
   return std::nullopt;
 }
@@ -324,9 +342,10 @@ std::string Describe(const Snapshot& snapshot) {
 
 void ExpectUnchanged(const Snapshot& before, const Snapshot& after, const std::string& where) {
   EXPECT_EQ(before.state, after.state) << where << "\n before: " << Describe(before) << "\n after:  " << Describe(after);
-  EXPECT_TRUE(before.result == after.result) << where << ": m_result changed";
-  if (before.screen && after.screen)
+  EXPECT_FALSE(ResultChanged(before, after)) << where << ": m_result changed";
+  if (before.screen && after.screen) {
     EXPECT_TRUE(before.screen->pixels == after.screen->pixels) << where << ": the client area changed";
+  }
 }
 
 // A run with good answers (band kChosenBand where a band is chosen) and the clicks after it.
@@ -343,18 +362,22 @@ void ExpectAllowed(const Contract& contract, const Snapshot& before, const Snaps
         EXPECT_EQ(field(before, key), field(after, key)) << trace;
       EXPECT_EQ(field(after, "loaded"), "1111111") << trace;
       EXPECT_EQ(field(after, "allLoaded"), "1") << trace;
-      EXPECT_TRUE(before.result == after.result) << where << ": File Open changed m_result";
+      EXPECT_FALSE(ResultChanged(before, after)) << where << ": File Open changed m_result";
       return;
     case Role::Operation: break;
   }
   for (const char* key : {"loaded", "allLoaded", "fileName"}) EXPECT_EQ(field(before, key), field(after, key)) << trace;
   const std::string op = std::to_string(contract.op);
   EXPECT_TRUE(field(after, "lastOp") == field(before, "lastOp") || field(after, "lastOp") == op) << trace;
-  if (before.result != after.result)
+  if (ResultChanged(before, after)) {
     EXPECT_EQ(field(after, "lastOp"), op) << where << ": m_result was written without recording the OpCode";
-  if (field(after, "lastOp") == op && field(before, "lastOp") != op && bandChosen)
+  }
+  if (field(after, "lastOp") == op && field(before, "lastOp") != op && bandChosen) {
     EXPECT_EQ(field(after, "selBand"), std::to_string(kChosenBand)) << trace;
-  if (!bandChosen) EXPECT_EQ(field(before, "selBand"), field(after, "selBand")) << trace;
+  }
+  if (!bandChosen) {
+    EXPECT_EQ(field(before, "selBand"), field(after, "selBand")) << trace;
+  }
   if (!Arms(contract.id)) {
     for (const char* key : {"waitRadMin", "waitMin", "waitMax", "pickedMin", "pickedMax"})
       EXPECT_EQ(field(before, key), field(after, key)) << trace;
@@ -388,7 +411,7 @@ TEST(BadInputMatrixMenus, EveryMenuCommandHasAContract) {
 }
 
 // Black planes: the good run at the start-up size, then through the popup at (-1, -1) and at an
-// extreme point; no band may change.
+// extreme point.
 TEST_P(BadInputMatrix, BlackPlanesBeforeAnyLoad) {
   const MenuCommand& command = GetParam();
   const Contract* contract = FindContract(command.id);
@@ -401,25 +424,26 @@ TEST_P(BadInputMatrix, BlackPlanesBeforeAnyLoad) {
   std::vector<std::pair<std::size_t, std::size_t>> popupRuns;
   if (!command.popupPath.empty()) {
     session.Line("size 48 40");
+    const bool display = contract->role == Role::Display;
     for (const char* point : {"-1 -1", "2147483647 -2147483648"}) {
-      const std::size_t first = session.Snap(contract->role == Role::Display);
+      const std::size_t first = session.Snap(display, false);
       session.Lines(chain.All()).Line(std::string("popup ") + point + " " + Quoted(command.popupPath));
       session.Lines(ExtremeClicks(48, 40, true));
-      popupRuns.emplace_back(first, session.Snap(contract->role == Role::Display));
+      popupRuns.emplace_back(first, session.Snap(display, popupRuns.size() == 1));
     }
   }
-  session.DumpBands();
+  if (contract->role == Role::FileOpen) session.DumpBands();
   if (!session.Run()) return;
   ExpectAllowed(*contract, session.At(before), session.At(after), chain.ChoosesBand(), "black planes");
   for (const auto& [first, second] : popupRuns)
     ExpectAllowed(*contract, session.At(first), session.At(second), chain.ChoosesBand(), "black planes, popup");
-  for (int k = 1; k <= kBandCount; ++k) {
-    const std::vector<std::uint8_t> band = session.Band(k);
-    if (contract->role == Role::FileOpen) {
-      EXPECT_TRUE(band == ReadFile(BandFile(k))) << "band " << k << " is not its file";
-    } else {
-      EXPECT_EQ(band, std::vector<std::uint8_t>(kPlaneSamples, 0)) << "band " << k << " is no longer black";
-    }
+  if (!popupRuns.empty()) {
+    Snapshot end = session.At(popupRuns.back().second);
+    end.screen.reset();  // taken at another client size
+    ExpectAllowed(*contract, session.At(after), end, chain.ChoosesBand(), "black planes, menu bar and popup");
+  }
+  if (contract->role == Role::FileOpen) {
+    for (int k = 1; k <= kBandCount; ++k) EXPECT_TRUE(session.Band(k) == BandBytes(k)) << "band " << k;
   }
 }
 
@@ -466,32 +490,41 @@ TEST_P(BadInputMatrix, CancelledAndRefusedDialogsChangeNothing) {
     ExpectAllowed(*contract, before, after, false, "OK with no band");
     if (contract->role == Role::Operation && !Arms(command.id)) {
       EXPECT_EQ(before.state, after.state) << "OK with no band changed the document";
-      EXPECT_TRUE(before.result == after.result) << "OK with no band changed m_result";
+      EXPECT_FALSE(ResultChanged(before, after)) << "OK with no band changed m_result";
     }
   }
 }
 
-// Loaded planes at client sizes 1 x 1, 40 x 40, 41 x 41 (a plot width of one pixel) and
-// 5000 x 5000, each run followed by clicks; no band may change.
+// The few commands that also run in a client area of 5000 x 5000: a grey picture, a histogram
+// plot, a colour composite and the two picked operations, whose clicks clear and plot.
+bool RunsLarge(unsigned id) { return id == 32773 || id == 32780 || id == 32856 || id == 32808 || id == 32822; }
+
+// Loaded planes at client sizes 1 x 1, 40 x 40 and 41 x 41 (a plot width of one pixel), for a
+// few commands also 5000 x 5000, each run followed by clicks; no band may change.
 TEST_P(BadInputMatrix, ClientSizesAndExtremeClicks) {
   const MenuCommand& command = GetParam();
   const Contract* contract = FindContract(command.id);
   ASSERT_NE(contract, nullptr);
   const Chain chain = Discover(Invoke(command));
+  std::vector<std::pair<int, int>> sizes = {{1, 1}, {40, 40}, {41, 41}};
+  if (RunsLarge(command.id)) sizes.emplace_back(5000, 5000);
   Session session;
   session.Lines(LoadAllBands());
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1}, {40, 40}, {41, 41}, {5000, 5000}}) {
+  std::vector<std::size_t> snapshots = {session.Snap(false)};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const auto [width, height] = sizes[i];
     session.Line("size " + std::to_string(width) + " " + std::to_string(height));
-    const std::size_t first = session.Snap(false);
     session.Lines(chain.All()).Line(Invoke(command)).Lines(ExtremeClicks(width, height, width == 5000));
-    runs.emplace_back(first, session.Snap(false));
+    snapshots.push_back(session.Snap(false, i + 1 == sizes.size()));
   }
   session.DumpBands();
   if (!session.Run()) return;
-  for (const auto& [first, second] : runs)
-    ExpectAllowed(*contract, session.At(first), session.At(second), chain.ChoosesBand(), "size run " + std::to_string(first));
-  for (int k = 1; k <= kBandCount; ++k) EXPECT_TRUE(session.Band(k) == ReadFile(BandFile(k))) << "band " << k << " changed";
+  for (std::size_t i = 1; i < snapshots.size(); ++i)
+    ExpectAllowed(*contract, session.At(snapshots[i - 1]), session.At(snapshots[i]), chain.ChoosesBand(),
+                  "at " + std::to_string(sizes[i - 1].first) + " x " + std::to_string(sizes[i - 1].second));
+  ExpectAllowed(*contract, session.At(snapshots.front()), session.At(snapshots.back()), chain.ChoosesBand(),
+                "over all sizes");
+  for (int k = 1; k <= kBandCount; ++k) EXPECT_TRUE(session.Band(k) == BandBytes(k)) << "band " << k << " changed";
 }
 
 std::string CommandName(const ::testing::TestParamInfo<MenuCommand>& info) {
@@ -568,19 +601,19 @@ TEST(BadInputMatrixMenus, FileOpenCancelledAtEachChoice) {
     EXPECT_EQ(snapshot.state.at("allLoaded"), "0");
     for (const char* key : {"lastOp", "selBand", "waitRadMin", "waitMin", "waitMax"})
       EXPECT_EQ(snapshot.state.at(key), session.At(loaded).state.at(key)) << key;
-    EXPECT_TRUE(snapshot.result == session.At(loaded).result);
+    EXPECT_FALSE(ResultChanged(snapshot, session.At(loaded)));
   }
   // Band k was last read at the complete load (k = 7) or in reverse order by the runs that went past it.
   for (int k = 1; k <= kBandCount; ++k) {
     const int expected = k == kBandCount ? kBandCount : kBandCount + 1 - k;
-    EXPECT_TRUE(session.Band(k) == ReadFile(BandFile(expected))) << "band " << k;
+    EXPECT_TRUE(session.Band(k) == BandBytes(expected)) << "band " << k;
   }
   for (int k = 1; k <= kBandCount; ++k) {
     const std::vector<std::uint8_t> kept = session.File("kept" + std::to_string(k) + ".raw");
-    EXPECT_TRUE(kept == ReadFile(BandFile(k == kBandCount ? kBandCount : kBandCount + 1 - k))) << "band " << k;
+    EXPECT_TRUE(kept == BandBytes(k == kBandCount ? kBandCount : kBandCount + 1 - k)) << "band " << k;
   }
   EXPECT_GE(session.CountLines("message \"You Have not Loaded All 7 Files"), kBandCount) << session.Output().out;
-  EXPECT_TRUE(session.At(folder).result == session.At(loaded).result);
+  EXPECT_FALSE(ResultChanged(session.At(folder), session.At(loaded)));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ std::vector<std::uint32_t> PaintSamples(const Planes& planes, int red, int green
       const int x = x0 * (width - 4) / 2048 + 2;
       if (x < 0 || y < 0 || x >= width || y >= height) continue;
       const std::size_t i = static_cast<std::size_t>(y0) * kPlaneSide + x0;
-      pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(planes[red - 1][i]) +
-                                                         256u * planes[green - 1][i] + 65536u * planes[blue - 1][i];
+      pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint32_t>(planes[red - 1][i]) + 256u * planes[green - 1][i] + 65536u * planes[blue - 1][i];
     }
   }
   return pixels;
@@ -76,7 +76,8 @@ TEST_F(Composite, ChooseChannelsPaintsEverySampleAtTheGreyDisplaysPlace) {
   // 2052 maps samples one to one, 1028 folds two columns onto one, 4100 leaves every other
   // column untouched; the rest are awkward shapes.
   const Case cases[] = {
-      {2052, 2052, 3, 2, 1}, {1028, 300, 3, 2, 1}, {4100, 50, 7, 1, 4}, {5000, 3, 2, 2, 6}, {1, 1, 1, 2, 3}, {40, 40, 6, 5, 4},
+      {2052, 2052, 3, 2, 1}, {1028, 300, 3, 2, 1}, {4100, 50, 7, 1, 4},
+      {5000, 3, 2, 2, 6},    {1, 1, 1, 2, 3},      {40, 40, 6, 5, 4},
   };
   std::string script = load_;
   std::vector<std::string> expectedLines;
@@ -97,8 +98,9 @@ TEST_F(Composite, ChooseChannelsPaintsEverySampleAtTheGreyDisplaysPlace) {
     ASSERT_EQ(picture.width, c.width);
     ASSERT_EQ(picture.height, c.height);
     EXPECT_EQ(picture.pixels, PaintSamples(planes_, c.red, c.green, c.blue, c.width, c.height));
-    if (c.width == 2052 && c.height == 2052) EXPECT_EQ(picture.At(9 + 2, 7 + 2), 1971210u);
   }
+  // The first case maps one to one: red 10, green 20 and blue 30 at row 7, column 9.
+  EXPECT_EQ(testing::ReadPpm(folder_ / "c0.ppm").At(9 + 2, 7 + 2), 1971210u);
 }
 
 TEST_F(Composite, EqualChannelsDrawWhatTheGreyDisplayDraws) {
@@ -122,16 +124,24 @@ TEST_F(Composite, EqualChannelsDrawWhatTheGreyDisplayDraws) {
   }
 }
 
+// Cancel draws nothing; the next run starts again from band 1 in all three groups.
 TEST_F(Composite, CancelDrawsNothingAndChangesNothing) {
   const testing::SessionRun run = testing::RunSession(
-      folder_, load_ + "band 2\ncommand 32814\nsize 200 100\nchannels cancel\ncommand 32856\nscreenshot none.ppm\nstate\n");
+      folder_, load_ + "band 2\ncommand 32814\nsize 200 100\nchannels cancel\ncommand 32856\n" +
+                   "screenshot none.ppm\nstate\ndialog 138 ok\ncommand 32856\nscreenshot next.ppm\nsize 200 100\n" +
+                   "command 32773\nscreenshot band1.ppm\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::string> expected = {
       "state lastOp=2 selBand=2 waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 loaded=1111111 allLoaded=1 "
       "fileName=band7.raw",
+      "cursor wait",
+      "cursor arrow",
+      "cursor wait",
+      "cursor arrow",
   };
   EXPECT_EQ(run.OutLines(), expected);
   EXPECT_EQ(testing::ReadPpm(folder_ / "none.ppm").pixels, std::vector<std::uint32_t>(200 * 100, kWhite));
+  EXPECT_EQ(testing::ReadPpm(folder_ / "next.ppm").pixels, testing::ReadPpm(folder_ / "band1.ppm").pixels);
 }
 
 }  // namespace

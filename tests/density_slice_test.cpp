@@ -1,6 +1,8 @@
 // Density slicing: the slice table for the listed edge cases and for random slice lists
 // against a per-entry search, and the commands 32816, 32817 and 32818 end to end: the dialogs
 // in order, the error box, cancel at every dialog, and the m_lastOp checks.
+#include "ops/density_slice.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "dialogs/choose_band.h"
-#include "ops/density_slice.h"
 #include "scene/band_plane.h"
 #include "tests/session_support.h"
 
@@ -172,7 +173,8 @@ TEST_F(DensitySliceCommands, HistogramAndDisplayDoNothingUnlessSlicingWroteTheRe
 // session with status 2, and so would an answer it left unused.
 TEST_F(DensitySliceCommands, ErrorsAndCancelsEndTheCommandWithNothingChanged) {
   const std::string errorLine = "message \"Slice Sizes is less thatn 256\\nTry Again.\" caption=\"Error\" icon=error";
-  const std::string noBandLine = "message \"" + std::string(kNoBandChosenMessage) + "\" caption=\"Zandrel\" icon=warning";
+  const std::string noBandLine =
+      "message \"" + std::string(kNoBandChosenMessage) + "\" caption=\"Zandrel\" icon=warning";
   struct Case {
     const char* name;
     std::string answers;
@@ -189,9 +191,9 @@ TEST_F(DensitySliceCommands, ErrorsAndCancelsEndTheCommandWithNothingChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::SessionRun run = testing::RunSession(
-        folder_, load_ + "band 3\ncommand 32814\nsize 100 100\n" + c.answers +
-                     "command 32816\nstate\nscreenshot none.ppm\ndump result r.raw\n");
+    const testing::SessionRun run =
+        testing::RunSession(folder_, load_ + "band 3\ncommand 32814\nsize 100 100\n" + c.answers +
+                                         "command 32816\nstate\nscreenshot none.ppm\ndump result r.raw\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::vector<std::string> expected = c.lines;
     expected.push_back(State(2, 3));

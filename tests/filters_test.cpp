@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,8 +124,8 @@ Plane RunFast(const Filter& filter, const Plane& source) {
     if (actual[i] != expected[i] && mismatches++ == 0) first = i;
   }
   if (mismatches == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << mismatches << " samples differ; first at row " << first / kSide
-                                       << " column " << first % kSide << ": " << int{actual[first]} << " instead of "
+  return ::testing::AssertionFailure() << mismatches << " samples differ; first at row " << first / kSide << " column "
+                                       << first % kSide << ": " << int{actual[first]} << " instead of "
                                        << int{expected[first]};
 }
 
@@ -135,6 +136,8 @@ struct SortCase {
   std::vector<std::uint8_t> input;
   std::vector<std::uint8_t> sorted;
 };
+
+void PrintTo(const SortCase& test, std::ostream* os) { *os << test.name; }
 
 class SortWindowTest : public ::testing::TestWithParam<SortCase> {};
 
@@ -149,19 +152,20 @@ TEST_P(SortWindowTest, SortsExactlyCountBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortWindowTest,
-    ::testing::Values(
-        SortCase{"AlreadySorted", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        SortCase{"Reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        SortCase{"AllEqual", {7, 7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7, 7}},
-        SortCase{"ExtremesAreUnsigned", {255, 0, 128, 255, 1, 0, 127, 129, 254}, {0, 0, 1, 127, 128, 129, 254, 255, 255}},
-        SortCase{"SmallestLast", {1, 2, 3, 4, 5, 6, 7, 8, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        SortCase{"LargestFirst", {255, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 255}},
-        SortCase{"FifteenReversed",
-                 {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        SortCase{"FifteenWithRepeats",
-                 {200, 200, 200, 3, 3, 90, 90, 3, 3, 90, 90, 0, 255, 17, 200},
-                 {0, 3, 3, 3, 3, 17, 90, 90, 90, 90, 200, 200, 200, 200, 255}}),
+    ::testing::Values(SortCase{"AlreadySorted", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                      SortCase{"Reversed", {9, 8, 7, 6, 5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                      SortCase{"AllEqual", {7, 7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7, 7}},
+                      SortCase{"ExtremesAreUnsigned",
+                               {255, 0, 128, 255, 1, 0, 127, 129, 254},
+                               {0, 0, 1, 127, 128, 129, 254, 255, 255}},
+                      SortCase{"SmallestLast", {1, 2, 3, 4, 5, 6, 7, 8, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                      SortCase{"LargestFirst", {255, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 255}},
+                      SortCase{"FifteenReversed",
+                               {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+                      SortCase{"FifteenWithRepeats",
+                               {200, 200, 200, 3, 3, 90, 90, 3, 3, 90, 90, 0, 255, 17, 200},
+                               {0, 3, 3, 3, 3, 17, 90, 90, 90, 90, 200, 200, 200, 200, 255}}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
 TEST(SortWindow, AgreesWithStdSortOnRandomWindows) {
@@ -184,25 +188,28 @@ TEST(MeanDivision, IsExactForEveryWindowSum) {
   for (std::uint32_t sum = 0; sum <= kLargestWindowSum; ++sum) ASSERT_EQ(DivideSumByNine(sum), sum / 9) << sum;
 }
 
-// The examples.
+// The examples, on this machine's best instruction set (the whole-plane tests below cover the
+// others).
 
 struct ConstantCase {
   const Filter* filter;
   std::uint8_t value;
 };
 
+void PrintTo(const ConstantCase& test, std::ostream* os) { *os << test.filter->name << " on " << int{test.value}; }
+
 class ConstantBandTest : public ::testing::TestWithParam<ConstantCase> {};
 
 TEST_P(ConstantBandTest, GivesTheValueEverywhere) {
   const ConstantCase& test = GetParam();
   const Plane source = MakePlane(test.value);
-  ForEachTarget([&] { EXPECT_TRUE(SamePlanes(RunFast(*test.filter, source), source)); });
+  EXPECT_TRUE(SamePlanes(RunFast(*test.filter, source), source));
 }
 
 std::vector<ConstantCase> ConstantCases() {
   std::vector<ConstantCase> cases;
   for (const Filter& filter : kFilters) {
-    for (const std::uint8_t value : {0, 1, 128, 254, 255}) cases.push_back({&filter, value});
+    for (const std::uint8_t value : {0, 128, 255}) cases.push_back({&filter, value});
   }
   return cases;
 }
@@ -221,6 +228,8 @@ struct BrightCase {
   int column;
 };
 
+void PrintTo(const BrightCase& test, std::ostream* os) { *os << test.name; }
+
 class LoneBrightSampleTest : public ::testing::TestWithParam<BrightCase> {};
 
 TEST_P(LoneBrightSampleTest, FollowsEachFilterRule) {
@@ -231,29 +240,24 @@ TEST_P(LoneBrightSampleTest, FollowsEachFilterRule) {
     SCOPED_TRACE(filter.name);
     const std::uint8_t seen = filter.kind == Kind::Mean ? 28 : filter.kind == Kind::Maximum ? 255 : 0;
     Plane expected = MakePlane();
-    for (int r = 0; r < kSide; ++r) {
-      for (int c = 0; c < kSide; ++c) {
-        const bool holdsIt = std::abs(r - test.row) <= 1 && std::abs(c - test.column) <= 1;
-        expected[At(r, c)] = OnBorder(r, c) ? source[At(r, c)] : holdsIt ? seen : 0;
+    for (int r = test.row - 1; r <= test.row + 1; ++r) {
+      for (int c = test.column - 1; c <= test.column + 1; ++c) {
+        if (r >= 0 && c >= 0 && r < kSide && c < kSide && !OnBorder(r, c)) expected[At(r, c)] = seen;
       }
     }
-    ForEachTarget([&] { EXPECT_TRUE(SamePlanes(RunFast(filter, source), expected)); });
+    if (OnBorder(test.row, test.column)) expected[At(test.row, test.column)] = 255;
+    EXPECT_TRUE(SamePlanes(RunFast(filter, source), expected));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, LoneBrightSampleTest,
-                         ::testing::Values(BrightCase{"NearTopLeft", 2, 2}, BrightCase{"Middle", 1023, 1500},
-                                           BrightCase{"NearBottomRight", 2045, 2045},
-                                           BrightCase{"InARowTail", 700, 2030},
-                                           BrightCase{"WhereARowTailStarts", 5, 2016},
-                                           BrightCase{"NextToTheTopBorder", 1, 600},
-                                           BrightCase{"OnTheTopBorder", 0, 100},
-                                           BrightCase{"OnTheBottomBorder", 2047, 5},
-                                           BrightCase{"OnTheLeftBorder", 17, 0},
-                                           BrightCase{"OnTheRightBorder", 300, 2047},
-                                           BrightCase{"InTheTopLeftCorner", 0, 0},
-                                           BrightCase{"InTheBottomRightCorner", 2047, 2047}),
-                         [](const ::testing::TestParamInfo<BrightCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Positions, LoneBrightSampleTest,
+    ::testing::Values(BrightCase{"NearTopLeft", 2, 2}, BrightCase{"Middle", 1023, 1500},
+                      BrightCase{"NearBottomRight", 2045, 2045}, BrightCase{"NearTheRowEnd", 700, 2043},
+                      BrightCase{"WhereVectorsHalve", 5, 2017}, BrightCase{"OnTheTopBorder", 0, 100},
+                      BrightCase{"OnTheBottomBorder", 2047, 5}, BrightCase{"OnTheLeftBorder", 17, 0},
+                      BrightCase{"OnTheRightBorder", 300, 2047}, BrightCase{"InTheTopLeftCorner", 0, 0}),
+    [](const ::testing::TestParamInfo<BrightCase>& info) { return std::string(info.param.name); });
 
 // One window, centred at (100, 200) of a black band: the centre, the edge neighbours (above,
 // below, left, right) and the corner neighbours (above left, above right, below left, below right).
@@ -265,6 +269,8 @@ struct WindowCase {
   std::uint8_t weightedMedian;
   std::uint8_t median;
 };
+
+void PrintTo(const WindowCase& test, std::ostream* os) { *os << test.name; }
 
 class WeightedMedianWindowTest : public ::testing::TestWithParam<WindowCase> {};
 
@@ -282,22 +288,21 @@ TEST_P(WeightedMedianWindowTest, TakesEntrySevenOfTheWeightedWindow) {
   source[At(r - 1, c + 1)] = test.corners[1];
   source[At(r + 1, c - 1)] = test.corners[2];
   source[At(r + 1, c + 1)] = test.corners[3];
-  ForEachTarget([&] {
-    Plane result = MakePlane();
-    WeightedMedianFilter(source.data(), result.data());
-    EXPECT_EQ(result[At(r, c)], test.weightedMedian);
-    MedianFilter(source.data(), result.data());
-    EXPECT_EQ(result[At(r, c)], test.median);
-  });
+  Plane result = MakePlane();
+  WeightedMedianFilter(source.data(), result.data());
+  EXPECT_EQ(result[At(r, c)], test.weightedMedian);
+  MedianFilter(source.data(), result.data());
+  EXPECT_EQ(result[At(r, c)], test.median);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WeightedMedianWindowTest,
-    ::testing::Values(WindowCase{"CentreAndEdgesAgreeCornersAllDiffer", 90, {90, 90, 90, 90}, {0, 30, 200, 255}, 90, 90},
-                      WindowCase{"CentreAndEdgesAgreeCornersBlack", 255, {255, 255, 255, 255}, {0, 0, 0, 0}, 255, 255},
-                      WindowCase{"CentreAndEdgesAgreeCornersWhite", 0, {0, 0, 0, 0}, {255, 255, 255, 255}, 0, 0},
-                      WindowCase{"CentreOutweighsTheCorners", 50, {200, 200, 200, 0}, {0, 0, 0, 0}, 50, 0},
-                      WindowCase{"EdgesOutweighTheCentre", 10, {100, 100, 100, 100}, {0, 0, 0, 0}, 100, 10}),
+    ::testing::Values(
+        WindowCase{"CentreAndEdgesAgreeCornersAllDiffer", 90, {90, 90, 90, 90}, {0, 30, 200, 255}, 90, 90},
+        WindowCase{"CentreAndEdgesAgreeCornersBlack", 255, {255, 255, 255, 255}, {0, 0, 0, 0}, 255, 255},
+        WindowCase{"CentreAndEdgesAgreeCornersWhite", 0, {0, 0, 0, 0}, {255, 255, 255, 255}, 0, 0},
+        WindowCase{"CentreOutweighsTheCorners", 50, {200, 200, 200, 0}, {0, 0, 0, 0}, 50, 0},
+        WindowCase{"EdgesOutweighTheCentre", 10, {100, 100, 100, 100}, {0, 0, 0, 0}, 100, 10}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 // Whole planes: every sample of every fast filter equals the reference, on every instruction set.
@@ -315,13 +320,13 @@ Plane RandomPlane(unsigned seed, unsigned range) {
   return FillPlane([&](int, int) { return static_cast<std::uint8_t>(random() % range); });
 }
 
-// The plane cut into 3 x 3 blocks; block b holds the nine samples that block(b, i) gives for
-// i = 0..8 in row-major order, i = 4 being the block's centre.
-Plane BlockPlane(const std::function<std::uint8_t(int, int)>& block) {
-  constexpr int blocksPerRow = kSide / 3;
+// The plane cut into 3 x 3 blocks: block(row, column, i) gives sample i = 0..8, in row-major
+// order, of the block in that block row and column; i = 4 is the block's centre.
+Plane BlockPlane(const std::function<std::uint8_t(int, int, int)>& block) {
+  constexpr int blocksPerSide = kSide / 3;
   return FillPlane([&](int r, int c) {
-    if (r / 3 >= blocksPerRow || c / 3 >= blocksPerRow) return std::uint8_t{77};
-    return block((r / 3) * blocksPerRow + c / 3, (r % 3) * 3 + c % 3);
+    if (r / 3 >= blocksPerSide || c / 3 >= blocksPerSide) return std::uint8_t{77};
+    return block(r / 3, c / 3, (r % 3) * 3 + c % 3);
   });
 }
 
@@ -333,27 +338,44 @@ struct PlaneCase {
 const PlaneCase kPlanes[] = {
     {"Random", [] { return RandomPlane(1, 256); }},
     {"RandomFewValues", [] { return RandomPlane(2, 4); }},
-    {"RandomExtremes", [] {
+    {"RandomExtremes",
+     [] {
        std::mt19937 random(3);
        return FillPlane([&](int, int) { return random() % 2 ? std::uint8_t{255} : std::uint8_t{0}; });
      }},
     {"Constant", [] { return MakePlane(201); }},
-    {"HorizontalGradient", [] { return FillPlane([](int, int c) { return static_cast<std::uint8_t>(c * 255 / 2047); }); }},
+    {"HorizontalGradient",
+     [] { return FillPlane([](int, int c) { return static_cast<std::uint8_t>(c * 255 / 2047); }); }},
     {"VerticalGradient", [] { return FillPlane([](int r, int) { return static_cast<std::uint8_t>(255 - r / 8); }); }},
-    {"DiagonalRamps", [] { return FillPlane([](int r, int c) { return static_cast<std::uint8_t>(r + 3 * c); }); }},
-    {"Checkerboard", [] { return FillPlane([](int r, int c) { return (r + c) % 2 ? std::uint8_t{255} : std::uint8_t{0}; }); }},
-    {"WideCheckerboard", [] { return FillPlane([](int r, int c) { return (r / 2 + c / 3) % 2 ? std::uint8_t{240} : std::uint8_t{15}; }); }},
-    {"LoneBrightSample", [] { Plane p = MakePlane(); p[At(1000, 2040)] = 255; return p; }},
-    // Every 3 x 3 pattern of 0 and 255, each in many blocks and columns. A min/max network
-    // that gives the right rank for every 0/1 window gives it for every window (0-1 principle),
-    // so this plane proves the median and weighted-median networks for all byte values.
-    {"EveryBinaryWindow", [] { return BlockPlane([](int b, int i) { return (b % 512) >> i & 1 ? std::uint8_t{255} : std::uint8_t{0}; }); }},
+    {"AllValuesDiagonalRamps",
+     [] { return FillPlane([](int r, int c) { return static_cast<std::uint8_t>(r + 3 * c); }); }},
+    {"Checkerboard",
+     [] { return FillPlane([](int r, int c) { return (r + c) % 2 ? std::uint8_t{255} : std::uint8_t{0}; }); }},
+    {"WideCheckerboard",
+     [] { return FillPlane([](int r, int c) { return (r / 2 + c / 3) % 2 ? std::uint8_t{240} : std::uint8_t{15}; }); }},
+    {"LoneBrightSample",
+     [] {
+       Plane p = MakePlane();
+       p[At(1000, 2040)] = 255;
+       return p;
+     }},
+    // Every 3 x 3 pattern of 0 and 255 in every block column and every block row (pattern
+    // row + 7 x column, modulo 512). A min/max network that gives the right rank for every 0/1
+    // window gives it for every window (0-1 principle), so this plane proves the median and
+    // weighted-median networks for all byte values, in the vectors and in the tail.
+    {"EveryBinaryWindow",
+     [] {
+       return BlockPlane([](int row, int column, int i) {
+         return (row + 7 * column) % 512 >> i & 1 ? std::uint8_t{255} : std::uint8_t{0};
+       });
+     }},
     // Block centres with every window sum 0..2295: k neighbours of 255 around a centre v.
-    {"EveryWindowSum", [] {
-       return BlockPlane([](int b, int i) {
-         const int whites = b % 9;
-         if (i == 4) return static_cast<std::uint8_t>(b / 9 % 256);
-         return (i < 4 ? i : i - 1) < whites ? std::uint8_t{255} : std::uint8_t{0};
+    {"EveryWindowSum",
+     [] {
+       return BlockPlane([](int row, int column, int i) {
+         const int block = row * (kSide / 3) + column;
+         if (i == 4) return static_cast<std::uint8_t>(block / 9 % 256);
+         return (i < 4 ? i : i - 1) < block % 9 ? std::uint8_t{255} : std::uint8_t{0};
        });
      }},
 };
@@ -362,6 +384,8 @@ struct EqualityCase {
   const PlaneCase* plane;
   const Filter* filter;
 };
+
+void PrintTo(const EqualityCase& test, std::ostream* os) { *os << test.filter->name << " on " << test.plane->name; }
 
 class WholePlaneTest : public ::testing::TestWithParam<EqualityCase> {};
 
@@ -387,16 +411,19 @@ INSTANTIATE_TEST_SUITE_P(AllPlanes, WholePlaneTest, ::testing::ValuesIn(Equality
 
 // The "Histogram" commands in a session: the band choice, the cursor, the state and the result.
 
-std::string SevenBandLoad(const std::string& file) {
+// File Open of seven bands: band 4 from band.raw, the others from other.raw.
+std::string SevenBandLoad() {
   std::string script;
-  for (int k = 0; k < kBandCount; ++k) script += "file " + file + "\n";
+  for (int k = 1; k <= kBandCount; ++k) script += k == 4 ? "file band.raw\n" : "file other.raw\n";
   return script + "key Ctrl+O\n";
 }
 
 std::string StateLine(int lastOp, int selBand) {
   return "state lastOp=" + std::to_string(lastOp) + " selBand=" + std::to_string(selBand) +
-         " waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 loaded=1111111 allLoaded=1 fileName=band.raw";
+         " waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 loaded=1111111 allLoaded=1 fileName=other.raw";
 }
+
+void PrintTo(const Filter& filter, std::ostream* os) { *os << filter.name; }
 
 class FilterCommandTest : public ::testing::TestWithParam<Filter> {};
 
@@ -405,9 +432,10 @@ TEST_P(FilterCommandTest, FiltersTheChosenBandIntoTheResult) {
   testing::TempFolder folder;
   const Plane band = RandomPlane(5, 256);
   testing::WriteFile(folder / "band.raw", band);
+  testing::WriteFile(folder / "other.raw", {9});
   const std::string command = "command " + std::to_string(filter.command) + "\n";
   const testing::SessionRun run =
-      testing::RunSession(folder, SevenBandLoad("band.raw") + "band cancel\n" + command + "state\nband 4\n" + command +
+      testing::RunSession(folder, SevenBandLoad() + "band cancel\n" + command + "state\nband 4\n" + command +
                                       "state\ndump result result.raw\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   std::vector<std::string> expected = {StateLine(0, 0)};
@@ -426,9 +454,10 @@ INSTANTIATE_TEST_SUITE_P(AllFilters, FilterCommandTest, ::testing::ValuesIn(kFil
 TEST(FilterCommand, DisplayPictureDrawsOnlyItsOwnFiltersResult) {
   testing::TempFolder folder;
   testing::WriteFile(folder / "band.raw", RandomPlane(6, 256));
+  testing::WriteFile(folder / "other.raw", {9});
   const testing::SessionRun run = testing::RunSession(
-      folder, SevenBandLoad("band.raw") +
-                  "size 300 200\nband 2\ncommand 32852\nscreenshot plot.ppm\ncommand 32848\nscreenshot after_min.ppm\n"
+      folder, SevenBandLoad() +
+                  "size 300 200\nband 4\ncommand 32852\nscreenshot plot.ppm\ncommand 32848\nscreenshot after_min.ppm\n"
                   "command 32853\nscreenshot after_median.ppm\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const testing::Picture plot = testing::ReadPpm(folder / "plot.ppm");

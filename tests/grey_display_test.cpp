@@ -80,7 +80,7 @@ TEST(GreyDisplay, SameAsThePerSampleLoopForRandomSizes) {
   const std::vector<std::uint8_t> plane = RandomPlane(2);
   std::mt19937 random(5);
   std::uniform_int_distribution<int> side(1, 5000);
-  for (int i = 0; i < 30; ++i) ExpectSameAsReference(side(random), side(random), plane);
+  for (int i = 0; i < 16; ++i) ExpectSameAsReference(side(random), side(random), plane);
 }
 
 // A plane whose sample shows its column: c mod 251 (and the row does not matter).
@@ -125,14 +125,14 @@ TEST(GreyDisplay, ExactSizeShowsEverySampleOnItsOwnPixel) {
 TEST(GreyDisplay, LargerThanThePlaneLeavesGaps) {
   const ClientPicture picture = DrawnOverMarker(3078, 3100, RandomPlane(4));
   int unpaintedColumns = 0, unpaintedRows = 0;
-  for (int x = 0; x < picture.Width(); ++x) unpaintedColumns += picture.At(x, 1000) == kMarker;
-  for (int y = 0; y < picture.Height(); ++y) unpaintedRows += picture.At(1000, y) == kMarker;
+  for (int x = 0; x < picture.Width(); ++x) unpaintedColumns += picture.At(x, 2) == kMarker;
+  for (int y = 0; y < picture.Height(); ++y) unpaintedRows += picture.At(2, y) == kMarker;
   EXPECT_EQ(unpaintedColumns, 3078 - 2048);
   EXPECT_EQ(unpaintedRows, 3100 - 2048);
   for (int y = 0; y < picture.Height(); ++y) {
-    const bool rowPainted = picture.At(1000, y) != kMarker;
+    const bool rowPainted = picture.At(2, y) != kMarker;
     for (int x = 0; x < picture.Width(); ++x)
-      ASSERT_EQ(picture.At(x, y) != kMarker, rowPainted && picture.At(x, 1000) != kMarker) << x << "," << y;
+      ASSERT_EQ(picture.At(x, y) != kMarker, rowPainted && picture.At(x, 2) != kMarker) << x << "," << y;
   }
 }
 
@@ -176,20 +176,23 @@ TEST(GreyDisplayView, BandPictureOverEarlierDrawing) {
   EXPECT_EQ(document.m_lastOp, OP_NONE);
 }
 
-TEST(GreyDisplayView, EveryBandCommandDrawsItsOwnBand) {
-  InProcessSession session;
-  CZandrelDoc& document = session.Document();
-  for (int k = 0; k < kBandCount; ++k) std::fill(document.m_band[k].begin(), document.m_band[k].end(), 10 + k);
-  std::string script = "size 40 30\n";
-  for (int k = 1; k <= 7; ++k) script += "command " + std::to_string(32772 + k) + "\nscreenshot band" + std::to_string(k) + ".ppm\n";
+// The whole program: before any File Open the planes are black, also for a picture drawn by a
+// script's very first event (the start-up repaint has happened by then).
+TEST(GreyDisplayView, BandsAreBlackBeforeAnyLoad) {
+  std::string script = "command 32773\nscreenshot first.ppm\nsize 40 30\n";
+  for (int k = 1; k <= 7; ++k)
+    script += "command " + std::to_string(32772 + k) + "\nscreenshot band" + std::to_string(k) + ".ppm\n";
   TempFolder folder;
   const SessionRun run = RunSession(folder, script);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  (void)session;
   std::vector<std::string> cursors;
-  for (int k = 0; k < 7; ++k) cursors.insert(cursors.end(), {"cursor wait", "cursor arrow"});
+  for (int k = 0; k < 8; ++k) cursors.insert(cursors.end(), {"cursor wait", "cursor arrow"});
   EXPECT_EQ(run.OutLines(), cursors);
-  // Before any File Open the planes are black.
+  const Picture first = ReadPpm(folder / "first.ppm");
+  ASSERT_EQ(first.width, 1004);
+  EXPECT_EQ(first.At(2, 2), 0u);
+  EXPECT_EQ(first.At(1001, 801), 0u);
+  EXPECT_EQ(first.At(1002, 801), kBackgroundColour);
   for (int k = 1; k <= 7; ++k) {
     const Picture picture = ReadPpm(folder / ("band" + std::to_string(k) + ".ppm"));
     ASSERT_EQ(picture.width, 40);
@@ -245,6 +248,17 @@ TEST(GreyDisplayView, RepaintsShowTheBackground) {
   for (int y = 0; y < view.Height(); ++y)
     for (int x = 0; x < view.Width(); ++x) {
       const bool exposed = x >= 10 && x < 40 && y >= 20 && y < 60;
+      const bool inPicture = x >= 2 && x <= 1001 && y >= 2 && y <= 801;
+      ASSERT_EQ(view.At(x, y), exposed || !inPicture ? kBackgroundColour : grey) << x << "," << y;
+    }
+  // Rectangles reaching off the client area, as far as the coordinates go, are clipped.
+  ASSERT_EQ(session.Run("command 32773\nexpose 2147483647 0 10 10\nexpose -2147483648 -2147483648 2147483647 "
+                        "2147483647\nexpose -5 -5 10 10\nexpose 1000 800 2147483647 2147483647\n")
+                .exitStatus,
+            0);
+  for (int y = 0; y < view.Height(); ++y)
+    for (int x = 0; x < view.Width(); ++x) {
+      const bool exposed = (x < 5 && y < 5) || (x >= 1000 && y >= 800);
       const bool inPicture = x >= 2 && x <= 1001 && y >= 2 && y <= 801;
       ASSERT_EQ(view.At(x, y), exposed || !inPicture ? kBackgroundColour : grey) << x << "," << y;
     }

@@ -1,5 +1,7 @@
 // Invert: the kernel over every grey value and its histogram, and the commands 32814 and 32815
 // end to end (result, state, plot, display, cancel).
+#include "ops/invert.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "dialogs/choose_band.h"
-#include "ops/invert.h"
 #include "scene/band_plane.h"
 #include "tests/session_support.h"
 
@@ -32,7 +33,8 @@ TEST(InvertPlane, EverySampleBecomesItsComplement) {
   // Skewed random values, with every grey value present somewhere.
   std::mt19937 generator(9);
   for (auto& sample : *band) sample = static_cast<std::uint8_t>((generator() % 256) * (generator() % 256) / 255);
-  for (int g = 0; g < 256; ++g) (*band)[kPlaneSamples - 1 - static_cast<std::size_t>(g) * 4099] = static_cast<std::uint8_t>(g);
+  for (int g = 0; g < 256; ++g)
+    (*band)[kPlaneSamples - 1 - static_cast<std::size_t>(g) * 4099] = static_cast<std::uint8_t>(g);
   struct Case {
     std::size_t position;
     std::uint8_t value, inverted;
@@ -115,8 +117,9 @@ TEST_F(InvertCommands, PlotsTheSameHistogramAsAnyOtherRouteToTheSameResult) {
 TEST(InvertCommandsOnBlackBands, AllZeroBandGivesAllWhiteResult) {
   testing::TempFolder folder;
   const testing::SessionRun run = testing::RunSession(
-      folder, "size 300 300\nband 6\ncommand 32814\ndump result r.raw\nscreenshot invert.ppm\nsize 300 300\n"
-              "slices 1\nslice 256 255\nband 1\ncommand 32816\ncommand 32817\nscreenshot sliced.ppm\n");
+      folder,
+      "size 300 300\nband 6\ncommand 32814\ndump result r.raw\nscreenshot invert.ppm\nsize 300 300\n"
+      "slices 1\nslice 256 255\nband 1\ncommand 32816\ncommand 32817\nscreenshot sliced.ppm\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(testing::ReadFile(folder / "r.raw"), std::vector<std::uint8_t>(kPlaneSamples, 255));
   const testing::Picture invert = testing::ReadPpm(folder / "invert.ppm");
@@ -126,10 +129,10 @@ TEST(InvertCommandsOnBlackBands, AllZeroBandGivesAllWhiteResult) {
 
 TEST_F(InvertCommands, DisplayDrawsTheNegativeOnlyWhileItIsTheLastResult) {
   const std::string show = "size 500 300\ncommand 32815\nscreenshot ";
-  const testing::SessionRun run = testing::RunSession(
-      folder_, load_ + show + "before.ppm\nband 3\ncommand 32814\n" + show + "once.ppm\n" + show + "twice.ppm\n" +
-                   "size 500 300\ncommand 32776\nscreenshot band4.ppm\n" +
-                   "slices 1\nslice 256 7\nband 1\ncommand 32816\n" + show + "after.ppm\n");
+  const testing::SessionRun run =
+      testing::RunSession(folder_, load_ + show + "before.ppm\nband 3\ncommand 32814\n" + show + "once.ppm\n" + show +
+                                       "twice.ppm\n" + "size 500 300\ncommand 32776\nscreenshot band4.ppm\n" +
+                                       "slices 1\nslice 256 7\nband 1\ncommand 32816\n" + show + "after.ppm\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::uint32_t> blank(500 * 300, kWhite);
   const testing::Picture band4 = testing::ReadPpm(folder_ / "band4.ppm");
@@ -152,9 +155,9 @@ TEST_F(InvertCommands, NoBandChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     // A first invert of band 5 leaves a result that the refused second run must keep.
-    const testing::SessionRun run = testing::RunSession(
-        folder_, load_ + "band 5\ncommand 32814\nsize 200 200\n" + c.answer +
-                     "\ncommand 32814\nstate\nscreenshot none.ppm\ndump result r.raw\n");
+    const testing::SessionRun run =
+        testing::RunSession(folder_, load_ + "band 5\ncommand 32814\nsize 200 200\n" + c.answer +
+                                         "\ncommand 32814\nstate\nscreenshot none.ppm\ndump result r.raw\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::vector<std::string> expected = c.lines;
     expected.push_back(State(2, 5));

@@ -178,7 +178,8 @@ TEST_P(Loader, Choices) {
   SetUpEarlierSession(document);
   std::string script;
   for (const std::vector<std::string>& load : c.loads) {
-    for (const std::string& choice : load) script += choice == "cancel" ? "file cancel\n" : "file \"" + paths_[choice] + "\"\n";
+    for (const std::string& choice : load)
+      script += choice == "cancel" ? "file cancel\n" : "file \"" + paths_[choice] + "\"\n";
     script += "key Ctrl+O\n";
   }
   script += "state\n";
@@ -201,25 +202,36 @@ TEST_P(Loader, Choices) {
 INSTANTIATE_TEST_SUITE_P(Loader, Loader, ::testing::ValuesIn(kLoaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// After a new File Open the last operation's "Display Picture" still draws its old result.
-TEST(LoaderResult, DisplayPictureDrawsTheOldResultAfterAReload) {
+// After a new File Open the last operation's result and OpCode are as they were, so its
+// "Display Picture" still draws the old result.
+TEST(LoaderResult, ReloadKeepsTheLastOperation) {
   TempFolder folder;
   InProcessSession session;
-  SetUpEarlierSession(session.Document());
   std::string script = "size 2052 2052\n";
-  for (int i = 1; i <= 7; ++i) {
-    WriteFile(folder / ("b" + std::to_string(i)), Pattern(60 + i));
-    script += "file \"" + folder / ("b" + std::to_string(i)) + "\"\n";
+  for (const char* set : {"b", "c"}) {
+    for (int i = 1; i <= 7; ++i) {
+      const std::string path = folder / (set + std::to_string(i));
+      WriteFile(path, Pattern((set[0] == 'b' ? 60 : 80) + i));
+      script += "file \"" + path + "\"\n";
+    }
+    script += "key Ctrl+O\n";
+    if (set[0] == 'b') script += "band 2\ncommand \"Image Processing > Invert > Histogram\"\n";
+    script += "dump result \"" + folder / (std::string(set) + ".result") + "\"\nstate\n";
   }
-  script += "key Ctrl+O\ncommand \"Image Processing > Invert > Display Inverted Picture\"\n";
+  script += "command \"Image Processing > Invert > Display Inverted Picture\"\n";
   const SessionRun run = session.Run(script);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"cursor wait", "cursor arrow"}));
-  const std::vector<std::uint8_t> result = Pattern(200);
+  const std::string state = "state lastOp=2 selBand=2 waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 "
+                            "loaded=1111111 allLoaded=1 fileName=";
+  EXPECT_EQ(run.OutLines(), (std::vector<std::string>{state + "b7", state + "c7", "cursor wait", "cursor arrow"}));
+  std::vector<std::uint8_t> inverted = Pattern(62);
+  for (std::uint8_t& sample : inverted) sample = static_cast<std::uint8_t>(255 - sample);
+  EXPECT_TRUE(ReadFile(folder / "b.result") == inverted);
+  EXPECT_TRUE(ReadFile(folder / "c.result") == inverted);
   const ClientPicture& picture = session.View().Picture();
   for (int r = 0; r < kPlaneSide; ++r)
     for (int c = 0; c < kPlaneSide; ++c)
-      ASSERT_EQ(picture.At(c + 2, r + 2), result[static_cast<std::size_t>(r) * kPlaneSide + c] * 0x010101u)
+      ASSERT_EQ(picture.At(c + 2, r + 2), inverted[static_cast<std::size_t>(r) * kPlaneSide + c] * 0x010101u)
           << r << "," << c;
 }
 
@@ -242,10 +254,12 @@ TEST(LoaderPaths, RelativeChoicesStartInThePreviousChoicesFolder) {
       {"g band.raw", elsewhere / "g band.raw"},
   };
   // Decoys with the same names in the working folder catch a path taken in the wrong folder.
-  for (const char* decoy : {"b.raw", "d.raw", "e.raw", "g band.raw", "sub/c.raw"}) WriteFile(folder / decoy, Pattern(90));
+  for (const char* decoy : {"b.raw", "d.raw", "e.raw", "g band.raw", "sub/c.raw"})
+    WriteFile(folder / decoy, Pattern(90));
   std::string script;
   for (int i = 0; i < 7; ++i) {
-    const std::string path = std::filesystem::path(choices[i].file).is_absolute() ? choices[i].file : folder / choices[i].file;
+    const std::string path =
+        std::filesystem::path(choices[i].file).is_absolute() ? choices[i].file : folder / choices[i].file;
     WriteFile(path, Pattern(70 + i));
     script += "file \"" + choices[i].answer + "\"\n";
   }

@@ -1,6 +1,8 @@
 // The Optimum Index Factor: the accumulators against a plain loop-per-sum reference, bit for
 // bit; the search rules on statistics chosen so that every factor is exact; scenes of
 // orthogonal patterns with known answers; and the two commands end to end.
+#include "ops/oif.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,9 +11,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
-#include "ops/oif.h"
 #include "scene/band_plane.h"
 #include "tests/session_support.h"
 
@@ -191,8 +194,7 @@ TEST(ChooseOifTriple, SearchRules) {
       // Indices 3..6 are mutually uncorrelated: four infinite triples, of which (3,4,5) comes
       // first although (4,5,6) has the larger spread; (0,1,2) scores 24 / 1.5, finite.
       {"the first infinite factor stays",
-       Crafted({8, 8, 8, 1, 1, 1, 2}, 0.5,
-               {{3, 4, 0}, {3, 5, 0}, {3, 6, 0}, {4, 5, 0}, {4, 6, 0}, {5, 6, 0}}),
+       Crafted({8, 8, 8, 1, 1, 1, 2}, 0.5, {{3, 4, 0}, {3, 5, 0}, {3, 6, 0}, {4, 5, 0}, {4, 6, 0}, {5, 6, 0}}),
        OifTriple{3, 4, 5}},
       // sd 0 and covariances 0: every correlation with band index 0 is 0 / 0.
       {"a constant band is never taken", Crafted({0, 1, 1, 1}, 0.5, {{0, 1, 0}, {0, 2, 0}, {0, 3, 0}}),
@@ -270,9 +272,9 @@ TEST_F(OifCommands, NameTheTripleThenDrawItLowestBandInRed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const testing::SessionRun run =
-        testing::RunSession(folder_, load_ + "size 300 200\ncommand " + c.command + "\nscreenshot oif.ppm\nstate\n" +
-                                         "size 300 200\nchannels " + c.channels + "\ncommand 32856\nscreenshot chosen.ppm\n");
+    const testing::SessionRun run = testing::RunSession(
+        folder_, load_ + "size 300 200\ncommand " + c.command + "\nscreenshot oif.ppm\nstate\n" +
+                     "size 300 200\nchannels " + c.channels + "\ncommand 32856\nscreenshot chosen.ppm\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<std::string> expected = {
         "cursor wait",
@@ -292,9 +294,9 @@ TEST_F(OifCommands, NameTheTripleThenDrawItLowestBandInRed) {
 
 TEST_F(OifCommands, LeaveTheResultOfTheLastOperationDisplayable) {
   const std::string show = "size 100 100\ncommand 32815\n";
-  const testing::SessionRun run = testing::RunSession(
-      folder_, load_ + "band 4\ncommand 32814\n" + show + "screenshot before.ppm\ncommand 32789\n" + show +
-                   "screenshot after.ppm\nstate\n");
+  const testing::SessionRun run =
+      testing::RunSession(folder_, load_ + "band 4\ncommand 32814\n" + show + "screenshot before.ppm\ncommand 32789\n" +
+                                       show + "screenshot after.ppm\nstate\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::string> lines = run.OutLines();
   ASSERT_FALSE(lines.empty());

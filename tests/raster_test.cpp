@@ -272,6 +272,19 @@ TEST(RasterLine, EmptyPicturesAreLeftAlone) {
   }
 }
 
+TEST(RasterPicture, SizesStayWithinTheLimit) {
+  const struct {
+    int width, height, expectedWidth, expectedHeight;
+  } cases[] = {{-5, 3, 0, 3}, {3, INT_MIN, 3, 0}, {9000, 2, ClientPicture::kMaxSide, 2},
+               {1, INT_MAX, 1, ClientPicture::kMaxSide}, {ClientPicture::kMaxSide, 1, ClientPicture::kMaxSide, 1}};
+  for (const auto& c : cases) {
+    const ClientPicture picture(c.width, c.height);
+    EXPECT_EQ(picture.Width(), c.expectedWidth);
+    EXPECT_EQ(picture.Height(), c.expectedHeight);
+    EXPECT_EQ(picture.Pixels().size(), static_cast<std::size_t>(c.expectedWidth) * c.expectedHeight);
+  }
+}
+
 struct FillCase {
   const char* name;
   CRect rect;

@@ -95,6 +95,7 @@ InProcessSession::InProcessSession() : app_(std::make_unique<CZandrelApp>()) {
   session_ = std::make_unique<HeadlessSession>(*app_);
   InstallWindowSystem(session_.get());
   if (!app_->InitInstance()) throw std::runtime_error("the application did not start");
+  View().RepaintInvalidated();  // the start-up repaint, so that tests may draw before the first event
 }
 
 InProcessSession::~InProcessSession() { InstallWindowSystem(nullptr); }

@@ -115,11 +115,13 @@ void HeadlessSession::Resize(int width, int height) {
 }
 
 void HeadlessSession::Expose(const CRect& rect) {
+  FinishEvent();
   View().Repaint(rect);
   FinishEvent();
 }
 
 void HeadlessSession::Command(unsigned id) {
+  FinishEvent();
   app_.MainFrame()->OnCmdMsg(id, CommandAction::Run);
   FinishEvent();
 }
@@ -131,6 +133,7 @@ void HeadlessSession::Key(const std::string& key, unsigned command) {
 
 void HeadlessSession::Popup(CPoint client, unsigned command) {
   // The headless window's client area starts at the screen's origin.
+  FinishEvent();
   popupChoice_ = command;
   View().OnContextMenu(client);
   popupChoice_ = 0;
@@ -138,6 +141,7 @@ void HeadlessSession::Popup(CPoint client, unsigned command) {
 }
 
 void HeadlessSession::Click(CPoint client) {
+  FinishEvent();
   View().OnLButtonUp(0, client);
   FinishEvent();
 }

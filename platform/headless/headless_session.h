@@ -32,7 +32,8 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
 
  private:
   CView& View() const { return *app_.View(); }
-  // After every event the platform repaints what the event invalidated.
+  // After every event the platform repaints what the event invalidated; before the first one it
+  // carries out the repaint that start-up asked for, as a window does when it is first shown.
   void FinishEvent();
 
   CWinApp& app_;

@@ -1,37 +1,23 @@
 #include "platform/qt/qt_application.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
-#include <QWindow>
 #include <exception>
 #include <iostream>
-#include <memory>
 
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_session_driver.h"
-#include "platform/qt/qt_view_widget.h"
 #include "platform/qt/qt_window_system.h"
 
 namespace zandrel {
 namespace {
 
 constexpr QSize kStartClientSize{1004, 804};
-// How long the window may take to appear before a replay starts anyway.
-constexpr int kShowMilliseconds = 5000;
-
-void WaitForExposure(QWidget& window) {
-  QElapsedTimer clock;
-  clock.start();
-  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() && clock.elapsed() < kShowMilliseconds)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-}
 
 // Plays the script in the window; gives its exit status.
 int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const QtRunOptions& options) {
-  WaitForExposure(window);
   QtSessionDriver driver(window, windowSystem);
-  if (!driver.SetClientSize(kStartClientSize)) {
+  if (!driver.Prepare(kStartClientSize)) {
     std::cerr << "zandrel: the window did not take its client area of 1004 x 804\n";
     return 2;
   }
@@ -56,7 +42,7 @@ int RunQtApplication(CWinApp& app, int& argc, char** argv, const QtRunOptions& o
   if (!app.InitInstance()) {
     InstallWindowSystem(nullptr);
     std::cerr << "zandrel: cannot start\n";
-    return 1;
+    return 2;
   }
   if (options.afterStart) options.afterStart();
 

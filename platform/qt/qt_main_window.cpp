@@ -31,7 +31,7 @@ QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent),
   connect(viewWidget_, &QtViewWidget::HandlerFinished, this, &QtMainWindow::FinishHandler);
   // The client area may take any size a script asks for; the bars then overflow.
   setMinimumSize(1, 1);
-  // The popup of the tool bar's own choices would cover the view's right-click menu.
+  // The frame has no popup of its own, such as Qt's list of bars to show or hide.
   setContextMenuPolicy(Qt::PreventContextMenu);
   BuildMenus();
   BuildToolBar();
@@ -39,6 +39,8 @@ QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent),
   BuildAccelerators();
   UpdateTitle();
   viewWidget_->setFocus();
+  // The repaint that start-up asked for happens as the window first shows.
+  app_.View()->RepaintInvalidated();
 }
 
 QtMenuBehaviour QtMainWindow::MenuBehaviour() {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "platform/qt/qt_accelerator_keys.h"
@@ -24,8 +25,8 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestam
 namespace zandrel {
 namespace {
 
-// How long a resize may take to arrive from the window system.
-constexpr int kResizeMilliseconds = 5000;
+// How long the window system may take to show the window or to carry out a resize.
+constexpr int kWindowSystemMilliseconds = 5000;
 
 // Runs the event loop until done() holds or the time is up; gives done().
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
@@ -58,6 +59,12 @@ void QtSessionDriver::ThrowRecordedError() {
   if (std::optional<SessionError> error = modal_.TakeError()) throw *error;
 }
 
+bool QtSessionDriver::Prepare(QSize clientSize) {
+  WaitUntil([this] { return window_.windowHandle() != nullptr && window_.windowHandle()->isExposed(); },
+            kWindowSystemMilliseconds);
+  return SetClientSize(clientSize);
+}
+
 bool QtSessionDriver::SetClientSize(QSize size) {
   QtViewWidget* view = window_.ViewWidget();
   if (view->size() == size) {
@@ -69,7 +76,7 @@ bool QtSessionDriver::SetClientSize(QSize size) {
   // The bars around the view keep their heights, so one correction at most is needed.
   for (int attempt = 0; attempt < 3; ++attempt) {
     window_.resize(size + (window_.size() - view->size()));
-    if (WaitUntil([&] { return view->size() == size; }, kResizeMilliseconds)) {
+    if (WaitUntil([&] { return view->size() == size; }, kWindowSystemMilliseconds)) {
       QCoreApplication::processEvents();
       if (view->size() == size) return true;
     }

@@ -20,6 +20,9 @@ class QtSessionDriver : public SessionDriver {
   QtSessionDriver(const QtSessionDriver&) = delete;
   QtSessionDriver& operator=(const QtSessionDriver&) = delete;
 
+  // Waits until the window shows, then gives the view its client size; false when it does not
+  // take that size.
+  bool Prepare(QSize clientSize);
   // Resizes the window so that the view's client area becomes size, and waits until the resize
   // has arrived; false when the window does not take that size.
   bool SetClientSize(QSize size);

@@ -46,8 +46,31 @@ void QtWindowSystem::ShowDrawing() const {
   if (!mainWindow_.isNull()) mainWindow_->ViewWidget()->update();
 }
 
+QtWindowSystem::ModalCursor::ModalCursor(QtWindowSystem& windowSystem) : windowSystem_(windowSystem) {
+  ++windowSystem_.openModals_;
+  windowSystem_.ApplyCursor();
+}
+
+QtWindowSystem::ModalCursor::~ModalCursor() {
+  --windowSystem_.openModals_;
+  windowSystem_.ApplyCursor();
+}
+
+void QtWindowSystem::ApplyCursor() {
+  const bool wait = cursor_ == SystemCursor::Wait && openModals_ == 0;
+  if (wait == waitShown_) return;
+  waitShown_ = wait;
+  // The override shows at once: the drawing that follows runs no event loop, and none is needed.
+  if (wait) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 std::optional<std::string> QtWindowSystem::RunFileChooser(FileChooserMode mode, const std::string& folder) {
   ShowDrawing();
+  const ModalCursor arrow(*this);
   const bool open = mode == FileChooserMode::Open;
   QFileDialog chooser(Owner(), open ? QStringLiteral("Open") : QStringLiteral("Save As"), LocalPath(folder));
   // Qt's own chooser looks and behaves the same on every desktop, and a replay can type into it.
@@ -61,6 +84,7 @@ std::optional<std::string> QtWindowSystem::RunFileChooser(FileChooserMode mode, 
 
 int QtWindowSystem::RunDialog(CDialog& dialog) {
   ShowDrawing();
+  const ModalCursor arrow(*this);
   return RunQtDialog(dialog, Owner());
 }
 
@@ -78,6 +102,7 @@ int QtWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
                   QMessageBox::Ok, request.owned ? Owner() : nullptr);
   box.setTextFormat(Qt::PlainText);
   if (replay_ != nullptr) replay_->ProgramBoxOpening(box);
+  const ModalCursor arrow(*this);
   box.exec();
   return IDOK;
 }
@@ -85,19 +110,14 @@ int QtWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
 void QtWindowSystem::SetCursor(SystemCursor cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;
-  const bool wait = cursor == SystemCursor::Wait;
-  if (Logging()) session_log::Cursor(wait);
-  // The override shows at once: the drawing that follows runs no event loop, and none is needed.
-  if (wait) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else {
-    QApplication::restoreOverrideCursor();
-  }
+  if (Logging()) session_log::Cursor(cursor == SystemCursor::Wait);
+  ApplyCursor();
 }
 
 unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) {
   if (mainWindow_.isNull()) return 0;
   ShowDrawing();
+  const ModalCursor arrow(*this);
   const std::unique_ptr<QMenu> menu(BuildQtMenu(popup, mainWindow_->MenuBehaviour(), mainWindow_.data()));
   if (replay_ != nullptr) replay_->PopupOpening(*menu);
   return ActionCommand(menu->exec(QPoint(screenPoint.x, screenPoint.y)));
@@ -108,7 +128,10 @@ bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
   QPrinter printer;
   printer.setDocName(QString::fromStdString(documentTitle));
   QPrintDialog dialog(&printer, Owner());
-  if (dialog.exec() != QDialog::Accepted) return false;
+  {
+    const ModalCursor arrow(*this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   // The view's paint routine draws nothing: the page stays blank.
   QPainter painter;
   if (painter.begin(&printer)) {

@@ -33,9 +33,26 @@ class QtWindowSystem : public WindowSystem {
   // Before a modal window opens over the view, the view shows what the handler drew so far.
   void ShowDrawing() const;
 
+  // While a modal window is open the pointer is the normal arrow, as over any window that
+  // answers the mouse; the wait cursor of a drawing comes back when it closes.
+  class ModalCursor {
+   public:
+    explicit ModalCursor(QtWindowSystem& windowSystem);
+    ~ModalCursor();
+    ModalCursor(const ModalCursor&) = delete;
+    ModalCursor& operator=(const ModalCursor&) = delete;
+
+   private:
+    QtWindowSystem& windowSystem_;
+  };
+  // Shows the wait cursor while a drawing waits and no modal window is open.
+  void ApplyCursor();
+
   QPointer<QtMainWindow> mainWindow_;
   QtModalAnswers* replay_ = nullptr;
   SystemCursor cursor_ = SystemCursor::Arrow;
+  int openModals_ = 0;
+  bool waitShown_ = false;
 };
 
 }  // namespace zandrel

@@ -10,7 +10,7 @@
 
 namespace zandrel::testing {
 
-void IsolateChildEnvironment(const TempFolder& folder) {
+void IsolateEnvironment(const TempFolder& folder) {
   const std::filesystem::path runtime = folder.Path() / "runtime";
   std::filesystem::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
@@ -26,7 +26,7 @@ SessionRun RunReplay(const TempFolder& folder, const std::string& script, const 
     ADD_FAILURE() << "window tests need a display: run them under Xvfb with DISPLAY set";
     return {};
   }
-  IsolateChildEnvironment(folder);
+  IsolateEnvironment(folder);
   const std::filesystem::path scriptPath = folder.Path() / "session.txt";
   std::ofstream(scriptPath, std::ios::binary) << script;
   std::vector<std::string> arguments = args;

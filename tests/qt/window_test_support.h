@@ -9,9 +9,9 @@
 
 namespace zandrel::testing {
 
-// Settings, Qt's runtime files and the platform of child programs stay inside folder: the real
-// home directory is never touched.
-void IsolateChildEnvironment(const TempFolder& folder);
+// Settings, home and Qt's runtime files of this process and of the programs it starts are inside
+// folder, so the real home directory is never touched; started programs use the xcb platform.
+void IsolateEnvironment(const TempFolder& folder);
 
 // Writes the script into folder as session.txt and runs `zandrel ARGS --replay session.txt
 // --exit` there on the xcb platform. Fails the test when there is no display.

@@ -1,0 +1,358 @@
+// The shell built in-process on the offscreen platform: the menus against the menu tables,
+// their enabling, the accelerators through Qt's shortcut map, the status bar, the tool bar, the
+// title, the context menu's point, and the view showing its picture pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <random>
+
+#include "app/zandrel_app.h"
+#include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_menus.h"
+#include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_view_widget.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/resources.h"
+#include "tests/qt/window_test_support.h"
+
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
+                                               Qt::KeyboardModifiers modifiers, const QString& text,
+                                               bool autorepeat, ushort count);
+
+namespace zandrel::testing {
+namespace {
+
+// Cancels every chooser and dialog, and records the popups asked for.
+class RecordingWindowSystem : public WindowSystem {
+ public:
+  RecordingWindowSystem() { InstallWindowSystem(this); }
+  ~RecordingWindowSystem() override { InstallWindowSystem(nullptr); }
+
+  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
+  int RunDialog(CDialog&) override { return IDCANCEL; }
+  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
+  int ShowMessageBox(const MessageBoxRequest&) override { return IDOK; }
+  void SetCursor(SystemCursor) override {}
+  unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override {
+    popups.push_back({popup.text, screenPoint});
+    return 0;
+  }
+  bool PrintBlankPage(const std::string&) override { return false; }
+
+  struct Popup {
+    std::string text;
+    CPoint point;
+  };
+  std::vector<Popup> popups;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& commandLineFile = {}) {
+    IsolateEnvironment(folder_);
+    app_.SetCommandLineFile(commandLineFile);
+    ASSERT_TRUE(app_.InitInstance());
+    window_ = std::make_unique<QtMainWindow>(app_);
+  }
+
+  TempFolder folder_;
+  RecordingWindowSystem windowSystem_;
+  CZandrelApp app_;
+  std::unique_ptr<QtMainWindow> window_;
+};
+
+struct Entry {
+  std::string path;  // item texts joined with " > "; "-" for a separator
+  unsigned command;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) { *out << '"' << entry.path << "\" " << entry.command; }
+
+// Every item below the actions, in menu order.
+void Flatten(const QList<QAction*>& actions, const std::string& prefix, std::vector<Entry>& out) {
+  for (QAction* action : actions) {
+    if (action->isSeparator()) {
+      out.push_back({prefix + "-", 0});
+    } else if (QMenu* menu = action->menu()) {
+      Flatten(menu->actions(), prefix + menu->title().toStdString() + " > ", out);
+    } else {
+      out.push_back({prefix + action->text().toStdString(), ActionCommand(action)});
+    }
+  }
+}
+
+// The popups that the menu bar and the right-click menu share, written out from the menu table.
+std::vector<Entry> SharedEntries(const std::string& prefix) {
+  const std::vector<Entry> shared = {
+      {"Disp B/W > Show Pic no1", 32773}, {"Disp B/W > Show Pic no2", 32774}, {"Disp B/W > Show Pic no3", 32775},
+      {"Disp B/W > Show Pic no4", 32776}, {"Disp B/W > Show Pic no5", 32777}, {"Disp B/W > Show Pic no6", 32778},
+      {"Disp B/W > Show Pic no7", 32779},
+      {"Hist > Show Pic 1 Histogram", 32780}, {"Hist > Show Pic 2 Histogram", 32787},
+      {"Hist > Show Pic 3 Histogram", 32782}, {"Hist > Show Pic 4 Histogram", 32783},
+      {"Hist > Show Pic 5 Histogram", 32784}, {"Hist > Show Pic 6 Histogram", 32785},
+      {"Hist > Show Pic 7 Histogram", 32786},
+      {"Disp Color > Choose Channels", 32856},
+      {"OIF > Display Color Picture", 32789}, {"OIF > OIF without band 6", 32790},
+      {"Radiometric correction > Histogram", 32808}, {"Radiometric correction > Display Picture", 32809},
+      {"Image Processing > Invert > Histogram", 32814},
+      {"Image Processing > Invert > Display Inverted Picture", 32815},
+      {"Image Processing > Density Slicing > Calculations", 32816},
+      {"Image Processing > Density Slicing > Histogram", 32817},
+      {"Image Processing > Density Slicing > Display Picture", 32818},
+      {"Image Processing > Contrast Enhancement > Histogram & Calculations", 32822},
+      {"Image Processing > Contrast Enhancement > Display Picture", 32823},
+      {"Image Processing > y=f(x) > y=(x)/n > Histogram", 32826},
+      {"Image Processing > y=f(x) > y=(x)/n > Display Picture", 32827},
+      {"Image Processing > y=f(x) > y=(x)^n > Histogram", 32831},
+      {"Image Processing > y=f(x) > y=(x)^n > Display Picture", 32832},
+      {"Image Processing > y=f(x) > y=log(x) > Histogram", 32833},
+      {"Image Processing > y=f(x) > y=log(x) > Display Picture", 32834},
+      {"Image Processing > y=f(x) > y=exp(nx) > Histogram", 32836},
+      {"Image Processing > y=f(x) > y=exp(nx) > Display Picture", 32837},
+      {"Image Processing > Filters > Mean > Histogram", 32843},
+      {"Image Processing > Filters > Mean > Display Picture", 32844},
+      {"Image Processing > Filters > Median > Histogram", 32852},
+      {"Image Processing > Filters > Median > Display Picture", 32853},
+      {"Image Processing > Filters > Weighted  Median > Histogram", 32845},
+      {"Image Processing > Filters > Weighted  Median > Display Picture", 32846},
+      {"Image Processing > Filters > Minimum > Histogram", 32847},
+      {"Image Processing > Filters > Minimum > DIsplay Picture", 32848},
+      {"Image Processing > Filters > Maximum > Histogram", 32849},
+      {"Image Processing > Filters > Maximum > Display Picture", 32850},
+      {"Histogram Equalization > Histogram", 32854}, {"Histogram Equalization > Display Picture", 32855},
+  };
+  std::vector<Entry> out;
+  for (const Entry& entry : shared) out.push_back({prefix + entry.path, entry.command});
+  return out;
+}
+
+TEST_F(ShellTest, MenuBarHoldsTheMenuTable) {
+  Start();
+  std::vector<Entry> expected = {{"&File > &Open...\tCtrl+O", 57601}, {"&File > -", 0}, {"&File > E&xit", 57665}};
+  for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
+  expected.push_back({"Reset Window > ResetWindow", 32788});
+  std::vector<Entry> actual;
+  Flatten(window_->menuBar()->actions(), "", actual);
+  EXPECT_EQ(actual, expected);
+}
+
+TEST_F(ShellTest, PopupMenuStartsWithResetWindowThenTheSharedPopups) {
+  Start();
+  const MenuItem& menu0 = LoadMenu(IDR_POPUP).children.front();
+  EXPECT_EQ(menu0.text, "Menu 0");
+  const std::unique_ptr<QMenu> popup(BuildQtMenu(menu0, window_->MenuBehaviour(), window_.get()));
+  std::vector<Entry> expected = {{"ResetWindow", 32788}};
+  for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
+  std::vector<Entry> actual;
+  Flatten(popup->actions(), "", actual);
+  EXPECT_EQ(actual, expected);
+}
+
+// Every menu below the actions, popups before their submenus.
+void CollectMenus(const QList<QAction*>& actions, std::vector<QMenu*>& out) {
+  for (QAction* action : actions) {
+    if (QMenu* menu = action->menu()) {
+      out.push_back(menu);
+      CollectMenus(menu->actions(), out);
+    }
+  }
+}
+
+TEST_F(ShellTest, OpeningAPopupEnablesTheItemsThatHaveHandlers) {
+  Start();
+  const std::vector<QAction*> grayed = window_->MenuPath(32809);
+  ASSERT_EQ(grayed.size(), 2u);
+  EXPECT_FALSE(grayed.back()->isEnabled()) << "the resource's grayed mark holds until the popup opens";
+  std::vector<QMenu*> menus;
+  CollectMenus(window_->menuBar()->actions(), menus);
+  for (QMenu* menu : menus) {
+    menu->popup(QPoint(0, 0));
+    for (QAction* action : menu->actions())
+      if (ActionCommand(action) != 0) {
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+      }
+    menu->hide();
+  }
+  // An item whose command nobody handles shows disabled.
+  const MenuItem orphan{"Undo", 0, false, false, {MenuItem{"Undo", ID_EDIT_UNDO, false, false, {}}}};
+  const std::unique_ptr<QMenu> menu(BuildQtMenu(orphan, window_->MenuBehaviour(), window_.get()));
+  menu->popup(QPoint(0, 0));
+  EXPECT_FALSE(menu->actions().front()->isEnabled());
+}
+
+struct KeyCase {
+  const char* key;
+  QKeyCombination combination;
+  unsigned command;
+};
+
+TEST_F(ShellTest, AcceleratorsAreRealShortcuts) {
+  Start();
+  const KeyCase cases[] = {
+      {"Ctrl+N", Qt::CTRL | Qt::Key_N, 57600},          {"Ctrl+O", Qt::CTRL | Qt::Key_O, 57601},
+      {"Ctrl+S", Qt::CTRL | Qt::Key_S, 57603},          {"Ctrl+P", Qt::CTRL | Qt::Key_P, 57607},
+      {"Ctrl+Z", Qt::CTRL | Qt::Key_Z, 57643},          {"Alt+Backspace", Qt::ALT | Qt::Key_Backspace, 57643},
+      {"Ctrl+X", Qt::CTRL | Qt::Key_X, 57635},          {"Shift+Delete", Qt::SHIFT | Qt::Key_Delete, 57635},
+      {"Ctrl+C", Qt::CTRL | Qt::Key_C, 57634},          {"Ctrl+Insert", Qt::CTRL | Qt::Key_Insert, 57634},
+      {"Ctrl+V", Qt::CTRL | Qt::Key_V, 57637},          {"Shift+Insert", Qt::SHIFT | Qt::Key_Insert, 57637},
+      {"F6", QKeyCombination(Qt::Key_F6), 57680},       {"Shift+F6", Qt::SHIFT | Qt::Key_F6, 57681},
+  };
+  const std::vector<QAction*>& actions = window_->AcceleratorActions();
+  ASSERT_EQ(actions.size(), std::size(cases));
+  window_->show();
+  QApplication::setActiveWindow(window_.get());
+  std::vector<unsigned> triggered;
+  for (QAction* action : actions)
+    QObject::connect(action, &QAction::triggered, [&triggered, action] { triggered.push_back(action->data().toUInt()); });
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const KeyCase& test = cases[i];
+    EXPECT_EQ(actions[i]->shortcut(), QKeySequence(test.combination)) << test.key;
+    EXPECT_EQ(actions[i]->data().toUInt(), test.command) << test.key;
+    triggered.clear();
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(window_.get(), 0, test.combination.key(),
+                                             test.combination.keyboardModifiers(), QString(), false, 1))
+        << test.key;
+    EXPECT_EQ(triggered, std::vector<unsigned>{test.command}) << test.key;
+  }
+}
+
+struct PromptCase {
+  unsigned command;
+  const char* prompt;
+};
+
+TEST_F(ShellTest, MessagePaneShowsThePromptOfTheHighlightedItem) {
+  Start();
+  EXPECT_EQ(window_->MessagePane()->text().toStdString(), "Ready");
+  const PromptCase cases[] = {
+      {32789, "take into account all 7 bands"},
+      {32790, "doesn't take into account band 6"},
+      {57601, "Open an existing document"},
+      {32773, ""},
+  };
+  for (const PromptCase& test : cases) {
+    const std::vector<QAction*> path = window_->MenuPath(test.command);
+    ASSERT_EQ(path.size(), 2u) << test.command;
+    QMenu* menu = path.front()->menu();
+    menu->popup(QPoint(0, 0));
+    menu->setActiveAction(path.back());
+    EXPECT_EQ(window_->MessagePane()->text().toStdString(), test.prompt) << test.command;
+    menu->hide();
+    EXPECT_EQ(window_->MessagePane()->text().toStdString(), "Ready") << test.command;
+  }
+}
+
+TEST_F(ShellTest, StatusBarPanesAndToolBar) {
+  Start();
+  std::vector<std::string> indicators;
+  for (unsigned id : {59137u, 59138u, 59139u}) {
+    const auto* pane = window_->statusBar()->findChild<QLabel*>(QString::number(id));
+    ASSERT_NE(pane, nullptr) << id;
+    indicators.push_back(pane->text().toStdString());
+  }
+  EXPECT_EQ(indicators, (std::vector<std::string>{"CAP", "NUM", "SCRL"}));
+  QToolBar* toolBar = window_->ToolBar();
+  EXPECT_TRUE(toolBar->actions().isEmpty());
+  EXPECT_TRUE(toolBar->isMovable());
+  EXPECT_EQ(toolBar->allowedAreas(), Qt::AllToolBarAreas);
+  EXPECT_EQ(window_->toolBarArea(toolBar), Qt::TopToolBarArea);
+}
+
+TEST_F(ShellTest, TitleNamesTheDocument) {
+  Start();
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Untitled - Zandrel");
+}
+
+TEST_F(ShellTest, TitleNamesTheCommandLineFile) {
+  WriteFile(folder_ / "scene.dat", {1, 2, 3});
+  Start(folder_ / "scene.dat");
+  EXPECT_EQ(window_->windowTitle().toStdString(), "scene.dat - Zandrel");
+}
+
+TEST_F(ShellTest, ContextMenuAtThePointerOrTheScreenCorner) {
+  Start();
+  window_->show();
+  QtViewWidget* view = window_->ViewWidget();
+  const QPointF local(30, 40);
+  const QPoint global = view->mapToGlobal(QPoint(30, 40));
+  QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &release);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(view, &key);
+  ASSERT_EQ(windowSystem_.popups.size(), 2u);
+  EXPECT_EQ(windowSystem_.popups[0].text, "Menu 0");
+  EXPECT_EQ(windowSystem_.popups[0].point, (CPoint{global.x(), global.y()}));
+  EXPECT_EQ(windowSystem_.popups[1].point, (CPoint{-1, -1}));
+}
+
+TEST_F(ShellTest, ViewShowsItsPictureExactlyAndAResizeBlanksIt) {
+  Start();
+  window_->SetInitialClientSize({163, 117});
+  window_->show();
+  QtViewWidget* view = window_->ViewWidget();
+  ASSERT_EQ(view->size(), QSize(163, 117));
+  ClientPicture& picture = app_.View()->Picture();
+  ASSERT_EQ(picture.Width(), 163);
+  std::mt19937 random(7);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) picture.Put(x, y, random() & 0x00FFFFFF);
+  const ClientPicture shown = ImageToPicture(view->grab().toImage());
+  EXPECT_EQ(shown.Width(), 163);
+  EXPECT_EQ(shown.Height(), 117);
+  EXPECT_TRUE(shown.Pixels() == picture.Pixels());
+
+  window_->resize(window_->size() + QSize(20, 10));
+  EXPECT_EQ(view->size(), QSize(183, 127));
+  EXPECT_EQ(picture.Width(), 183);
+  EXPECT_EQ(picture.Height(), 127);
+  EXPECT_EQ(std::count(picture.Pixels().begin(), picture.Pixels().end(), kBackgroundColour),
+            static_cast<std::ptrdiff_t>(picture.Pixels().size()));
+}
+
+// The wait cursor shows from the drawing's start to its end, but not over a modal window that
+// opens meanwhile; the arrow is back at once.
+TEST(QtCursor, WaitCursorDuringDrawingsButNotOverModalWindows) {
+  QtWindowSystem windowSystem;
+  InstallWindowSystem(&windowSystem);
+  auto shape = [] { return QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor; };
+  SetCursor(SystemCursor::Wait);
+  EXPECT_EQ(shape(), Qt::WaitCursor);
+  SetCursor(SystemCursor::Wait);
+  Qt::CursorShape overTheBox = Qt::WaitCursor;
+  QTimer::singleShot(0, [&] {
+    overTheBox = shape();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->buttons().front()->click();
+  });
+  MessageBox("text", nullptr, MB_OK);
+  EXPECT_EQ(overTheBox, Qt::ArrowCursor);
+  EXPECT_EQ(shape(), Qt::WaitCursor);
+  SetCursor(SystemCursor::Arrow);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  InstallWindowSystem(nullptr);
+}
+
+TEST(QtPicture, PartBeyondThePictureShowsTheBackground) {
+  ClientPicture picture(2, 1);
+  picture.Put(0, 0, RGB(1, 2, 3));
+  picture.Put(1, 0, RGB(250, 128, 0));
+  const QImage image = PicturePart(picture, QRect(1, 0, 2, 2));
+  ASSERT_EQ(image.size(), QSize(2, 2));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(250, 128, 0));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(0, 1), qRgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace zandrel::testing
