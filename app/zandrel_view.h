@@ -22,6 +22,9 @@ class CZandrelView : public CView {
   // Histograms.
   void ShowBandHistogram(int k);
   void PlotHistogram(const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount);
+  // Counts m_result with ResultHistogram and plots it with PlotHistogram, as every operation
+  // does to show its result's histogram.
+  void PlotResultHistogram();
 
   // Colour composites and the Optimum Index Factor.
   void ChooseChannels();

@@ -94,4 +94,12 @@ void CZandrelView::PlotHistogram(const Histogram256& counts, std::int32_t minCou
   dc.SelectObject(previous);
 }
 
+void CZandrelView::PlotResultHistogram() {
+  Histogram256 counts;
+  std::int32_t minCount = 0;
+  std::int32_t maxCount = 0;
+  GetDocument()->ResultHistogram(counts, minCount, maxCount);
+  PlotHistogram(counts, minCount, maxCount);
+}
+
 }  // namespace zandrel

@@ -75,11 +75,7 @@ void CZandrelView::ApplyContrastStretch(std::int32_t g) {
 
   const CBrush white(RGB(255, 255, 255));
   dc.FillRect(&client, &white);
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document->ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
   dc.TextOut(20, client.bottom - 15, std::to_string(m_pickedMin));
   dc.TextOut(client.right - 30, client.bottom - 15, std::to_string(m_pickedMax));
 }

@@ -70,11 +70,7 @@ void CZandrelView::DensitySlice() {
 void CZandrelView::DensitySliceHistogram() {
   CZandrelDoc& document = *GetDocument();
   if (document.m_lastOp != OP_DENSITY_SLICE) return;
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
 }
 
 }  // namespace zandrel

@@ -15,11 +15,7 @@ void RunFilterCommand(CZandrelView& view, OpCode op, PlaneFilter filter, FilterC
   document.m_lastOp = op;
   filter(document.m_band[band - 1].data(), document.m_result.data());
   if (cursor == FilterCursor::Wait) SetCursor(SystemCursor::Arrow);
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  view.PlotHistogram(counts, minCount, maxCount);
+  view.PlotResultHistogram();
 }
 
 }  // namespace zandrel

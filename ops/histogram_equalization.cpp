@@ -36,8 +36,7 @@ void CZandrelView::EqualizeHistogram() {
   std::int32_t maxCount = 0;
   document.ResultHistogram(counts, minCount, maxCount);
   MapThroughTable(document.m_result.data(), document.m_result.data(), EqualizationTable(counts));
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
   document.m_lastOp = OP_HIST_EQ;
 }
 

@@ -23,11 +23,7 @@ void CZandrelView::InvertBand() {
   CZandrelDoc& document = *GetDocument();
   document.m_selBand = static_cast<std::uint16_t>(band);
   InvertPlane(document.m_band[band - 1].data(), document.m_result.data());
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
   document.m_lastOp = OP_INVERT;
 }
 

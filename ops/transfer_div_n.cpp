@@ -43,11 +43,7 @@ void CZandrelView::TransferDivN() {
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_lastOp = OP_DIV_N;
   DivideByN(document.m_band[band - 1].data(), document.m_result.data(), n);
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
 }
 
 }  // namespace zandrel

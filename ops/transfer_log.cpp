@@ -25,11 +25,7 @@ void CZandrelView::TransferLog() {
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_lastOp = OP_LOG;
   MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), LogTable());
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
 }
 
 }  // namespace zandrel

@@ -32,11 +32,7 @@ void CZandrelView::TransferPowN() {
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_lastOp = OP_POW_N;
   MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), PowNTable(n));
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  PlotHistogram(counts, minCount, maxCount);
+  PlotResultHistogram();
 }
 
 }  // namespace zandrel
