@@ -1,8 +1,12 @@
 // Start-up: the window, or a headless session script, as the command line says.
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/band_file_choices.h"
+#include "app/session_recorder.h"
 #include "app/session_runner.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
@@ -21,8 +25,12 @@ constexpr const char* kUsage =
     "  --demo                start with a synthetic seven-band scene in the planes\n"
     "  --write-demo DIR      write that scene as DIR/band1.raw .. DIR/band7.raw and exit\n"
     "  --script FILE         replay the session script FILE (- for standard input) without a window\n"
+    "  --bands B1 ... B7     with --script: the k-th file chosen in each File Open of the\n"
+    "                        script is Bk instead (cancels stay cancels)\n"
     "  --replay FILE         play the session script FILE in the window\n"
     "  --exit                with --replay: close the window when the script ends\n"
+    "  --record FILE         write what is done in the window to FILE as a session script,\n"
+    "                        for --script or --replay to play back\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
@@ -34,8 +42,12 @@ struct CommandLine {
   std::string writeDemo;
   std::string script;
   std::string replay;
+  std::string record;
+  std::vector<std::string> bands;
   std::string document;
 };
+
+constexpr std::size_t kBandFiles = 7;
 
 // Gives -1 to go on, or the exit status.
 int ParseCommandLine(int argc, char** argv, CommandLine& options) {
@@ -67,6 +79,17 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
       if (!value(options.script)) return 2;
     } else if (argument == "--replay") {
       if (!value(options.replay)) return 2;
+    } else if (argument == "--record") {
+      if (!value(options.record)) return 2;
+    } else if (argument == "--bands") {
+      // Exactly seven files follow; an option among them means some are missing.
+      options.bands.clear();
+      while (options.bands.size() < kBandFiles && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+        options.bands.push_back(argv[++i]);
+      if (options.bands.size() < kBandFiles) {
+        std::cerr << "zandrel: --bands needs seven band files, " << options.bands.size() << " given\n";
+        return 2;
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       std::cerr << "zandrel: unknown option " << argument << "\nTry 'zandrel --help'.\n";
       return 2;
@@ -79,6 +102,14 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
   }
   if (!options.script.empty() && !options.replay.empty()) {
     std::cerr << "zandrel: --script and --replay cannot be used together\n";
+    return 2;
+  }
+  if (!options.bands.empty() && options.script.empty()) {
+    std::cerr << "zandrel: --bands works with --script only\n";
+    return 2;
+  }
+  if (!options.record.empty() && !options.script.empty()) {
+    std::cerr << "zandrel: --record records the window; it cannot be used with --script\n";
     return 2;
   }
   return -1;
@@ -105,7 +136,23 @@ int RunScript(const CommandLine& options) {
   }
   if (options.demo) FillDemoScene(Document(app));
   const std::string name = options.script == "-" ? "-" : options.script;
-  const int status = RunSessionScript(script, name, session, Document(app), View(app));
+  int status = 0;
+  if (options.bands.empty()) {
+    status = RunSessionScript(script, name, session, Document(app), View(app));
+  } else {
+    // A File Open takes a relative path in the folder of the choice before: the band files are
+    // made absolute here, so that they are taken in the working folder.
+    std::vector<std::string> bands;
+    for (const std::string& band : options.bands) {
+      std::error_code error;
+      const std::filesystem::path path = std::filesystem::absolute(band, error);
+      bands.push_back(error ? band : path.string());
+    }
+    BandFileChoices choices(session, session, std::move(bands));
+    InstallWindowSystem(&choices);
+    status = RunSessionScript(script, name, choices, Document(app), View(app));
+    InstallWindowSystem(&session);
+  }
   app.ExitInstance();
   InstallWindowSystem(nullptr);
   return status;
@@ -122,6 +169,26 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     }
     script = ParseSessionScript(text);
   }
+  // The record file opens after the replay has been read, which may be the same file.
+  RecordFile recordFile;
+  std::string recordError;
+  bool recording = false;
+  SessionRecorder recorder([&](const std::string& lines) {
+    if (recordFile.Write(lines, recordError)) return true;
+    if (recording) std::cerr << "zandrel: " << recordError << "; recording stopped\n";
+    return false;
+  });
+  if (!options.record.empty()) {
+    std::vector<std::string> startArguments;
+    if (options.demo) startArguments.push_back("--demo");
+    if (!options.document.empty()) startArguments.push_back(options.document);
+    if (!recordFile.Open(options.record, recordError) || !recorder.Start(UtcTimeNow(), startArguments)) {
+      std::cerr << "zandrel: " << recordError << '\n';
+      return 2;
+    }
+    recording = true;
+    InstallSessionRecording(&recorder);
+  }
   CZandrelApp app;
   app.SetCommandLineFile(options.document);
   QtRunOptions run;
@@ -132,7 +199,12 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
       return RunSessionScript(script, options.replay, driver, Document(app), View(app));
     };
   }
-  return RunQtApplication(app, argc, argv, run);
+  const int status = RunQtApplication(app, argc, argv, run);
+  if (!options.record.empty()) {
+    recorder.Finish();
+    InstallSessionRecording(nullptr);
+  }
+  return status;
 }
 
 }  // namespace

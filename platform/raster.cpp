@@ -184,16 +184,22 @@ void RasterText(ClientPicture& picture, int x, int y, std::string_view text) {
   const TextExtent extent = MeasureText(text);
   FillClipped(picture, x, y, static_cast<long long>(x) + extent.width, static_cast<long long>(y) + extent.height,
               kBackgroundColour);
+  // Ink is clipped to the box as well as to the picture: a glyph that overhangs its cell (the
+  // hook of a leading 'J' reaches one column left of it) must not paint outside the white box.
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + extent.width, picture.Width());
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + extent.height, picture.Height());
   long long penX = x;
   const long long baseline = static_cast<long long>(y) + font.Ascent();
   for (char c : text) {
     const Glyph& glyph = font.Get(c);
     for (int row = 0; row < glyph.rows; ++row) {
       const long long py = baseline - glyph.top + row;
-      if (py < 0 || py >= picture.Height()) continue;
+      if (py < top || py >= bottom) continue;
       for (int column = 0; column < glyph.width; ++column) {
         const long long px = penX + glyph.left + column;
-        if (glyph.ink[static_cast<std::size_t>(row) * glyph.width + column] != 0 && px >= 0 && px < picture.Width())
+        if (glyph.ink[static_cast<std::size_t>(row) * glyph.width + column] != 0 && px >= left && px < right)
           picture.Put(static_cast<int>(px), static_cast<int>(py), 0x00000000);
       }
     }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UBSan into build/fuzz and
 # runs each one for a bounded time from its seed corpus; exits non-zero on any finding.
+#   bash scripts/fuzz.sh            the fuzz targets
+#   bash scripts/fuzz.sh memcheck   instead, every seed session script under valgrind's memcheck
 #   FUZZ_SECONDS=60      seconds per target
 #   FUZZ_TARGETS="..."   which targets (script dialog band_loader drawing)
 #   FUZZ_JOBS=1          parallel fuzzing processes per target
@@ -15,6 +17,46 @@ seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-script dialog band_loader drawing}
 jobs=${FUZZ_JOBS:-1}
 build=$root/build/fuzz
+
+# The seed session scripts, on a build without sanitizers, in a folder that holds the files they
+# name (the fuzz harness's fixtures); any memcheck error or leak fails the run.
+memcheck() {
+  local build=$root/build/memcheck
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_WITH_QT=OFF -DZANDREL_BENCH=OFF >/dev/null
+  cmake --build "$build" --target zandrel -j "$(nproc)"
+  local work=$build/sessions
+  rm -rf "$work"
+  mkdir -p "$work"
+  "$build/zandrel" --write-demo "$work/demo"
+  cp "$work/demo/band1.raw" "$work/band"
+  head -c 100 "$work/band" >"$work/short"
+  head -c 6149 "$work/band" >"$work/rows"
+  : >"$work/empty"
+  { cat "$work/band"; head -c 4096 "$work/demo/band2.raw"; } >"$work/long"
+  mkdir "$work/dir"
+  mkfifo "$work/fifo"
+  ln -s /dev/zero "$work/device"
+  ln -s /proc/self/mem "$work/unreadable"
+  local failed=0 script demo status
+  for script in "$root"/fuzz/corpus/script/*.txt; do
+    demo=()
+    grep -q '^#demo' "$script" && demo=(--demo)
+    status=0
+    (cd "$work" && valgrind -q --tool=memcheck --error-exitcode=99 --leak-check=full \
+       --errors-for-leak-kinds=definite,indirect "$build/zandrel" "${demo[@]}" --script "$script" \
+       >"$work/out.txt" 2>"$work/err.txt") || status=$?
+    echo "$(basename "$script"): exit status $status"
+    if [ "$status" -gt 2 ]; then
+      failed=1
+      cat "$work/err.txt" >&2
+    fi
+  done
+  return $failed
+}
+if [ "${1:-}" = memcheck ]; then
+  memcheck
+  exit
+fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZANDREL_SANITIZE=ON -DZANDREL_WITH_QT=OFF -DZANDREL_BENCH=OFF -DZANDREL_FUZZ=ON >/dev/null

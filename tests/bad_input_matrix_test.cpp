@@ -12,7 +12,6 @@
 #include <climits>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -425,11 +424,13 @@ TEST_P(BadInputMatrix, BlackPlanesBeforeAnyLoad) {
   if (!command.popupPath.empty()) {
     session.Line("size 48 40");
     const bool display = contract->role == Role::Display;
-    for (const char* point : {"-1 -1", "2147483647 -2147483648"}) {
+    const char* const points[] = {"-1 -1", "2147483647 -2147483648"};
+    for (const char* point : points) {
       const std::size_t first = session.Snap(display, false);
       session.Lines(chain.All()).Line(std::string("popup ") + point + " " + Quoted(command.popupPath));
       session.Lines(ExtremeClicks(48, 40, true));
-      popupRuns.emplace_back(first, session.Snap(display, popupRuns.size() == 1));
+      const bool last = point == points[1];
+      popupRuns.emplace_back(first, session.Snap(display, last));
     }
   }
   if (contract->role == Role::FileOpen) session.DumpBands();

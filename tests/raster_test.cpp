@@ -405,6 +405,23 @@ TEST(RasterText, BlackGlyphsOnAnOpaqueWhiteBox) {
   EXPECT_LT(ink, extent.width * extent.height / 2);
 }
 
+// No character paints outside the box, not even a glyph that overhangs its cell (a leading 'J').
+TEST(RasterText, EveryCharacterStaysOnItsBox) {
+  for (int code = 1; code < 256; ++code) {
+    const std::string text = std::string(1, static_cast<char>(code)) + "x";
+    const TextExtent extent = MeasureText(text);
+    ClientPicture picture = Filled(extent.width + 20, extent.height + 20, kPaper);
+    RasterText(picture, 10, 10, text);
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const bool inBox = x >= 10 && x < 10 + extent.width && y >= 10 && y < 10 + extent.height;
+        if (!inBox) {
+          ASSERT_EQ(picture.At(x, y), kPaper) << "character " << code << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(RasterText, RealGlyphs) {
   // Every digit has a shape of its own, and text grows with its characters.
   std::set<std::vector<std::string>> shapes;

@@ -21,6 +21,7 @@
 
 #include "platform/dialog.h"
 #include "platform/session.h"
+#include "platform/session_recording.h"
 #include "platform/window.h"
 
 namespace zandrel {
@@ -88,12 +89,14 @@ class QtDialogWindow : public QDialog, public DialogControls {
 
   // A push button, or OK pressed for a script.
   void Press(int controlId) {
+    if (SessionRecording* recording = TheSessionRecording()) recording->DialogButton(dialog_, *this, controlId);
     dialog_.PressButton(controlId);
     FinishIfEnded();
   }
 
   // Esc and the close box.
   void reject() override {
+    if (SessionRecording* recording = TheSessionRecording()) recording->DialogButton(dialog_, *this, IDCANCEL);
     dialog_.Cancel();
     FinishIfEnded();
   }

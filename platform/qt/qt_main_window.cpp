@@ -14,6 +14,7 @@
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/resources.h"
+#include "platform/session_recording.h"
 
 namespace zandrel {
 namespace {
@@ -53,7 +54,10 @@ QtMenuBehaviour QtMainWindow::MenuBehaviour() {
 
 void QtMainWindow::BuildMenus() {
   QtMenuBehaviour behaviour = MenuBehaviour();
-  behaviour.chosen = [this](unsigned command) { RunCommand(command); };
+  behaviour.chosen = [this](unsigned command) {
+    const RecordedEvent recorded = RecordedEvent::MenuCommand(command);
+    RunCommand(command);
+  };
   FillQtMenuBar(menuBar(), LoadMenu(IDR_MAINFRAME), behaviour);
 }
 
@@ -93,8 +97,9 @@ void QtMainWindow::BuildAccelerators() {
       action->setShortcut(chord->Sequence());
     action->setData(accelerator.command);
     const unsigned command = accelerator.command;
-    connect(action, &QAction::triggered, this, [this, command] {
+    connect(action, &QAction::triggered, this, [this, command, key = accelerator.key] {
       ++acceleratorHits_;
+      const RecordedEvent recorded = RecordedEvent::Key(key, command);
       RunCommand(command);
     });
     addAction(action);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_picture.h"
+#include "platform/session_recording.h"
 
 namespace zandrel {
 namespace {
@@ -44,15 +45,20 @@ void QtViewWidget::paintEvent(QPaintEvent* event) {
 void QtViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // A window bigger than the picture can be shows the background beyond it.
-  view_.ResizeClient(std::min(width(), ClientPicture::kMaxSide), std::min(height(), ClientPicture::kMaxSide));
+  const int clientWidth = std::min(width(), ClientPicture::kMaxSide);
+  const int clientHeight = std::min(height(), ClientPicture::kMaxSide);
+  view_.ResizeClient(clientWidth, clientHeight);
+  if (SessionRecording* recording = TheSessionRecording()) recording->ClientResized(clientWidth, clientHeight);
   update();
 }
 
 void QtViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
+    const RecordedEvent recorded = RecordedEvent::Click({point.x(), point.y()});
     view_.OnLButtonUp(MouseFlags(*event), {point.x(), point.y()});
   } else if (event->button() == Qt::RightButton) {
+    const RecordedEvent recorded = RecordedEvent::Popup({point.x(), point.y()});
     const QPoint screen = mapToGlobal(point);
     view_.OnContextMenu({screen.x(), screen.y()});
   } else {
@@ -67,6 +73,7 @@ void QtViewWidget::contextMenuEvent(QContextMenuEvent* event) {
   // sends the point (-1, -1).
   event->accept();
   if (event->reason() != QContextMenuEvent::Keyboard) return;
+  const RecordedEvent recorded = RecordedEvent::Popup({-1, -1});
   view_.OnContextMenu({-1, -1});
   emit HandlerFinished();
 }

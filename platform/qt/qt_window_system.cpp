@@ -18,6 +18,7 @@
 #include "platform/qt/qt_modal_answers.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/session.h"
+#include "platform/session_recording.h"
 
 namespace zandrel {
 namespace {
@@ -78,18 +79,24 @@ std::optional<std::string> QtWindowSystem::RunFileChooser(FileChooserMode mode, 
   chooser.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   // Any name is taken; a file that cannot be read is the loader's to report.
   chooser.setFileMode(QFileDialog::AnyFile);
-  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
-  return QFile::encodeName(QFileInfo(chooser.selectedFiles().front()).absoluteFilePath()).toStdString();
+  std::optional<std::string> chosen;
+  if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+    chosen = QFile::encodeName(QFileInfo(chooser.selectedFiles().front()).absoluteFilePath()).toStdString();
+  if (SessionRecording* recording = TheSessionRecording()) recording->FileChosen(chosen);
+  return chosen;
 }
 
 int QtWindowSystem::RunDialog(CDialog& dialog) {
   ShowDrawing();
   const ModalCursor arrow(*this);
-  return RunQtDialog(dialog, Owner());
+  const int result = RunQtDialog(dialog, Owner());
+  if (SessionRecording* recording = TheSessionRecording()) recording->DialogEnded(dialog);
+  return result;
 }
 
 void QtWindowSystem::ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) {
   if (Logging()) session_log::Refused(dialog.Template().id, message);
+  if (SessionRecording* recording = TheSessionRecording()) recording->DialogRefused(dialog);
   if (replay_ != nullptr) replay_->ValidationBoxOpening();
   ShowQtValidationFailure(dialog, message, controlId);
   if (replay_ != nullptr) replay_->ValidationBoxClosed();
@@ -120,7 +127,9 @@ unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoin
   const ModalCursor arrow(*this);
   const std::unique_ptr<QMenu> menu(BuildQtMenu(popup, mainWindow_->MenuBehaviour(), mainWindow_.data()));
   if (replay_ != nullptr) replay_->PopupOpening(*menu);
-  return ActionCommand(menu->exec(QPoint(screenPoint.x, screenPoint.y)));
+  const unsigned command = ActionCommand(menu->exec(QPoint(screenPoint.x, screenPoint.y)));
+  if (SessionRecording* recording = TheSessionRecording()) recording->PopupChosen(command);
+  return command;
 }
 
 bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
@@ -130,7 +139,16 @@ bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
   QPrintDialog dialog(&printer, Owner());
   {
     const ModalCursor arrow(*this);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (SessionRecording* recording = TheSessionRecording()) {
+      if (accepted && printer.outputFileName().isEmpty()) {
+        recording->PrintedOnPrinter(printer.printerName().toStdString());
+      } else {
+        recording->FileChosen(accepted ? std::optional(QFile::encodeName(printer.outputFileName()).toStdString())
+                                       : std::nullopt);
+      }
+    }
+    if (!accepted) return false;
   }
   // The view's paint routine draws nothing: the page stays blank.
   QPainter painter;

@@ -1,0 +1,104 @@
+// `zandrel --record FILE`: what the user does in the window, written as a session script that
+// `--script` and `--replay` play back. A script queues answers ahead of the event that opens
+// the modal UI, so each event is held back until it ends and then written after the answers
+// given while it ran; each completed group goes to the file at once.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/session.h"
+#include "platform/session_recording.h"
+
+namespace zandrel {
+
+class SessionRecorder : public SessionRecording {
+ public:
+  // Takes each completed group of lines; gives false when they could not be written, after
+  // which nothing more is offered.
+  using Writer = std::function<bool(const std::string& lines)>;
+
+  explicit SessionRecorder(Writer write);
+
+  // The comment lines at the top: when (UTC) and with which version the session was recorded,
+  // and the start-up arguments that shape the document, which a replay needs as well. False
+  // when they could not be written.
+  bool Start(const std::string& utcTime, const std::vector<std::string>& startArguments);
+  // Writes a resize not written yet. An event still open never ended and is left out.
+  void Finish();
+
+  void BeginMenuCommand(unsigned command) override;
+  void BeginKey(const std::string& key, unsigned command) override;
+  void BeginPopup(CPoint client) override;
+  void PopupChosen(unsigned command) override;
+  void BeginClick(CPoint client) override;
+  void EndEvent() override;
+  void ClientResized(int width, int height) override;
+  void FileChosen(const std::optional<std::string>& path) override;
+  void PrintedOnPrinter(const std::string& printer) override;
+  void DialogButton(const CDialog& dialog, const DialogControls& controls, int button) override;
+  void DialogRefused(const CDialog& dialog) override;
+  void DialogEnded(const CDialog& dialog) override;
+
+ private:
+  struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+  };
+  // One event with the answers given while it ran.
+  struct Group {
+    std::string event;  // empty while a popup waits for its choice, and for a dismissed popup
+    bool popup = false;
+    CPoint client;
+    std::vector<std::string> answers;
+  };
+  // The presses of an open dialog, each an answer.
+  struct OpenDialog {
+    const CDialog* dialog = nullptr;
+    std::vector<DialogAnswer> attempts;
+    bool refused = false;
+  };
+
+  void Begin(Group group);
+  void Answer(const std::string& line);
+  OpenDialog& DialogEntry(const CDialog& dialog);
+  // The size line when the client size differs from the one the script has reached.
+  std::string SizeChange();
+  void Write(const std::string& lines);
+
+  Writer write_;
+  bool failed_ = false;
+  Size size_;
+  Size written_;
+  std::vector<Group> groups_;
+  std::vector<OpenDialog> dialogs_;
+};
+
+// The time now as an ISO 8601 UTC date-time, such as 2024-05-01T09:30:00Z.
+std::string UtcTimeNow();
+
+// A script token for text: as it stands, or quoted with the session's escapes when it holds
+// blanks, quotes, backslashes or line breaks, is empty, or is one of the words cancel, none, ok.
+std::string ScriptWord(const std::string& text);
+
+// The file a recording goes to, created or emptied, each write flushed at once.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // False with the reason when path cannot be opened for writing.
+  bool Open(const std::string& path, std::string& error);
+  // False with the reason when the text did not reach the file.
+  bool Write(const std::string& text, std::string& error);
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+}  // namespace zandrel
