@@ -11,7 +11,11 @@ namespace zandrel {
 void InvertPlane(const std::uint8_t* band, std::uint8_t* result) {
   // Independent bytes, vectorised by the compiler. The planes never overlap; ivdep tells it
   // so, which spares a run-time overlap check (without it the loop stays byte by byte).
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#elif defined(__GNUC__)
 #pragma GCC ivdep
+#endif
   for (std::size_t i = 0; i < kPlaneSamples; ++i) result[i] = static_cast<std::uint8_t>(255 - band[i]);
 }
 

@@ -65,6 +65,8 @@ case "$mode" in
        ctest --output-on-failure -j "$(nproc)" --timeout 1800 -LE window)
     (cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j "$(nproc)" --timeout 1800 -L window)
+    # Each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default); a finding fails the run.
+    bash scripts/fuzz.sh
     ;;
   *)
     echo "usage: bash scripts/dev.sh run|test" >&2
