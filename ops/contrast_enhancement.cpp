@@ -10,6 +10,7 @@
 
 #include "app/zandrel_view.h"
 #include "dialogs/choose_band.h"
+#include "picking/arm_pick.h"
 #include "platform/drawing.h"
 
 namespace zandrel {
@@ -31,20 +32,10 @@ LookupTable StretchTable(std::int32_t min, std::int32_t max) {
 }
 
 void CZandrelView::StartContrastEnhancement() {
-  const BandChoice choice = ChooseBand();
-  if (!choice.ok) return;
-  CZandrelDoc* document = GetDocument();
   // OK with no band selected still arms: both clicks then work on the band m_selBand names.
-  if (choice.band != 0) {
-    ShowBandHistogram(choice.band);
-    document->m_selBand = static_cast<std::uint16_t>(choice.band);
-  }
-  CRect client;
-  GetClientRect(&client);
-  CClientDC dc(this);
-  dc.TextOut(client.right - 240, 20, "Click minimum point");
-  document->m_waitMin = 1;
-  document->m_waitMax = 0;
+  if (!ChooseBandAndPrompt(*this, "Click minimum point")) return;
+  GetDocument()->m_waitMin = 1;
+  GetDocument()->m_waitMax = 0;
 }
 
 // The first click: records the minimum and labels it; m_result and m_lastOp stay as they are.

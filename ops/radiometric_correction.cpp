@@ -11,6 +11,7 @@
 #include "display/histogram.h"
 #include "display/histogram_plot.h"
 #include "ops/plane_lookup.h"
+#include "picking/arm_pick.h"
 #include "platform/drawing.h"
 
 namespace zandrel {
@@ -26,19 +27,9 @@ void RadiometricCorrection(const std::uint8_t* band, std::uint8_t* result, std::
 }
 
 void CZandrelView::StartRadiometricCorrection() {
-  const BandChoice choice = ChooseBand();
-  if (!choice.ok) return;
-  CZandrelDoc* document = GetDocument();
   // OK with no band selected still arms: the click then corrects the band m_selBand names.
-  if (choice.band != 0) {
-    ShowBandHistogram(choice.band);
-    document->m_selBand = static_cast<std::uint16_t>(choice.band);
-  }
-  CRect client;
-  GetClientRect(&client);
-  CClientDC dc(this);
-  dc.TextOut(client.right - 240, 20, "Click the first minimum point");
-  document->m_waitRadMin = 1;
+  if (!ChooseBandAndPrompt(*this, "Click the first minimum point")) return;
+  GetDocument()->m_waitRadMin = 1;
 }
 
 void CZandrelView::ApplyRadiometricCorrection(std::int32_t g) {

@@ -9,9 +9,8 @@
 #include <cmath>
 
 #include "app/zandrel_view.h"
-#include "dialogs/c_insert_n.h"
-#include "dialogs/choose_band.h"
 #include "ops/byte_store.h"
+#include "ops/transfer_command.h"
 #include "ops/transfer_functions.h"
 
 namespace zandrel {
@@ -34,16 +33,9 @@ void DivideByN(const std::uint8_t* source, std::uint8_t* destination, double n) 
 }
 
 void CZandrelView::TransferDivN() {
-  C_Insert_n dialog;
-  if (dialog.DoModal() != IDOK) return;
-  const double n = dialog.m_n;
-  const int band = ChooseBandToRead(*this);
-  if (band == 0) return;
-  CZandrelDoc& document = *GetDocument();
-  document.m_selBand = static_cast<std::uint16_t>(band);
-  document.m_lastOp = OP_DIV_N;
-  DivideByN(document.m_band[band - 1].data(), document.m_result.data(), n);
-  PlotResultHistogram();
+  double n = 0.0;
+  if (!AskForN(n)) return;
+  RunTransferCommand(*this, OP_DIV_N, [n] { return DivNTable(n); });
 }
 
 }  // namespace zandrel

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/zandrel_view.h"
-#include "dialogs/choose_band.h"
 #include "ops/byte_store.h"
+#include "ops/transfer_command.h"
 #include "ops/transfer_functions.h"
 
 namespace zandrel {
@@ -18,14 +18,6 @@ LookupTable LogTable() {
   return table;
 }
 
-void CZandrelView::TransferLog() {
-  const int band = ChooseBandToRead(*this);
-  if (band == 0) return;
-  CZandrelDoc& document = *GetDocument();
-  document.m_selBand = static_cast<std::uint16_t>(band);
-  document.m_lastOp = OP_LOG;
-  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), LogTable());
-  PlotResultHistogram();
-}
+void CZandrelView::TransferLog() { RunTransferCommand(*this, OP_LOG, [] { return LogTable(); }); }
 
 }  // namespace zandrel

@@ -6,9 +6,8 @@
 #include <cmath>
 
 #include "app/zandrel_view.h"
-#include "dialogs/c_insert_n.h"
-#include "dialogs/choose_band.h"
 #include "ops/byte_store.h"
+#include "ops/transfer_command.h"
 #include "ops/transfer_functions.h"
 
 namespace zandrel {
@@ -23,16 +22,9 @@ LookupTable PowNTable(double n) {
 }
 
 void CZandrelView::TransferPowN() {
-  C_Insert_n dialog;
-  if (dialog.DoModal() != IDOK) return;
-  const double n = dialog.m_n;
-  const int band = ChooseBandToRead(*this);
-  if (band == 0) return;
-  CZandrelDoc& document = *GetDocument();
-  document.m_selBand = static_cast<std::uint16_t>(band);
-  document.m_lastOp = OP_POW_N;
-  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), PowNTable(n));
-  PlotResultHistogram();
+  double n = 0.0;
+  if (!AskForN(n)) return;
+  RunTransferCommand(*this, OP_POW_N, [n] { return PowNTable(n); });
 }
 
 }  // namespace zandrel

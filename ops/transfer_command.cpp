@@ -1,0 +1,26 @@
+#include "ops/transfer_command.h"
+
+#include "app/zandrel_view.h"
+#include "dialogs/c_insert_n.h"
+#include "dialogs/choose_band.h"
+
+namespace zandrel {
+
+bool AskForN(double& n) {
+  C_Insert_n dialog;
+  if (dialog.DoModal() != IDOK) return false;
+  n = dialog.m_n;
+  return true;
+}
+
+void RunTransferCommand(CZandrelView& view, OpCode op, const std::function<LookupTable()>& makeTable) {
+  const int band = ChooseBandToRead(view);
+  if (band == 0) return;
+  CZandrelDoc& document = *view.GetDocument();
+  document.m_selBand = static_cast<std::uint16_t>(band);
+  document.m_lastOp = op;
+  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), makeTable());
+  view.PlotResultHistogram();
+}
+
+}  // namespace zandrel
