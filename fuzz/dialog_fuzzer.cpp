@@ -24,6 +24,7 @@
 #include "dialogs/slice_size_val_dlg.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dialog.h"
+#include "platform/value_controls.h"
 #include "platform/window.h"
 #include "scene/band_plane.h"
 
@@ -156,23 +157,7 @@ void CheckFormat(double value) {
   }
 }
 
-// The controls of an open dialog, as plain values.
-class FakeControls : public DialogControls {
- public:
-  std::string GetText(int controlId) const override {
-    const auto found = texts.find(controlId);
-    return found != texts.end() ? found->second : std::string();
-  }
-  void SetText(int controlId, const std::string& text) override { texts[controlId] = text; }
-  int GetRadioIndex(int firstId) const override {
-    const auto found = radios.find(firstId);
-    return found != radios.end() ? found->second : -1;
-  }
-  void SetRadioIndex(int firstId, int index) override { radios[firstId] = index; }
-
-  std::map<int, std::string> texts;
-  std::map<int, int> radios;
-};
+using FakeControls = ValueControls;
 
 class FakeWindow : public CWnd {
  public:

@@ -18,6 +18,7 @@
 #include "dialogs/slice_num_dlg.h"
 #include "dialogs/slice_size_val_dlg.h"
 #include "platform/dialog.h"
+#include "platform/value_controls.h"
 #include "platform/window_system.h"
 #include "tests/session_support.h"
 
@@ -45,22 +46,7 @@ std::ostream& operator<<(std::ostream& out, const Refusal& r) {
   return out << "{" << r.dialogId << ", \"" << r.message << "\", " << r.controlId << "}";
 }
 
-class FakeControls : public DialogControls {
- public:
-  std::string GetText(int controlId) const override {
-    const auto found = texts.find(controlId);
-    return found != texts.end() ? found->second : std::string();
-  }
-  void SetText(int controlId, const std::string& text) override { texts[controlId] = text; }
-  int GetRadioIndex(int firstId) const override {
-    const auto found = radios.find(firstId);
-    return found != radios.end() ? found->second : -1;
-  }
-  void SetRadioIndex(int firstId, int index) override { radios[firstId] = index; }
-
-  std::map<int, std::string> texts;
-  std::map<int, int> radios;
-};
+using FakeControls = ValueControls;
 
 // Plays the attempts into each dialog that opens; records what the dialogs show and refuse.
 class ScriptedWindowSystem : public WindowSystem {

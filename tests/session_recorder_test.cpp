@@ -13,29 +13,14 @@
 #include "dialogs/slice_num_dlg.h"
 #include "dialogs/slice_size_val_dlg.h"
 #include "platform/cmd_target.h"
+#include "platform/value_controls.h"
 #include "platform/window_system.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {
 namespace {
 
-// Controls as plain values, as the user left them.
-class FakeControls : public DialogControls {
- public:
-  std::string GetText(int controlId) const override {
-    const auto found = texts.find(controlId);
-    return found != texts.end() ? found->second : std::string();
-  }
-  void SetText(int controlId, const std::string& text) override { texts[controlId] = text; }
-  int GetRadioIndex(int firstId) const override {
-    const auto found = radios.find(firstId);
-    return found != radios.end() ? found->second : -1;
-  }
-  void SetRadioIndex(int firstId, int index) override { radios[firstId] = index; }
-
-  std::map<int, std::string> texts;
-  std::map<int, int> radios;  // first button of a group -> index of the checked one
-};
+using FakeControls = ValueControls;
 
 // A recorder whose groups are kept one string each.
 class RecorderTest : public ::testing::Test {

@@ -1,41 +1,27 @@
 #include "platform/headless/headless_session.h"
 
-#include <map>
 
 #include "platform/blank_page.h"
 #include "platform/dialog.h"
+#include "platform/value_controls.h"
 
 namespace zandrel {
 namespace {
 
-// The controls of a dialog as plain values: texts of edit boxes, the checked radio buttons.
-class HeadlessControls : public DialogControls {
+// A dialog's controls as plain values; checking a radio button unchecks the rest of its group.
+class HeadlessControls : public ValueControls {
  public:
   explicit HeadlessControls(const DialogTemplate& dialogTemplate) : template_(dialogTemplate) {}
 
-  std::string GetText(int controlId) const override {
-    const auto found = texts_.find(controlId);
-    return found != texts_.end() ? found->second : std::string();
-  }
-  void SetText(int controlId, const std::string& text) override { texts_[controlId] = text; }
-  int GetRadioIndex(int firstId) const override {
-    const auto found = checked_.find(firstId);
-    return found != checked_.end() ? found->second : -1;
-  }
-  void SetRadioIndex(int firstId, int index) override { checked_[firstId] = index; }
-
-  // Checks one radio button, which unchecks the others of its group.
   void Check(int radioId) {
     const int first = template_.RadioGroupStart(radioId);
     const std::vector<int> group = template_.RadioGroup(first);
     for (std::size_t i = 0; i < group.size(); ++i)
-      if (group[i] == radioId) checked_[first] = static_cast<int>(i);
+      if (group[i] == radioId) radios[first] = static_cast<int>(i);
   }
 
  private:
   const DialogTemplate& template_;
-  std::map<int, std::string> texts_;
-  std::map<int, int> checked_;  // group start -> index of its checked button
 };
 
 std::string DialogName(int id) { return "dialog " + std::to_string(id); }
