@@ -1,7 +1,9 @@
-// The right-click menu: "Menu 0" of menu 137 at the point of the message; a chosen item goes
+// The right-click menu: "Menu 0" of IDR_POPUP at the point of the message; a chosen item goes
 // to the main frame like a menu-bar command.
 #include "app/zandrel_view.h"
 #include "platform/resources.h"
+#include "platform/window_system.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 

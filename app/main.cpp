@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/band_file_choices.h"
-#include "app/session_recorder.h"
-#include "app/session_runner.h"
+#include "session/band_file_choices.h"
+#include "session/session_recorder.h"
+#include "session/session_runner.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"

@@ -1,15 +1,15 @@
 // The application object, its main frame and the start-up sequence.
 #pragma once
 #include "platform/window.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 
 class CMainFrame : public CFrameWnd {
  public:
   // The panes of the status bar: the message pane, then the CAP, NUM and SCRL indicators.
-  static constexpr unsigned kIndicators[] = {0, 59137, 59138, 59139};
-  static constexpr unsigned kToolBarId = 59392;
-  static constexpr unsigned kStatusBarId = 59393;
+  static constexpr unsigned kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  std::span<const unsigned> Indicators() const override { return kIndicators; }
 };
 
 class CZandrelApp : public CWinApp {

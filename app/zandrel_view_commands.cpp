@@ -1,60 +1,68 @@
 // The view's message map: every program command of the menus except File Open and Exit, and
 // the framework's print commands.
 #include "app/zandrel_view.h"
+#include "display/histogram_plot.h"
+#include "display/plane_display.h"
+#include "ops/operations.h"
+#include "picking/histogram_picking.h"
+#include "platform/window_system.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 namespace {
 
 using V = CZandrelView;
 
+CZandrelDoc& Doc(V& v) { return *v.GetDocument(); }
+
 constexpr CommandEntry<V> kMessageMap[] = {
-    {32773, [](V& v) { v.ShowBand(1); }},
-    {32774, [](V& v) { v.ShowBand(2); }},
-    {32775, [](V& v) { v.ShowBand(3); }},
-    {32776, [](V& v) { v.ShowBand(4); }},
-    {32777, [](V& v) { v.ShowBand(5); }},
-    {32778, [](V& v) { v.ShowBand(6); }},
-    {32779, [](V& v) { v.ShowBand(7); }},
-    {32780, [](V& v) { v.ShowBandHistogram(1); }},
-    {32787, [](V& v) { v.ShowBandHistogram(2); }},
-    {32782, [](V& v) { v.ShowBandHistogram(3); }},
-    {32783, [](V& v) { v.ShowBandHistogram(4); }},
-    {32784, [](V& v) { v.ShowBandHistogram(5); }},
-    {32785, [](V& v) { v.ShowBandHistogram(6); }},
-    {32786, [](V& v) { v.ShowBandHistogram(7); }},
-    {32788, [](V& v) { v.ResetWindow(); }},
-    {32856, [](V& v) { v.ChooseChannels(); }},
-    {32789, [](V& v) { v.OifAllBands(); }},
-    {32790, [](V& v) { v.OifWithoutBand6(); }},
-    {32808, [](V& v) { v.StartRadiometricCorrection(); }},
-    {32809, [](V& v) { v.DisplayResultOf(OP_RADIOMETRIC); }},
-    {32814, [](V& v) { v.InvertBand(); }},
-    {32815, [](V& v) { v.DisplayResultOf(OP_INVERT); }},
-    {32816, [](V& v) { v.DensitySlice(); }},
-    {32817, [](V& v) { v.DensitySliceHistogram(); }},
-    {32818, [](V& v) { v.DisplayResultOf(OP_DENSITY_SLICE); }},
-    {32822, [](V& v) { v.StartContrastEnhancement(); }},
-    {32823, [](V& v) { v.DisplayResultOf(OP_CONTRAST); }},
-    {32826, [](V& v) { v.TransferDivN(); }},
-    {32827, [](V& v) { v.DisplayResultOf(OP_DIV_N); }},
-    {32831, [](V& v) { v.TransferPowN(); }},
-    {32832, [](V& v) { v.DisplayResultOf(OP_POW_N); }},
-    {32833, [](V& v) { v.TransferLog(); }},
-    {32834, [](V& v) { v.DisplayResultOf(OP_LOG); }},
-    {32836, [](V& v) { v.TransferExpN(); }},
-    {32837, [](V& v) { v.DisplayResultOf(OP_EXP_N); }},
-    {32843, [](V& v) { v.FilterMean(); }},
-    {32844, [](V& v) { v.DisplayResultOf(OP_MEAN); }},
-    {32845, [](V& v) { v.FilterWeightedMedian(); }},
-    {32846, [](V& v) { v.DisplayResultOf(OP_WEIGHTED_MEDIAN); }},
-    {32847, [](V& v) { v.FilterMinimum(); }},
-    {32848, [](V& v) { v.DisplayResultOf(OP_MIN); }},
-    {32849, [](V& v) { v.FilterMaximum(); }},
-    {32850, [](V& v) { v.DisplayResultOf(OP_MAX); }},
-    {32852, [](V& v) { v.FilterMedian(); }},
-    {32853, [](V& v) { v.DisplayResultOf(OP_MEDIAN); }},
-    {32854, [](V& v) { v.EqualizeHistogram(); }},
-    {32855, [](V& v) { v.DisplayResultOf(OP_HIST_EQ); }},
+    {ID_SHOW_PIC1, [](V& v) { ShowBand(v, Doc(v), 1); }},
+    {ID_SHOW_PIC2, [](V& v) { ShowBand(v, Doc(v), 2); }},
+    {ID_SHOW_PIC3, [](V& v) { ShowBand(v, Doc(v), 3); }},
+    {ID_SHOW_PIC4, [](V& v) { ShowBand(v, Doc(v), 4); }},
+    {ID_SHOW_PIC5, [](V& v) { ShowBand(v, Doc(v), 5); }},
+    {ID_SHOW_PIC6, [](V& v) { ShowBand(v, Doc(v), 6); }},
+    {ID_SHOW_PIC7, [](V& v) { ShowBand(v, Doc(v), 7); }},
+    {ID_HIST_PIC1, [](V& v) { ShowBandHistogram(v, Doc(v), 1); }},
+    {ID_HIST_PIC2, [](V& v) { ShowBandHistogram(v, Doc(v), 2); }},
+    {ID_HIST_PIC3, [](V& v) { ShowBandHistogram(v, Doc(v), 3); }},
+    {ID_HIST_PIC4, [](V& v) { ShowBandHistogram(v, Doc(v), 4); }},
+    {ID_HIST_PIC5, [](V& v) { ShowBandHistogram(v, Doc(v), 5); }},
+    {ID_HIST_PIC6, [](V& v) { ShowBandHistogram(v, Doc(v), 6); }},
+    {ID_HIST_PIC7, [](V& v) { ShowBandHistogram(v, Doc(v), 7); }},
+    {ID_RESET_WINDOW, [](V& v) { ResetWindow(v); }},
+    {ID_CHOOSE_CHANNELS, [](V& v) { ChooseChannels(v, Doc(v)); }},
+    {ID_OIF_ALL_BANDS, [](V& v) { OifAllBands(v, Doc(v)); }},
+    {ID_OIF_WITHOUT_BAND6, [](V& v) { OifWithoutBand6(v, Doc(v)); }},
+    {ID_RADIOMETRIC_HISTOGRAM, [](V& v) { StartRadiometricCorrection(v, Doc(v)); }},
+    {ID_RADIOMETRIC_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_RADIOMETRIC); }},
+    {ID_INVERT_HISTOGRAM, [](V& v) { InvertBand(v, Doc(v)); }},
+    {ID_INVERT_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_INVERT); }},
+    {ID_SLICE_CALCULATIONS, [](V& v) { DensitySlice(v, Doc(v)); }},
+    {ID_SLICE_HISTOGRAM, [](V& v) { DensitySliceHistogram(v, Doc(v)); }},
+    {ID_SLICE_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_DENSITY_SLICE); }},
+    {ID_CONTRAST_HISTOGRAM, [](V& v) { StartContrastEnhancement(v, Doc(v)); }},
+    {ID_CONTRAST_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_CONTRAST); }},
+    {ID_DIV_N_HISTOGRAM, [](V& v) { TransferDivN(v, Doc(v)); }},
+    {ID_DIV_N_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_DIV_N); }},
+    {ID_POW_N_HISTOGRAM, [](V& v) { TransferPowN(v, Doc(v)); }},
+    {ID_POW_N_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_POW_N); }},
+    {ID_LOG_HISTOGRAM, [](V& v) { TransferLog(v, Doc(v)); }},
+    {ID_LOG_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_LOG); }},
+    {ID_EXP_N_HISTOGRAM, [](V& v) { TransferExpN(v, Doc(v)); }},
+    {ID_EXP_N_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_EXP_N); }},
+    {ID_FILTER_MEAN, [](V& v) { FilterMean(v, Doc(v)); }},
+    {ID_FILTER_MEAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MEAN); }},
+    {ID_FILTER_WEIGHTED_MEDIAN, [](V& v) { FilterWeightedMedian(v, Doc(v)); }},
+    {ID_FILTER_WEIGHTED_MEDIAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_WEIGHTED_MEDIAN); }},
+    {ID_FILTER_MINIMUM, [](V& v) { FilterMinimum(v, Doc(v)); }},
+    {ID_FILTER_MINIMUM_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MIN); }},
+    {ID_FILTER_MAXIMUM, [](V& v) { FilterMaximum(v, Doc(v)); }},
+    {ID_FILTER_MAXIMUM_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MAX); }},
+    {ID_FILTER_MEDIAN, [](V& v) { FilterMedian(v, Doc(v)); }},
+    {ID_FILTER_MEDIAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MEDIAN); }},
+    {ID_HIST_EQ, [](V& v) { EqualizeHistogram(v, Doc(v)); }},
+    {ID_HIST_EQ_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_HIST_EQ); }},
     {ID_FILE_PRINT, [](V& v) { v.OnFilePrint(); }},
     {ID_FILE_PRINT_DIRECT, [](V& v) { v.OnFilePrint(); }},
     {ID_FILE_PRINT_PREVIEW, [](V& v) { v.OnFilePrint(); }},
@@ -66,13 +74,14 @@ bool CZandrelView::OnViewCommand(unsigned id, CommandAction action) {
   return DispatchCommand<V>(kMessageMap, *this, id, action);
 }
 
-void CZandrelView::DisplayResultOf(OpCode op) {
-  if (GetDocument()->m_lastOp == op) ShowResult();
-}
-
 void CZandrelView::OnFilePrint() {
   const CDocument* document = GetDocument();
   TheWindowSystem().PrintBlankPage(document != nullptr ? document->GetTitle() : std::string());
+}
+
+void CZandrelView::OnLButtonUp(unsigned flags, CPoint point) {
+  ServeHistogramPick(*this, *GetDocument(), point, m_pickedMin, m_pickedMax);
+  CView::OnLButtonUp(flags, point);
 }
 
 }  // namespace zandrel

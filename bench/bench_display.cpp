@@ -3,8 +3,9 @@
 
 #include <random>
 
-#include "display/plane_picture.h"
-#include "scene/band_plane.h"
+#include "kernels/plane_picture.h"
+#include "platform/client_picture.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -28,7 +29,7 @@ void BM_GreyPicture(benchmark::State& state) {
   ClientPicture picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const BandPlane& plane = RandomPlane();
   for (auto _ : state) {
-    DrawPlanePicture(picture, plane.data(), plane.data(), plane.data());
+    DrawPlanePicture({picture.Row(0), picture.Width(), picture.Height()}, plane.data(), plane.data(), plane.data());
     benchmark::DoNotOptimize(picture.Row(0));
   }
 }

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "ops/neighbourhood_filters.h"
-#include "scene/band_plane.h"
+#include "kernels/neighbourhood_filters.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/core.hpp>

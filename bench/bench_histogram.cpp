@@ -5,8 +5,8 @@
 #include <memory>
 #include <random>
 
-#include "display/histogram.h"
-#include "scene/band_plane.h"
+#include "kernels/histogram.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/imgproc.hpp>

@@ -5,9 +5,9 @@
 #include <memory>
 #include <random>
 
-#include "ops/density_slice.h"
-#include "ops/invert.h"
-#include "scene/band_plane.h"
+#include "kernels/density_slice.h"
+#include "kernels/invert.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/core.hpp>

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "ops/oif.h"
-#include "scene/band_plane.h"
+#include "kernels/oif.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/core.hpp>

@@ -5,11 +5,11 @@
 #include <memory>
 #include <random>
 
-#include "display/histogram.h"
-#include "ops/contrast_enhancement.h"
-#include "ops/plane_lookup.h"
-#include "ops/radiometric_correction.h"
-#include "scene/band_plane.h"
+#include "kernels/histogram.h"
+#include "kernels/contrast_enhancement.h"
+#include "kernels/plane_lookup.h"
+#include "kernels/radiometric_correction.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/core.hpp>

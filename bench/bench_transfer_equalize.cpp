@@ -5,11 +5,11 @@
 #include <cmath>
 #include <random>
 
-#include "display/histogram.h"
-#include "ops/byte_store.h"
-#include "ops/histogram_equalization.h"
-#include "ops/transfer_functions.h"
-#include "scene/band_plane.h"
+#include "kernels/histogram.h"
+#include "kernels/byte_store.h"
+#include "kernels/histogram_equalization.h"
+#include "kernels/transfer_functions.h"
+#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/core.hpp>

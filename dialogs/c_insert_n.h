@@ -1,4 +1,4 @@
-// Dialog 136: the real parameter n of the transfer functions, any number.
+// IDD_C_INSERT_N: the real parameter n of the transfer functions, any number.
 #pragma once
 #include "platform/dialog.h"
 
@@ -11,7 +11,6 @@ class C_Insert_n : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnOK() override;
 };
 
 }  // namespace zandrel

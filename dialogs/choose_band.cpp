@@ -2,7 +2,7 @@
 
 #include "dialogs/choose_channel_dlg.h"
 #include "platform/window.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 
 namespace zandrel {
 

@@ -1,4 +1,4 @@
-// Dialog 132: the band choice, seven radio buttons "1" .. "7", none selected at first.
+// IDD_CHOOSE_CHANNEL_DLG: the band choice, seven radio buttons "1" .. "7", none selected at first.
 #pragma once
 #include "platform/dialog.h"
 
@@ -11,7 +11,6 @@ class choose_channel_dlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  void OnOK() override;
 };
 
 }  // namespace zandrel

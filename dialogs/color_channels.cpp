@@ -1,16 +1,17 @@
 #include "dialogs/color_channels.h"
 
 #include "platform/resources.h"
+#include "res/resource_ids.h"
 #include "platform/window_system.h"
 
 namespace zandrel {
 
-Color_Channels::Color_Channels() : CDialog(*FindDialogTemplate(138)) {}
+Color_Channels::Color_Channels() : CDialog(*FindDialogTemplate(IDD_COLOR_CHANNELS)) {}
 
 void Color_Channels::DoDataExchange(CDataExchange* pDX) {
-  DDX_Radio(pDX, 1002, m_red);
-  DDX_Radio(pDX, 1009, m_green);
-  DDX_Radio(pDX, 1016, m_blue);
+  DDX_Radio(pDX, IDC_RED_BAND1, m_red);
+  DDX_Radio(pDX, IDC_GREEN_BAND1, m_green);
+  DDX_Radio(pDX, IDC_BLUE_BAND1, m_blue);
 }
 
 // The OK button's command runs the common OK step here; the base OK operation stays as it is.

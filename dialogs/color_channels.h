@@ -1,4 +1,4 @@
-// Dialog 138: the bands of the red, green and blue components, band 1 selected in each group.
+// IDD_COLOR_CHANNELS: the bands of the red, green and blue components, band 1 selected in each group.
 #pragma once
 #include "platform/dialog.h"
 

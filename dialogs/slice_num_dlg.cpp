@@ -1,13 +1,14 @@
 #include "dialogs/slice_num_dlg.h"
 
 #include "platform/resources.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 
-Slice_Num_Dlg::Slice_Num_Dlg() : CDialog(*FindDialogTemplate(134)) {}
+Slice_Num_Dlg::Slice_Num_Dlg() : CDialog(*FindDialogTemplate(IDD_SLICE_NUM_DLG)) {}
 
 void Slice_Num_Dlg::DoDataExchange(CDataExchange* pDX) {
-  DDX_Text(pDX, 1000, m_sliceCount);
+  DDX_Text(pDX, IDC_SLICE_COUNT, m_sliceCount);
   DDV_MinMaxInt(pDX, m_sliceCount, 1, 255);
 }
 

@@ -1,4 +1,4 @@
-// Dialog 134: the number of slices of density slicing, an integer from 1 to 255.
+// IDD_SLICE_NUM_DLG: the number of slices of density slicing, an integer from 1 to 255.
 #pragma once
 #include "platform/dialog.h"
 

@@ -1,15 +1,16 @@
 #include "dialogs/slice_size_val_dlg.h"
 
 #include "platform/resources.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 
-Slice_Size_Val_Dlg::Slice_Size_Val_Dlg() : CDialog(*FindDialogTemplate(133)) {}
+Slice_Size_Val_Dlg::Slice_Size_Val_Dlg() : CDialog(*FindDialogTemplate(IDD_SLICE_SIZE_VAL_DLG)) {}
 
 void Slice_Size_Val_Dlg::DoDataExchange(CDataExchange* pDX) {
-  DDX_Text(pDX, 1001, m_sliceValue);
+  DDX_Text(pDX, IDC_SLICE_VALUE, m_sliceValue);
   DDV_MinMaxInt(pDX, m_sliceValue, 0, 256);
-  DDX_Text(pDX, 1000, m_sliceSize);
+  DDX_Text(pDX, IDC_SLICE_SIZE, m_sliceSize);
   DDV_MinMaxInt(pDX, m_sliceSize, 0, 256);
 }
 

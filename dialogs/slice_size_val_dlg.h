@@ -1,5 +1,5 @@
-// Dialog 133: the size and the value of one slice, integers from 0 to 256 each. The value
-// (box 1001) is read and checked before the size (box 1000).
+// IDD_SLICE_SIZE_VAL_DLG: the size and the value of one slice, integers from 0 to 256 each. The value
+// (IDC_SLICE_VALUE) is read and checked before the size (IDC_SLICE_SIZE).
 #pragma once
 #include "platform/dialog.h"
 

@@ -26,7 +26,7 @@
 #include "platform/dialog.h"
 #include "platform/value_controls.h"
 #include "platform/window.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 
 namespace {
 

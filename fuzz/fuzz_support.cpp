@@ -11,7 +11,7 @@
 #include <iostream>
 #include <streambuf>
 
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 
 namespace zandrel::fuzzing {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "app/session_runner.h"
-#include "app/session_script.h"
+#include "session/session_runner.h"
+#include "session/session_script.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "fuzz/fuzz_support.h"

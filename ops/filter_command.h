@@ -6,7 +6,8 @@
 
 namespace zandrel {
 
-class CZandrelView;
+class CWnd;
+class CZandrelDoc;
 
 // A filter over a whole plane: reads source, writes every sample of destination.
 using PlaneFilter = void (*)(const std::uint8_t* source, std::uint8_t* destination);
@@ -16,6 +17,6 @@ enum class FilterCursor { Unchanged, Wait };
 
 // Chooses the band; unless that is cancelled or empty, sets m_selBand, sets m_lastOp to op,
 // filters the band into m_result and plots the result's histogram.
-void RunFilterCommand(CZandrelView& view, OpCode op, PlaneFilter filter, FilterCursor cursor);
+void RunFilterCommand(CWnd& view, CZandrelDoc& document, OpCode op, PlaneFilter filter, FilterCursor cursor);
 
 }  // namespace zandrel

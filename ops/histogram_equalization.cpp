@@ -1,34 +1,16 @@
-// Histogram equalization: every grey value x of the band becomes floor(255 C[x] / N), where C[x]
-// counts the samples at or below x and N = 4,194,304. No offset for the darkest value: it maps to
-// 0 only when its share is below 1/255, and the brightest value always maps to 255. The band is
-// copied into the result plane and equalized there in place. Point operation: no border rule.
-#include "ops/histogram_equalization.h"
-
-#include <cstdint>
-
-#include "app/zandrel_view.h"
+// The histogram-equalization command: the chosen band copied into the result plane and
+// equalized there in place through its equalization table (kernels/histogram_equalization.h).
 #include "dialogs/choose_band.h"
+#include "display/histogram_plot.h"
+#include "kernels/histogram_equalization.h"
+#include "ops/operations.h"
+#include "scene/zandrel_doc.h"
 
 namespace zandrel {
 
-LookupTable EqualizationTable(const Histogram256& counts) {
-  constexpr double kOneOverSamples = 1.0 / 4194304.0;  // exactly 2^-22
-  // Whole numbers up to 2^22 are exact in double, so every step below is exact.
-  double cumulative[256];
-  cumulative[0] = counts[0];
-  for (int x = 1; x < 256; ++x) cumulative[x] = cumulative[x - 1] + counts[x];
-  LookupTable table{};
-  for (int x = 0; x < 256; ++x) {
-    const auto mapped = static_cast<std::int32_t>((cumulative[x] * 255.0) * kOneOverSamples);
-    table[x] = static_cast<std::uint8_t>(mapped);
-  }
-  return table;
-}
-
-void CZandrelView::EqualizeHistogram() {
-  const int band = ChooseBandToRead(*this);
+void EqualizeHistogram(CWnd& view, CZandrelDoc& document) {
+  const int band = ChooseBandToRead(view);
   if (band == 0) return;
-  CZandrelDoc& document = *GetDocument();
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_result = document.m_band[band - 1];
   Histogram256 counts;
@@ -36,7 +18,7 @@ void CZandrelView::EqualizeHistogram() {
   std::int32_t maxCount = 0;
   document.ResultHistogram(counts, minCount, maxCount);
   MapThroughTable(document.m_result.data(), document.m_result.data(), EqualizationTable(counts));
-  PlotResultHistogram();
+  PlotResultHistogram(view, document);
   document.m_lastOp = OP_HIST_EQ;
 }
 

@@ -1,8 +1,10 @@
 #include "ops/transfer_command.h"
 
-#include "app/zandrel_view.h"
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_band.h"
+#include "display/histogram_plot.h"
+#include "platform/window_system.h"
+#include "scene/zandrel_doc.h"
 
 namespace zandrel {
 
@@ -13,14 +15,13 @@ bool AskForN(double& n) {
   return true;
 }
 
-void RunTransferCommand(CZandrelView& view, OpCode op, const std::function<LookupTable()>& makeTable) {
+void RunTransferCommand(CWnd& view, CZandrelDoc& document, OpCode op, const std::function<LookupTable()>& makeTable) {
   const int band = ChooseBandToRead(view);
   if (band == 0) return;
-  CZandrelDoc& document = *view.GetDocument();
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_lastOp = op;
   MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), makeTable());
-  view.PlotResultHistogram();
+  PlotResultHistogram(view, document);
 }
 
 }  // namespace zandrel

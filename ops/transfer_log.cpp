@@ -1,23 +1,10 @@
-// y=log(x): entry 0 of the table is 0 and entry i (1..255) is (log(i) / log(255.0)) * 255.0
-// through the byte store rule, so 0 and 1 show black and 255 white; every sample maps through
-// the table. No parameter. Point operation: no border rule.
-#include <cmath>
-
-#include "app/zandrel_view.h"
-#include "ops/byte_store.h"
+// The y=log(x) command: the band, mapped through the table of kernels/transfer_functions.h.
+#include "kernels/transfer_functions.h"
+#include "ops/operations.h"
 #include "ops/transfer_command.h"
-#include "ops/transfer_functions.h"
 
 namespace zandrel {
 
-LookupTable LogTable() {
-  const double divisor = std::log(255.0);
-  LookupTable table{};
-  table[0] = 0;
-  for (int i = 1; i < 256; ++i) table[i] = StoreByte((std::log(static_cast<double>(i)) / divisor) * 255.0);
-  return table;
-}
-
-void CZandrelView::TransferLog() { RunTransferCommand(*this, OP_LOG, [] { return LogTable(); }); }
+void TransferLog(CWnd& view, CZandrelDoc& document) { RunTransferCommand(view, document, OP_LOG, [] { return LogTable(); }); }
 
 }  // namespace zandrel

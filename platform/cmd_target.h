@@ -3,6 +3,8 @@
 #pragma once
 #include <span>
 
+#include "platform/framework_ids.h"
+
 namespace zandrel {
 
 enum class CommandAction {
@@ -35,21 +37,5 @@ bool DispatchCommand(std::span<const CommandEntry<Target>> map, Target& target, 
   return false;
 }
 
-// The framework's own command numbers.
-enum : unsigned {
-  ID_FILE_NEW = 57600,
-  ID_FILE_OPEN = 57601,
-  ID_FILE_SAVE = 57603,
-  ID_FILE_PRINT = 57607,
-  ID_FILE_PRINT_DIRECT = 57608,
-  ID_FILE_PRINT_PREVIEW = 57609,
-  ID_EDIT_COPY = 57634,
-  ID_EDIT_CUT = 57635,
-  ID_EDIT_PASTE = 57637,
-  ID_EDIT_UNDO = 57643,
-  ID_APP_EXIT = 57665,
-  ID_NEXT_PANE = 57680,
-  ID_PREV_PANE = 57681,
-};
 
 }  // namespace zandrel

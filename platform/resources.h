@@ -14,16 +14,9 @@ std::string LoadString(unsigned id);
 // The first line of a command's prompt string: what the status bar shows for a menu item.
 std::string CommandPrompt(unsigned id);
 
-const MenuItem& LoadMenu(unsigned id);  // 128 the menu bar, 137 the popup
+const MenuItem& LoadMenu(unsigned id);
 std::span<const Accelerator> LoadAccelerators(unsigned id);
 // nullptr when there is no such dialog.
 const DialogTemplate* FindDialogTemplate(int id);
-
-enum : unsigned {
-  IDR_MAINFRAME = 128,
-  IDR_POPUP = 137,
-  AFX_IDS_APP_TITLE = 57344,
-  AFX_IDS_IDLEMESSAGE = 57345,
-};
 
 }  // namespace zandrel

@@ -188,6 +188,7 @@ bool CWinApp::CreateDocumentAndFrame() {
   if (!template_.createDocument || !template_.createFrame || !template_.createView) return false;
   document_ = template_.createDocument();
   frame_ = template_.createFrame();
+  frame_->SetResourceId(template_.resourceId);
   view_ = template_.createView();
   view_->AttachDocument(document_.get());
   frame_->SetActiveView(view_.get());

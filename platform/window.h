@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ class CFrameWnd : public CWnd {
   virtual bool OnCreate() { return true; }
   // The window title: the document's title and the application title.
   std::string Title() const;
+  // The number under which the frame's menu bar and accelerator table are found: the document
+  // template's.
+  unsigned ResourceId() const { return resourceId_; }
+  void SetResourceId(unsigned id) { resourceId_ = id; }
+  // The panes of the status bar, the message pane (ID_SEPARATOR) first.
+  virtual std::span<const unsigned> Indicators() const { return {}; }
 
  protected:
   virtual bool OnFrameCommand(unsigned id, CommandAction action) {
@@ -106,9 +113,11 @@ class CFrameWnd : public CWnd {
 
  private:
   CView* view_ = nullptr;
+  unsigned resourceId_ = 0;
 };
 
 struct CSingleDocTemplate {
+  unsigned resourceId = 0;   // the menu bar, accelerators and document string of the template
   std::string resourceText;  // the document string
   std::unique_ptr<CDocument> (*createDocument)();
   std::unique_ptr<CFrameWnd> (*createFrame)();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/framework_ids.h"
 #include "platform/geometry.h"
 
 namespace zandrel {
@@ -22,7 +23,6 @@ enum : unsigned {
   MB_ICONINFORMATION = 0x40,
   MB_ICONMASK = 0xF0,
 };
-enum : int { IDOK = 1, IDCANCEL = 2 };
 
 // The caption of a box that names none and has no owner window.
 inline constexpr const char* kSystemDefaultCaption = "Error";

@@ -1,14 +1,15 @@
-// Accelerator table 128.
+// The accelerator table of the main frame.
 #include "platform/resources.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 
 std::span<const Accelerator> LoadAccelerators(unsigned id) {
   static const Accelerator table[] = {
-      {"Ctrl+N", 57600},        {"Ctrl+O", 57601},     {"Ctrl+S", 57603},       {"Ctrl+P", 57607},
-      {"Ctrl+Z", 57643},        {"Alt+Backspace", 57643}, {"Ctrl+X", 57635},    {"Shift+Delete", 57635},
-      {"Ctrl+C", 57634},        {"Ctrl+Insert", 57634}, {"Ctrl+V", 57637},      {"Shift+Insert", 57637},
-      {"F6", 57680},            {"Shift+F6", 57681},
+      {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},     {"Ctrl+S", ID_FILE_SAVE},       {"Ctrl+P", ID_FILE_PRINT},
+      {"Ctrl+Z", ID_EDIT_UNDO},        {"Alt+Backspace", ID_EDIT_UNDO}, {"Ctrl+X", ID_EDIT_CUT},    {"Shift+Delete", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+Insert", ID_EDIT_COPY}, {"Ctrl+V", ID_EDIT_PASTE},      {"Shift+Insert", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},            {"Shift+F6", ID_PREV_PANE},
   };
   if (id != IDR_MAINFRAME) return {};
   return table;

@@ -1,7 +1,8 @@
-// Menu 128 (the menu bar) and menu 137 (the right-click popup).
+// The menu bar (IDR_MAINFRAME) and the right-click popup (IDR_POPUP).
 #include <stdexcept>
 
 #include "platform/resources.h"
+#include "res/resource_ids.h"
 
 namespace zandrel {
 namespace {
@@ -21,40 +22,40 @@ MenuItem Pair(std::string text, unsigned histogram, unsigned display, std::strin
 // The popups that the menu bar and the right-click menu share.
 std::vector<MenuItem> SharedPopups() {
   return {
-      Popup("Disp B/W", {Item("Show Pic no1", 32773), Item("Show Pic no2", 32774), Item("Show Pic no3", 32775),
-                         Item("Show Pic no4", 32776), Item("Show Pic no5", 32777), Item("Show Pic no6", 32778),
-                         Item("Show Pic no7", 32779)}),
-      Popup("Hist", {Item("Show Pic 1 Histogram", 32780), Item("Show Pic 2 Histogram", 32787),
-                     Item("Show Pic 3 Histogram", 32782), Item("Show Pic 4 Histogram", 32783),
-                     Item("Show Pic 5 Histogram", 32784), Item("Show Pic 6 Histogram", 32785),
-                     Item("Show Pic 7 Histogram", 32786)}),
-      Popup("Disp Color", {Item("Choose Channels", 32856)}),
-      Popup("OIF", {Item("Display Color Picture", 32789), Item("OIF without band 6", 32790)}),
-      Popup("Radiometric correction", {Item("Histogram", 32808), Item("Display Picture", 32809, true)}),
+      Popup("Disp B/W", {Item("Show Pic no1", ID_SHOW_PIC1), Item("Show Pic no2", ID_SHOW_PIC2), Item("Show Pic no3", ID_SHOW_PIC3),
+                         Item("Show Pic no4", ID_SHOW_PIC4), Item("Show Pic no5", ID_SHOW_PIC5), Item("Show Pic no6", ID_SHOW_PIC6),
+                         Item("Show Pic no7", ID_SHOW_PIC7)}),
+      Popup("Hist", {Item("Show Pic 1 Histogram", ID_HIST_PIC1), Item("Show Pic 2 Histogram", ID_HIST_PIC2),
+                     Item("Show Pic 3 Histogram", ID_HIST_PIC3), Item("Show Pic 4 Histogram", ID_HIST_PIC4),
+                     Item("Show Pic 5 Histogram", ID_HIST_PIC5), Item("Show Pic 6 Histogram", ID_HIST_PIC6),
+                     Item("Show Pic 7 Histogram", ID_HIST_PIC7)}),
+      Popup("Disp Color", {Item("Choose Channels", ID_CHOOSE_CHANNELS)}),
+      Popup("OIF", {Item("Display Color Picture", ID_OIF_ALL_BANDS), Item("OIF without band 6", ID_OIF_WITHOUT_BAND6)}),
+      Popup("Radiometric correction", {Item("Histogram", ID_RADIOMETRIC_HISTOGRAM), Item("Display Picture", ID_RADIOMETRIC_DISPLAY, true)}),
       Popup("Image Processing",
-            {Popup("Invert", {Item("Histogram", 32814), Item("Display Inverted Picture", 32815)}),
+            {Popup("Invert", {Item("Histogram", ID_INVERT_HISTOGRAM), Item("Display Inverted Picture", ID_INVERT_DISPLAY)}),
              Popup("Density Slicing",
-                   {Item("Calculations", 32816), Item("Histogram", 32817), Item("Display Picture", 32818)}),
-             Popup("Contrast Enhancement", {Item("Histogram & Calculations", 32822), Item("Display Picture", 32823)}),
-             Popup("y=f(x)", {Pair("y=(x)/n", 32826, 32827), Pair("y=(x)^n", 32831, 32832),
-                              Pair("y=log(x)", 32833, 32834), Pair("y=exp(nx)", 32836, 32837)}),
-             Popup("Filters", {Pair("Mean", 32843, 32844), Pair("Median", 32852, 32853),
-                               Pair("Weighted  Median", 32845, 32846), Pair("Minimum", 32847, 32848, "DIsplay Picture"),
-                               Pair("Maximum", 32849, 32850)})}),
-      Pair("Histogram Equalization", 32854, 32855),
+                   {Item("Calculations", ID_SLICE_CALCULATIONS), Item("Histogram", ID_SLICE_HISTOGRAM), Item("Display Picture", ID_SLICE_DISPLAY)}),
+             Popup("Contrast Enhancement", {Item("Histogram & Calculations", ID_CONTRAST_HISTOGRAM), Item("Display Picture", ID_CONTRAST_DISPLAY)}),
+             Popup("y=f(x)", {Pair("y=(x)/n", ID_DIV_N_HISTOGRAM, ID_DIV_N_DISPLAY), Pair("y=(x)^n", ID_POW_N_HISTOGRAM, ID_POW_N_DISPLAY),
+                              Pair("y=log(x)", ID_LOG_HISTOGRAM, ID_LOG_DISPLAY), Pair("y=exp(nx)", ID_EXP_N_HISTOGRAM, ID_EXP_N_DISPLAY)}),
+             Popup("Filters", {Pair("Mean", ID_FILTER_MEAN, ID_FILTER_MEAN_DISPLAY), Pair("Median", ID_FILTER_MEDIAN, ID_FILTER_MEDIAN_DISPLAY),
+                               Pair("Weighted  Median", ID_FILTER_WEIGHTED_MEDIAN, ID_FILTER_WEIGHTED_MEDIAN_DISPLAY), Pair("Minimum", ID_FILTER_MINIMUM, ID_FILTER_MINIMUM_DISPLAY, "DIsplay Picture"),
+                               Pair("Maximum", ID_FILTER_MAXIMUM, ID_FILTER_MAXIMUM_DISPLAY)})}),
+      Pair("Histogram Equalization", ID_HIST_EQ, ID_HIST_EQ_DISPLAY),
   };
 }
 
 MenuItem BuildMenuBar() {
   MenuItem root;
-  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", 57601), Separator(), Item("E&xit", 57665)}));
+  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(), Item("E&xit", ID_APP_EXIT)}));
   for (MenuItem& popup : SharedPopups()) root.children.push_back(std::move(popup));
-  root.children.push_back(Popup("Reset Window", {Item("ResetWindow", 32788)}));
+  root.children.push_back(Popup("Reset Window", {Item("ResetWindow", ID_RESET_WINDOW)}));
   return root;
 }
 
 MenuItem BuildPopupMenu() {
-  MenuItem menu0 = Popup("Menu 0", {Item("ResetWindow", 32788)});
+  MenuItem menu0 = Popup("Menu 0", {Item("ResetWindow", ID_RESET_WINDOW)});
   for (MenuItem& popup : SharedPopups()) menu0.children.push_back(std::move(popup));
   MenuItem root;
   root.children.push_back(std::move(menu0));

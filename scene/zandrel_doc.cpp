@@ -1,6 +1,6 @@
 #include "scene/zandrel_doc.h"
 
-#include "display/histogram.h"
+#include "kernels/histogram.h"
 
 namespace zandrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/window.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "scene/op_code.h"
 
 namespace zandrel {

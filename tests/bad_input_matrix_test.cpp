@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "platform/resources.h"
-#include "scene/band_plane.h"
+#include "res/resource_ids.h"
+#include "kernels/plane.h"
 #include "scene/op_code.h"
 #include "tests/session_support.h"
 

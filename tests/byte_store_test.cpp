@@ -1,6 +1,6 @@
 // The byte store rule: truncation toward zero to 32 bits, the low eight bits, and 0 for
 // everything that has no 32-bit integer value.
-#include "ops/byte_store.h"
+#include "kernels/byte_store.h"
 
 #include <gtest/gtest.h>
 

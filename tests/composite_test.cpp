@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

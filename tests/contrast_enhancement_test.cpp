@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "app/zandrel_view.h"
-#include "ops/contrast_enhancement.h"
+#include "kernels/contrast_enhancement.h"
 #include "platform/drawing.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "scene/zandrel_doc.h"
+#include "display/histogram_plot.h"
+#include "tests/support/scene_fixture.h"
 
 namespace zandrel {
 namespace {
@@ -89,14 +91,7 @@ TEST(StretchTable, MatchesIntegerCeilingForAnyPicks) {
 
 // ---- The click actions ---------------------------------------------------------------------
 
-struct Scene {
-  CZandrelDoc document;
-  CZandrelView view;
-  Scene(int width, int height) {
-    view.AttachDocument(&document);
-    view.ResizeClient(width, height);
-  }
-};
+using testing::Scene;
 
 std::unique_ptr<BandPlane> TestBand(unsigned seed) {
   auto band = std::make_unique<BandPlane>();
@@ -150,7 +145,7 @@ TEST(ContrastClicks, MinimumTwiceThenMaximum) {
   EXPECT_EQ(doc.m_lastOp, OP_LOG) << "the first click writes no OpCode";
   EXPECT_TRUE(std::all_of(doc.m_result.begin(), doc.m_result.end(), [](std::uint8_t v) { return v == 33; }));
   {
-    reference.view.ShowBandHistogram(4);
+    ShowBandHistogram(reference.view, reference.document, 4);
     CClientDC dc(&reference.view);
     dc.TextOut(kWidth - 240, 20, "Click maximum point");
     dc.TextOut(400, kHeight - 15, "128");
@@ -163,7 +158,7 @@ TEST(ContrastClicks, MinimumTwiceThenMaximum) {
   EXPECT_EQ(view.m_pickedMin, -6);
   EXPECT_EQ(doc.m_lastOp, OP_LOG);
   {
-    reference.view.ShowBandHistogram(4);
+    ShowBandHistogram(reference.view, reference.document, 4);
     CClientDC dc(&reference.view);
     dc.TextOut(kWidth - 240, 20, "Click maximum point");
     dc.TextOut(0, kHeight - 15, "-6");
@@ -184,7 +179,7 @@ TEST(ContrastClicks, MinimumTwiceThenMaximum) {
   counts.maxCount = *std::max_element(counts.counts.begin(), counts.counts.end());
   {
     Scene plotted(kWidth, kHeight);
-    plotted.view.PlotHistogram(counts, 0, counts.maxCount);
+    PlotHistogram(plotted.view, counts, 0, counts.maxCount);
     CClientDC dc(&plotted.view);
     dc.TextOut(20, kHeight - 15, "-6");
     dc.TextOut(kWidth - 30, kHeight - 15, "262");

@@ -1,7 +1,7 @@
 // Density slicing: the slice table for the listed edge cases and for random slice lists
 // against a per-entry search, and the commands 32816, 32817 and 32818 end to end: the dialogs
 // in order, the error box, cancel at every dialog, and the m_lastOp checks.
-#include "ops/density_slice.h"
+#include "kernels/density_slice.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialogs/choose_band.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

@@ -15,9 +15,9 @@
 
 #include "hwy/targets.h"
 #include "ops/filter_command.h"
-#include "ops/neighbourhood_filters.h"
-#include "ops/sort_window.h"
-#include "scene/band_plane.h"
+#include "kernels/neighbourhood_filters.h"
+#include "tests/support/sort_window.h"
+#include "kernels/plane.h"
 #include "scene/op_code.h"
 #include "tests/session_support.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/zandrel_view.h"
-#include "display/plane_picture.h"
+#include "kernels/plane_picture.h"
 #include "platform/client_picture.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"
@@ -60,7 +60,7 @@ void ExpectSameAsReference(int width, int height, const std::vector<std::uint8_t
   ClientPicture picture(width, height);
   FillRandomly(picture, static_cast<unsigned>(width * 8193 + height));
   ClientPicture reference = picture;
-  DrawPlanePicture(picture, plane.data(), plane.data(), plane.data());
+  DrawPlanePicture({picture.Row(0), picture.Width(), picture.Height()}, plane.data(), plane.data(), plane.data());
   ReferencePicture(reference, plane.data());
   ASSERT_TRUE(picture.Pixels() == reference.Pixels()) << "client area " << width << " x " << height;
 }
@@ -93,7 +93,7 @@ std::vector<std::uint8_t> ColumnPlane() {
 ClientPicture DrawnOverMarker(int width, int height, const std::vector<std::uint8_t>& plane) {
   ClientPicture picture(width, height);
   picture.Fill(picture.Rect(), kMarker);
-  DrawPlanePicture(picture, plane.data(), plane.data(), plane.data());
+  DrawPlanePicture({picture.Row(0), picture.Width(), picture.Height()}, plane.data(), plane.data(), plane.data());
   return picture;
 }
 

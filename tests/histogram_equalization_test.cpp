@@ -1,6 +1,6 @@
 // Histogram equalization: the mapping of whole planes against whole-number arithmetic, the
 // worked examples, and the command end to end in session scripts.
-#include "ops/histogram_equalization.h"
+#include "kernels/histogram_equalization.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

@@ -77,12 +77,12 @@ class SilentWindowSystem : public WindowSystem {
 struct PlotFixture {
   PlotFixture(int width, int height) {
     InstallWindowSystem(&windowSystem);
-    view.AttachDocument(&doc);
+    view.AttachDocument(&document);
     view.ResizeClient(width, height);
   }
   ~PlotFixture() { InstallWindowSystem(nullptr); }
   SilentWindowSystem windowSystem;
-  CZandrelDoc doc;
+  CZandrelDoc document;
   CZandrelView view;
 };
 
@@ -185,7 +185,7 @@ class PlotTest : public ::testing::TestWithParam<PlotCase> {};
 TEST_P(PlotTest, DrawsTheAxesAndTheCurveThroughItsVertices) {
   const PlotCase& c = GetParam();
   PlotFixture fixture(c.width, c.height);
-  CZandrelDoc& doc = fixture.doc;
+  CZandrelDoc& doc = fixture.document;
   const bool band = c.routine != Routine::ResultHistogram;
   BandPlane& plane = band ? doc.m_band[3] : doc.m_result;
   c.fill(plane);
@@ -198,7 +198,7 @@ TEST_P(PlotTest, DrawsTheAxesAndTheCurveThroughItsVertices) {
   auto draw = [&] {
     switch (c.routine) {
       case Routine::BandHistogram:
-        fixture.view.ShowBandHistogram(4);
+        ShowBandHistogram(fixture.view, fixture.document, 4);
         break;
       case Routine::DrawBandHistogram: {
         Histogram256 counts;
@@ -210,7 +210,7 @@ TEST_P(PlotTest, DrawsTheAxesAndTheCurveThroughItsVertices) {
         Histogram256 counts;
         std::int32_t minCount = -1, maxCount = -1;
         doc.ResultHistogram(counts, minCount, maxCount);
-        fixture.view.PlotHistogram(counts, minCount, maxCount);
+        PlotHistogram(fixture.view, counts, minCount, maxCount);
         break;
       }
     }
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Plots, PlotTest, ::testing::ValuesIn(kPlots),
 
 TEST(PlotPixels, ColoursAndTheTallestBinAtTheTop) {
   PlotFixture fixture(1004, 1040);
-  FillThreeMillion(fixture.doc.m_band[0]);
-  fixture.view.ShowBandHistogram(1);
+  FillThreeMillion(fixture.document.m_band[0]);
+  ShowBandHistogram(fixture.view, fixture.document, 1);
   const ClientPicture& picture = fixture.view.Picture();
   // Grey value 77 holds the largest count: its vertex, x = 77 x 964 / 256 + 20 = 309, at y = 20.
   EXPECT_EQ(picture.At(309, 20), kCurve);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <random>
 
-#include "display/histogram.h"
-#include "scene/band_plane.h"
+#include "kernels/histogram.h"
+#include "kernels/plane.h"
 
 namespace zandrel {
 namespace {

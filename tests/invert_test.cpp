@@ -1,6 +1,6 @@
 // Invert: the kernel over every grey value and its histogram, and the commands 32814 and 32815
 // end to end (result, state, plot, display, cancel).
-#include "ops/invert.h"
+#include "kernels/invert.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialogs/choose_band.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

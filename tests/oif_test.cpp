@@ -1,7 +1,8 @@
 // The Optimum Index Factor: the accumulators against a plain loop-per-sum reference, bit for
 // bit; the search rules on statistics chosen so that every factor is exact; scenes of
 // orthogonal patterns with known answers; and the two commands end to end.
-#include "ops/oif.h"
+#include "kernels/oif.h"
+#include "ops/operations.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

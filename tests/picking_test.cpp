@@ -13,22 +13,16 @@
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
 #include "platform/drawing.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"
+#include "picking/histogram_picking.h"
+#include "tests/support/scene_fixture.h"
 
 namespace zandrel {
 namespace {
 
-// A document and its view without the application around them.
-struct Scene {
-  CZandrelDoc document;
-  CZandrelView view;
-  Scene(int width, int height) {
-    view.AttachDocument(&document);
-    view.ResizeClient(width, height);
-  }
-};
+using testing::Scene;
 
 std::unique_ptr<Scene> MakeScene(int width, int height) { return std::make_unique<Scene>(width, height); }
 
@@ -50,7 +44,7 @@ class PickGreyValueTest : public ::testing::TestWithParam<MappingCase> {};
 TEST_P(PickGreyValueTest, MapsPositionWithWidthOfTheMoment) {
   const MappingCase c = GetParam();
   const auto scene = MakeScene(c.width, 100);
-  EXPECT_EQ(scene->view.PickGreyValue(c.x), c.g) << "W = " << c.width << ", x = " << c.x;
+  EXPECT_EQ(PickGreyValue(c.x, scene->view.Picture().Width()), c.g) << "W = " << c.width << ", x = " << c.x;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,10 +69,10 @@ TEST(PickGreyValue, ClickOnAVertexPicksItsBinOrTheOneBefore) {
   for (int width : {296, 297, 555, 800, 1004, 2052, 5000}) {
     const auto scene = MakeScene(width, 50);
     for (int i = 0; i < 256; ++i) {
-      const std::int32_t g = scene->view.PickGreyValue(HistogramVertexX(i, width));
+      const std::int32_t g = PickGreyValue(HistogramVertexX(i, width), scene->view.Picture().Width());
       EXPECT_TRUE(g == i || g == i - 1) << "W = " << width << ", bin " << i << " picked " << g;
     }
-    EXPECT_EQ(scene->view.PickGreyValue(width - 20), 256) << "W = " << width;
+    EXPECT_EQ(PickGreyValue(width - 20, scene->view.Picture().Width()), 256) << "W = " << width;
   }
 }
 
@@ -373,7 +367,7 @@ std::vector<COLORREF> ArmedPicture(const std::vector<std::uint8_t>& band, int k,
   const auto scene = MakeScene(600, 400);
   if (k != 0) {
     std::copy(band.begin(), band.end(), scene->document.m_band[k - 1].begin());
-    scene->view.ShowBandHistogram(k);
+    ShowBandHistogram(scene->view, scene->document, k);
   }
   CClientDC dc(&scene->view);
   dc.TextOut(600 - 240, 20, prompt);

@@ -11,10 +11,12 @@
 
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
-#include "ops/radiometric_correction.h"
+#include "kernels/radiometric_correction.h"
 #include "platform/drawing.h"
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "scene/zandrel_doc.h"
+#include "ops/operations.h"
+#include "tests/support/scene_fixture.h"
 
 namespace zandrel {
 namespace {
@@ -109,14 +111,7 @@ TEST(RadiometricCorrection, HistogramShiftsLeftByThePick) {
 
 // ---- The click action ----------------------------------------------------------------------
 
-struct Scene {
-  CZandrelDoc document;
-  CZandrelView view;
-  Scene(int width, int height) {
-    view.AttachDocument(&document);
-    view.ResizeClient(width, height);
-  }
-};
+using testing::Scene;
 
 // The histogram drawing of a plane on a fresh (white) client area, from naive counts.
 std::vector<COLORREF> ExpectedPlot(const std::uint8_t* plane, int width, int height) {
@@ -163,7 +158,7 @@ TEST_P(RadiometricClickTest, WritesResultAndRedrawsItsHistogram) {
   scene->view.m_pickedMax = 300;
   scene->view.Picture().Fill(scene->view.Picture().Rect(), RGB(255, 0, 0));
 
-  scene->view.ApplyRadiometricCorrection(c.g);
+  ApplyRadiometricCorrection(scene->view, scene->document, c.g);
 
   EXPECT_EQ(doc.m_lastOp, OP_RADIOMETRIC);
   EXPECT_EQ(doc.m_selBand, 4);
@@ -184,7 +179,7 @@ TEST(RadiometricClick, PickBeyondTheAxisEndPlotsOneBinAtTheTop) {
   auto scene = std::make_unique<Scene>(296, 300);
   scene->document.m_band[0] = *TestBand(9);
   scene->document.m_selBand = 1;
-  scene->view.ApplyRadiometricCorrection(262);
+  ApplyRadiometricCorrection(scene->view, scene->document, 262);
   const auto& result = scene->document.m_result;
   EXPECT_TRUE(std::all_of(result.begin(), result.end(), [](std::uint8_t v) { return v == 0; }));
   const ClientPicture& picture = scene->view.Picture();

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <map>
 
-#include "app/session_recorder.h"
-#include "app/session_script.h"
+#include "session/session_recorder.h"
+#include "session/session_script.h"
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_channel_dlg.h"
 #include "dialogs/color_channels.h"

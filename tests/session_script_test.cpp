@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_script.h"
+#include "session/session_script.h"
 #include "app/zandrel_view.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"

@@ -1,7 +1,7 @@
 #include "tests/session_support.h"
 
-#include "app/session_runner.h"
-#include "app/session_script.h"
+#include "session/session_runner.h"
+#include "session/session_script.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"

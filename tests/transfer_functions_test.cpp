@@ -1,7 +1,7 @@
 // The four transfer functions: their tables against straightforward per-value formulas and the
 // hand-worked values, y=(x)/n on whole planes against the per-sample formula, and the commands
 // end to end in session scripts.
-#include "ops/transfer_functions.h"
+#include "kernels/transfer_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/band_plane.h"
+#include "kernels/plane.h"
 #include "tests/session_support.h"
 
 namespace zandrel {

@@ -9,7 +9,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "app/zandrel_app.h"
 #include "platform/qt/qt_accelerator_keys.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_view_widget.h"
@@ -58,13 +57,13 @@ void QtMainWindow::BuildMenus() {
     const RecordedEvent recorded = RecordedEvent::MenuCommand(command);
     RunCommand(command);
   };
-  FillQtMenuBar(menuBar(), LoadMenu(IDR_MAINFRAME), behaviour);
+  FillQtMenuBar(menuBar(), LoadMenu(app_.MainFrame()->ResourceId()), behaviour);
 }
 
 void QtMainWindow::BuildToolBar() {
   // No buttons: an empty strip with its gripper, dockable on every side.
   toolBar_ = new QToolBar(this);
-  toolBar_->setObjectName(QString::number(CMainFrame::kToolBarId));
+  toolBar_->setObjectName(QString::number(AFX_IDW_TOOLBAR));
   toolBar_->setMovable(true);
   toolBar_->setFloatable(true);
   toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
@@ -74,9 +73,9 @@ void QtMainWindow::BuildToolBar() {
 
 void QtMainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
-  bar->setObjectName(QString::number(CMainFrame::kStatusBarId));
-  for (unsigned pane : CMainFrame::kIndicators) {
-    if (pane == 0) {
+  bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+  for (unsigned pane : app_.MainFrame()->Indicators()) {
+    if (pane == ID_SEPARATOR) {
       messagePane_ = new QLabel(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE)), bar);
       messagePane_->setMinimumWidth(0);
       messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -91,7 +90,7 @@ void QtMainWindow::BuildStatusBar() {
 }
 
 void QtMainWindow::BuildAccelerators() {
-  for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
+  for (const Accelerator& accelerator : LoadAccelerators(app_.MainFrame()->ResourceId())) {
     auto* action = new QAction(QString::fromStdString(accelerator.key), this);
     if (const std::optional<QtKeyChord> chord = ParseAcceleratorKey(accelerator.key))
       action->setShortcut(chord->Sequence());

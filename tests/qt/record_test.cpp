@@ -9,7 +9,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "app/session_recorder.h"
+#include "session/session_recorder.h"
 #include "app/zandrel_app.h"
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_view_widget.h"

@@ -1,0 +1,24 @@
+// Pictures of planes on the view: a band or the result in grey, three bands in colour, and the
+// view's reset. Nothing drawn is retained: a repaint shows only the background.
+#pragma once
+#include "kernels/plane.h"
+
+namespace zandrel {
+
+class CWnd;
+class CZandrelDoc;
+
+// Band k (1..7) in grey over the whole client area, under the wait cursor.
+void ShowBand(CWnd& view, const CZandrelDoc& document, int k);
+// The result plane in grey.
+void ShowResult(CWnd& view, const CZandrelDoc& document);
+// Bands red, green and blue (1..7 each) drive the three colour components, with the geometry of
+// the grey display, so ShowComposite(k, k, k) draws what ShowBand(k) draws. Other numbers draw
+// nothing.
+void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue);
+// The colour-channel dialog, then the composite of its choice; nothing when it is cancelled.
+void ChooseChannels(CWnd& view, const CZandrelDoc& document);
+// Marks the whole view for repainting, which clears it.
+void ResetWindow(CWnd& view);
+
+}  // namespace zandrel

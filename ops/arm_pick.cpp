@@ -1,0 +1,26 @@
+#include "ops/arm_pick.h"
+
+#include "dialogs/choose_band.h"
+#include "display/histogram_plot.h"
+#include "display/plot_geometry.h"
+#include "platform/drawing.h"
+#include "platform/window.h"
+#include "scene/zandrel_doc.h"
+
+namespace zandrel {
+
+bool ChooseBandAndPrompt(CWnd& view, CZandrelDoc& document, const char* prompt) {
+  const BandChoice choice = ChooseBand();
+  if (!choice.ok) return false;
+  if (choice.band != 0) {
+    ShowBandHistogram(view, document, choice.band);
+    document.m_selBand = static_cast<std::uint16_t>(choice.band);
+  }
+  CRect client;
+  view.GetClientRect(&client);
+  CClientDC dc(&view);
+  dc.TextOut(client.right - kPromptLeftOfRight, kPlotMargin, prompt);
+  return true;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,305 @@
+#include "session/session_recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "session/session_script.h"
+#include "platform/client_picture.h"
+#include "platform/dialog.h"
+#include "platform/resources.h"
+#include "res/resource_ids.h"
+#include "platform/window_system.h"
+
+namespace zandrel {
+namespace {
+
+// Every script starts with this client area.
+constexpr int kScriptStartWidth = 1004;
+constexpr int kScriptStartHeight = 804;
+
+std::string JoinPath(const std::vector<std::string>& segments) {
+  std::string path;
+  for (const std::string& segment : segments) path += (path.empty() ? "" : " > ") + segment;
+  return path;
+}
+
+// The line as the script reader takes it; nothing when it is not one well-formed line.
+std::optional<ScriptLine> ReadBack(const std::string& line) {
+  ParsedScript parsed = ParseSessionScript(line);
+  if (parsed.error || parsed.lines.size() != 1) return std::nullopt;
+  return std::move(parsed.lines[0]);
+}
+
+bool ReadsAs(const std::string& line, ScriptLine::Kind kind, unsigned command) {
+  const std::optional<ScriptLine> read = ReadBack(line);
+  return read && read->kind == kind && read->command == command;
+}
+
+// A command of the menu bar by its path; by its number when no path reads back as it.
+std::string CommandLine(unsigned command) {
+  const std::vector<std::string> path = FindMenuPath(LoadMenu(IDR_MAINFRAME), command);
+  if (!path.empty()) {
+    const std::string line = "command " + session_log::Quote(JoinPath(path));
+    if (ReadsAs(line, ScriptLine::Kind::Command, command)) return line;
+  }
+  return "command " + std::to_string(command);
+}
+
+std::string KeyLine(const std::string& key, unsigned command) {
+  const std::string line = "key " + ScriptWord(key);
+  return ReadsAs(line, ScriptLine::Kind::Key, command) ? line : CommandLine(command);
+}
+
+std::string PopupLine(CPoint client, unsigned command) {
+  const std::vector<std::string> path = FindMenuPath(LoadMenu(IDR_POPUP).children.front(), command);
+  const std::string line = "popup " + std::to_string(client.x) + " " + std::to_string(client.y) + " " +
+                           session_log::Quote(JoinPath(path));
+  return !path.empty() && ReadsAs(line, ScriptLine::Kind::Popup, command) ? line : CommandLine(command);
+}
+
+// What the user entered when pressing OK: every edit box's text and the checked button of
+// every radio group, in template order.
+DialogAnswer Snapshot(const DialogTemplate& dialogTemplate, const DialogControls& controls) {
+  DialogAnswer answer;
+  answer.dialogId = dialogTemplate.id;
+  answer.ok = true;
+  for (const DialogControlTemplate& control : dialogTemplate.controls) {
+    if (control.kind == ControlKind::Edit && control.id >= 0) {
+      answer.texts.emplace_back(control.id, controls.GetText(control.id));
+    } else if (control.kind == ControlKind::AutoRadio && dialogTemplate.RadioGroupStart(control.id) == control.id) {
+      const std::vector<int> group = dialogTemplate.RadioGroup(control.id);
+      const int index = controls.GetRadioIndex(control.id);
+      if (index >= 0 && index < static_cast<int>(group.size())) answer.radios.push_back(group[index]);
+    }
+  }
+  return answer;
+}
+
+std::string TextOf(const DialogAnswer& answer, int controlId) {
+  for (const auto& [id, text] : answer.texts)
+    if (id == controlId) return text;
+  return {};
+}
+
+// The number of the button checked in the group of seven starting at first, or "none".
+std::string CheckedNumber(const DialogAnswer& answer, int first) {
+  for (int radio : answer.radios)
+    if (radio >= first && radio < first + 7) return std::to_string(radio - first + 1);
+  return "none";
+}
+
+// The short form of an answer to the program's dialogs; empty for other dialogs.
+std::string ShortForm(const DialogAnswer& answer) {
+  const auto cancelOr = [&](const char* word, const std::string& values) {
+    return std::string(word) + " " + (answer.ok ? values : std::string("cancel"));
+  };
+  switch (answer.dialogId) {
+    case IDD_CHOOSE_CHANNEL_DLG: return cancelOr("band", CheckedNumber(answer, IDC_BAND1));
+    case IDD_SLICE_SIZE_VAL_DLG:
+      return cancelOr("slice", ScriptWord(TextOf(answer, IDC_SLICE_SIZE)) + " " + ScriptWord(TextOf(answer, IDC_SLICE_VALUE)));
+    case IDD_SLICE_NUM_DLG: return cancelOr("slices", ScriptWord(TextOf(answer, IDC_SLICE_COUNT)));
+    case IDD_C_INSERT_N: return cancelOr("n", ScriptWord(TextOf(answer, IDC_N)));
+    case IDD_COLOR_CHANNELS:
+      return cancelOr("channels", CheckedNumber(answer, IDC_RED_BAND1) + " " + CheckedNumber(answer, IDC_GREEN_BAND1) + " " +
+                                      CheckedNumber(answer, IDC_BLUE_BAND1));
+    default: return {};
+  }
+}
+
+// `dialog ID CTRL=TEXT ... RADIO ... ok`, or `dialog ID cancel`.
+std::string DialogForm(const DialogAnswer& answer) {
+  std::string line = "dialog " + std::to_string(answer.dialogId);
+  if (!answer.ok) return line + " cancel";
+  for (const auto& [id, text] : answer.texts) line += " " + std::to_string(id) + "=" + ScriptWord(text);
+  for (int radio : answer.radios) line += " " + std::to_string(radio);
+  return line + " ok";
+}
+
+// Whether the answer line gives the dialog exactly these texts, radio buttons and button.
+bool AnswersAs(const std::string& line, const DialogAnswer& answer) {
+  const std::optional<ScriptLine> read = ReadBack(line);
+  if (!read || read->kind != ScriptLine::Kind::Answer) return false;
+  const auto* reply = std::get_if<DialogAnswer>(&read->answer.value);
+  if (reply == nullptr || reply->dialogId != answer.dialogId || reply->ok != answer.ok) return false;
+  return !answer.ok || (reply->texts == answer.texts && reply->radios == answer.radios);
+}
+
+// The short form unless a refusal happened in the dialog or the short form says something else.
+std::string AnswerLine(const DialogAnswer& answer, bool refused) {
+  if (!refused) {
+    const std::string line = ShortForm(answer);
+    if (!line.empty() && AnswersAs(line, answer)) return line;
+  }
+  return DialogForm(answer);
+}
+
+std::string FileLine(const std::optional<std::string>& path) {
+  return "file " + (path ? ScriptWord(*path) : std::string("cancel"));
+}
+
+}  // namespace
+
+std::string ScriptWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"\\") == std::string::npos && text != "cancel" &&
+                     text != "none" && text != "ok";
+  return plain ? text : session_log::Quote(text);
+}
+
+SessionRecorder::SessionRecorder(Writer write)
+    : write_(std::move(write)),
+      size_{kScriptStartWidth, kScriptStartHeight},
+      written_{kScriptStartWidth, kScriptStartHeight} {}
+
+bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::string>& startArguments) {
+  std::string header = "# Recorded " + utcTime + " with zandrel " + ZANDREL_VERSION + "\n";
+  if (!startArguments.empty()) {
+    std::string arguments;
+    for (const std::string& argument : startArguments) arguments += " " + ScriptWord(argument);
+    header += "# Started with" + arguments + ": replay it with the same\n";
+  }
+  Write(header);
+  return !failed_;
+}
+
+void SessionRecorder::Finish() {
+  groups_.clear();
+  dialogs_.clear();
+  const std::string size = SizeChange();
+  if (!size.empty()) Write(size);
+}
+
+std::string SessionRecorder::SizeChange() {
+  if (size_ == written_) return {};
+  written_ = size_;
+  return "size " + std::to_string(size_.width) + " " + std::to_string(size_.height) + "\n";
+}
+
+void SessionRecorder::Write(const std::string& lines) {
+  if (failed_ || lines.empty()) return;
+  if (!write_(lines)) failed_ = true;
+}
+
+void SessionRecorder::Begin(Group group) {
+  // A resize is written once the next event starts, which folds a drag into its final size.
+  if (groups_.empty()) Write(SizeChange());
+  groups_.push_back(std::move(group));
+}
+
+void SessionRecorder::BeginMenuCommand(unsigned command) { Begin({CommandLine(command), false, {}, {}}); }
+
+void SessionRecorder::BeginKey(const std::string& key, unsigned command) {
+  Begin({KeyLine(key, command), false, {}, {}});
+}
+
+void SessionRecorder::BeginPopup(CPoint client) { Begin({{}, true, client, {}}); }
+
+void SessionRecorder::PopupChosen(unsigned command) {
+  if (groups_.empty() || !groups_.back().popup || !groups_.back().event.empty() || command == 0) return;
+  groups_.back().event = PopupLine(groups_.back().client, command);
+}
+
+void SessionRecorder::BeginClick(CPoint client) {
+  Begin({"click " + std::to_string(client.x) + " " + std::to_string(client.y), false, {}, {}});
+}
+
+void SessionRecorder::EndEvent() {
+  if (groups_.empty()) return;
+  Group group = std::move(groups_.back());
+  groups_.pop_back();
+  if (group.event.empty()) return;  // a dismissed popup did nothing
+  // A resize while a modal window was open goes before the event: its handler drew after it.
+  std::string lines = groups_.empty() ? SizeChange() : std::string();
+  for (const std::string& answer : group.answers) lines += answer + "\n";
+  Write(lines + group.event + "\n");
+}
+
+void SessionRecorder::ClientResized(int width, int height) {
+  // A script's client area is 1 to 8192 pixels each way.
+  size_ = {std::clamp(width, 1, ClientPicture::kMaxSide), std::clamp(height, 1, ClientPicture::kMaxSide)};
+}
+
+void SessionRecorder::Answer(const std::string& line) {
+  // Modal UI outside any event has no place in a script.
+  if (!groups_.empty()) groups_.back().answers.push_back(line);
+}
+
+void SessionRecorder::FileChosen(const std::optional<std::string>& path) { Answer(FileLine(path)); }
+
+void SessionRecorder::PrintedOnPrinter(const std::string& printer) {
+  std::string name = printer;
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  Answer("# printed on " + name + "; a script prints to a file only, so the replay cancels");
+  Answer(FileLine(std::nullopt));
+}
+
+SessionRecorder::OpenDialog& SessionRecorder::DialogEntry(const CDialog& dialog) {
+  for (OpenDialog& entry : dialogs_)
+    if (entry.dialog == &dialog) return entry;
+  dialogs_.push_back({&dialog, {}, false});
+  return dialogs_.back();
+}
+
+void SessionRecorder::DialogButton(const CDialog& dialog, const DialogControls& controls, int button) {
+  // Only OK and cancelling can be answered by a script; the dialogs have no other buttons.
+  if (dialog.HasEnded() || (button != IDOK && button != IDCANCEL)) return;
+  OpenDialog& entry = DialogEntry(dialog);
+  if (button == IDOK) {
+    entry.attempts.push_back(Snapshot(dialog.Template(), controls));
+  } else {
+    DialogAnswer cancel;
+    cancel.dialogId = dialog.Template().id;
+    entry.attempts.push_back(cancel);
+  }
+}
+
+void SessionRecorder::DialogRefused(const CDialog& dialog) { DialogEntry(dialog).refused = true; }
+
+void SessionRecorder::DialogEnded(const CDialog& dialog) {
+  OpenDialog entry = DialogEntry(dialog);
+  dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(),
+                                [&](const OpenDialog& open) { return open.dialog == &dialog; }),
+                 dialogs_.end());
+  // Closed some other way, as when the application quits: a cancel.
+  if (dialog.Result() != IDOK && (entry.attempts.empty() || entry.attempts.back().ok)) {
+    DialogAnswer cancel;
+    cancel.dialogId = dialog.Template().id;
+    entry.attempts.push_back(cancel);
+  }
+  for (const DialogAnswer& attempt : entry.attempts) Answer(AnswerLine(attempt, entry.refused));
+}
+
+std::string UtcTimeNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+RecordFile::~RecordFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool RecordFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) {
+    error = "cannot write the session record " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RecordFile::Write(const std::string& text, std::string& error) {
+  if (file_ == nullptr) return false;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
+  if (!written) error = "cannot write the session record " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+  return written;
+}
+
+}  // namespace zandrel

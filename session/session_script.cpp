@@ -1,0 +1,349 @@
+#include "session/session_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "platform/client_picture.h"
+#include "platform/image_files.h"
+#include "platform/resources.h"
+#include "res/resource_ids.h"
+#include "kernels/plane.h"
+
+namespace zandrel {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::optional<int> ToInt(const ScriptToken& token) {
+  int value = 0;
+  const char* first = token.text.data();
+  const char* last = first + token.text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (token.text.empty() || error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> segments;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find('>', start);
+    std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto first = segment.find_first_not_of(" \t");
+    const auto last = segment.find_last_not_of(" \t");
+    segments.push_back(first == std::string::npos ? std::string() : segment.substr(first, last - first + 1));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return segments;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool IsKnownCommand(unsigned id) {
+  if (MenuHasCommand(LoadMenu(IDR_MAINFRAME), id) || MenuHasCommand(LoadMenu(IDR_POPUP), id)) return true;
+  for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME))
+    if (accelerator.command == id) return true;
+  return false;
+}
+
+class LineParser {
+ public:
+  LineParser(int line, std::vector<ScriptToken> tokens) : tokens_(std::move(tokens)) { result_.line = line; }
+
+  std::optional<ScriptLine> Parse(std::string& error) {
+    const std::string& word = tokens_[0].text;
+    bool ok = false;
+    if (word == "size") ok = ParseSize();
+    else if (word == "expose") ok = ParseExpose();
+    else if (word == "command") ok = ParseCommand();
+    else if (word == "key") ok = ParseKey();
+    else if (word == "popup") ok = ParsePopup();
+    else if (word == "click") ok = ParseClick();
+    else if (word == "dump") ok = ParseDump();
+    else if (word == "screenshot") ok = ParseScreenshot();
+    else if (word == "state") ok = Count(1, "state takes nothing after it") && Set(ScriptLine::Kind::State);
+    else if (word == "file") ok = ParseFile();
+    else if (word == "dialog") ok = ParseDialog();
+    else if (word == "band") ok = ParseBand();
+    else if (word == "n") ok = ParseEditAnswer(IDD_C_INSERT_N, {IDC_N}, "n TEXT or n cancel");
+    else if (word == "slices") ok = ParseEditAnswer(IDD_SLICE_NUM_DLG, {IDC_SLICE_COUNT}, "slices TEXT or slices cancel");
+    else if (word == "slice") ok = ParseEditAnswer(IDD_SLICE_SIZE_VAL_DLG, {IDC_SLICE_SIZE, IDC_SLICE_VALUE}, "slice SIZE VALUE or slice cancel");
+    else if (word == "channels") ok = ParseChannels();
+    else error_ = "unknown event or answer '" + word + "'";
+    if (!ok) {
+      error = error_;
+      return std::nullopt;
+    }
+    return result_;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    if (error_.empty()) error_ = message;
+    return false;
+  }
+  bool Count(std::size_t count, const std::string& usage) {
+    return tokens_.size() == count || Fail("expected " + usage);
+  }
+  bool Set(ScriptLine::Kind kind) {
+    result_.kind = kind;
+    return true;
+  }
+  bool Int(std::size_t index, int& value, const std::string& what) {
+    const std::optional<int> parsed = ToInt(tokens_[index]);
+    if (!parsed) return Fail(what + " must be an integer, not '" + tokens_[index].text + "'");
+    value = *parsed;
+    return true;
+  }
+  bool IsWord(std::size_t index, const char* word) const {
+    return !tokens_[index].quoted && tokens_[index].text == word;
+  }
+
+  bool ParseSize() {
+    if (!Count(3, "size W H") || !Int(1, result_.width, "W") || !Int(2, result_.height, "H")) return false;
+    const int limit = ClientPicture::kMaxSide;
+    if (result_.width < 1 || result_.height < 1 || result_.width > limit || result_.height > limit)
+      return Fail("the client size must be 1 to " + std::to_string(limit) + " pixels each way");
+    return Set(ScriptLine::Kind::Size);
+  }
+  bool ParseExpose() {
+    if (!Count(5, "expose X Y W H") || !Int(1, result_.point.x, "X") || !Int(2, result_.point.y, "Y") ||
+        !Int(3, result_.width, "W") || !Int(4, result_.height, "H"))
+      return false;
+    if (result_.width < 0 || result_.height < 0) return Fail("expose needs a width and height of 0 or more");
+    return Set(ScriptLine::Kind::Expose);
+  }
+  bool ParseCommand() {
+    if (!Count(2, "command ID or command PATH")) return false;
+    const std::optional<int> number = tokens_[1].quoted ? std::nullopt : ToInt(tokens_[1]);
+    if (number) {
+      if (*number <= 0 || !IsKnownCommand(static_cast<unsigned>(*number)))
+        return Fail("unknown command number " + tokens_[1].text);
+      result_.command = static_cast<unsigned>(*number);
+      return Set(ScriptLine::Kind::Command);
+    }
+    return MenuCommand(LoadMenu(IDR_MAINFRAME), tokens_[1].text, "the menu bar") && Set(ScriptLine::Kind::Command);
+  }
+  bool MenuCommand(const MenuItem& root, const std::string& path, const std::string& where) {
+    const MenuItem* item = FindMenuItem(root, SplitPath(path));
+    if (item == nullptr || item->IsPopup() || item->separator || item->command == 0)
+      return Fail("unknown menu path \"" + path + "\" in " + where);
+    result_.command = item->command;
+    return true;
+  }
+  bool ParseKey() {
+    if (!Count(2, "key KEYS")) return false;
+    for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
+      if (Lower(accelerator.key) == Lower(tokens_[1].text)) {
+        result_.key = accelerator.key;
+        result_.command = accelerator.command;
+        return Set(ScriptLine::Kind::Key);
+      }
+    }
+    return Fail("'" + tokens_[1].text + "' is not a key of the accelerator table");
+  }
+  bool ParsePopup() {
+    if (!Count(4, "popup X Y PATH") || !Int(1, result_.point.x, "X") || !Int(2, result_.point.y, "Y")) return false;
+    return MenuCommand(LoadMenu(IDR_POPUP).children.front(), tokens_[3].text, "the popup menu") &&
+           Set(ScriptLine::Kind::Popup);
+  }
+  bool ParseClick() {
+    return Count(3, "click X Y") && Int(1, result_.point.x, "X") && Int(2, result_.point.y, "Y") &&
+           Set(ScriptLine::Kind::Click);
+  }
+  bool ParseDump() {
+    if (tokens_.size() == 3 && IsWord(1, "result")) {
+      result_.file = tokens_[2].text;
+      return Set(ScriptLine::Kind::DumpResult);
+    }
+    if (tokens_.size() == 4 && IsWord(1, "band")) {
+      if (!Int(2, result_.band, "K")) return false;
+      if (result_.band < 1 || result_.band > kBandCount) return Fail("the band must be 1 to 7");
+      result_.file = tokens_[3].text;
+      return Set(ScriptLine::Kind::DumpBand);
+    }
+    return Fail("expected dump result FILE or dump band K FILE");
+  }
+  bool ParseScreenshot() {
+    if (!Count(2, "screenshot FILE")) return false;
+    result_.file = tokens_[1].text;
+    if (!HasSuffix(result_.file, ".ppm") && !HasSuffix(result_.file, ".png"))
+      return Fail("a screenshot is written as .ppm or .png");
+    return Set(ScriptLine::Kind::Screenshot);
+  }
+
+  bool Answer(std::variant<FileAnswer, DialogAnswer> value) {
+    result_.answer.line = result_.line;
+    result_.answer.kind = tokens_[0].text;
+    result_.answer.value = std::move(value);
+    return Set(ScriptLine::Kind::Answer);
+  }
+  bool ParseFile() {
+    if (!Count(2, "file PATH or file cancel")) return false;
+    if (IsWord(1, "cancel")) return Answer(FileAnswer{});
+    if (tokens_[1].text.empty()) return Fail("the file path is empty");
+    return Answer(FileAnswer{tokens_[1].text});
+  }
+  bool ParseDialog() {
+    if (tokens_.size() < 3) return Fail("expected dialog ID [CTRL=TEXT | RADIO]... ok, or dialog ID cancel");
+    int id = 0;
+    if (!Int(1, id, "the dialog ID")) return false;
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(id);
+    if (dialogTemplate == nullptr) return Fail("there is no dialog " + tokens_[1].text);
+    DialogAnswer answer;
+    answer.dialogId = id;
+    if (IsWord(tokens_.size() - 1, "cancel")) {
+      if (tokens_.size() != 3) return Fail("dialog ID cancel takes nothing else");
+      return Answer(answer);
+    }
+    if (!IsWord(tokens_.size() - 1, "ok")) return Fail("a dialog answer ends with ok or cancel");
+    answer.ok = true;
+    for (std::size_t i = 2; i + 1 < tokens_.size(); ++i) {
+      const std::string& text = tokens_[i].text;
+      const std::size_t equals = text.find('=');
+      const ScriptToken idToken{text.substr(0, equals), false};
+      const std::optional<int> control = ToInt(idToken);
+      const DialogControlTemplate* found = control ? dialogTemplate->Control(*control) : nullptr;
+      if (equals != std::string::npos) {
+        if (found == nullptr || found->kind != ControlKind::Edit)
+          return Fail("dialog " + tokens_[1].text + " has no edit box " + idToken.text);
+        answer.texts.emplace_back(*control, text.substr(equals + 1));
+      } else {
+        if (found == nullptr || found->kind != ControlKind::AutoRadio)
+          return Fail("dialog " + tokens_[1].text + " has no radio button " + text);
+        answer.radios.push_back(*control);
+      }
+    }
+    return Answer(answer);
+  }
+  bool ParseBand() {
+    if (!Count(2, "band K, band none or band cancel")) return false;
+    DialogAnswer answer;
+    answer.dialogId = IDD_CHOOSE_CHANNEL_DLG;
+    if (IsWord(1, "cancel")) return Answer(answer);
+    answer.ok = true;
+    if (IsWord(1, "none")) return Answer(answer);
+    int band = 0;
+    if (!Int(1, band, "the band")) return false;
+    if (band < 1 || band > kBandCount) return Fail("the band must be 1 to 7");
+    answer.radios.push_back(IDC_BAND1 + band - 1);
+    return Answer(answer);
+  }
+  bool ParseEditAnswer(int dialogId, const std::vector<int>& boxes, const std::string& usage) {
+    DialogAnswer answer;
+    answer.dialogId = dialogId;
+    if (tokens_.size() == 2 && IsWord(1, "cancel")) return Answer(answer);
+    if (!Count(boxes.size() + 1, usage)) return false;
+    answer.ok = true;
+    for (std::size_t i = 0; i < boxes.size(); ++i) answer.texts.emplace_back(boxes[i], tokens_[i + 1].text);
+    return Answer(answer);
+  }
+  bool ParseChannels() {
+    DialogAnswer answer;
+    answer.dialogId = IDD_COLOR_CHANNELS;
+    if (tokens_.size() == 2 && IsWord(1, "cancel")) return Answer(answer);
+    if (!Count(4, "channels R G B or channels cancel")) return false;
+    answer.ok = true;
+    const int firstIds[] = {IDC_RED_BAND1, IDC_GREEN_BAND1, IDC_BLUE_BAND1};
+    for (int i = 0; i < 3; ++i) {
+      int band = 0;
+      if (!Int(static_cast<std::size_t>(i) + 1, band, "a channel's band")) return false;
+      if (band < 1 || band > kBandCount) return Fail("a channel's band must be 1 to 7");
+      answer.radios.push_back(firstIds[i] + band - 1);
+    }
+    return Answer(answer);
+  }
+
+  std::vector<ScriptToken> tokens_;
+  ScriptLine result_{};
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error) {
+  std::vector<ScriptToken> tokens;
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size()) break;
+    ScriptToken token;
+    while (i < line.size() && !IsBlank(line[i])) {
+      if (line[i] != '"') {
+        token.text += line[i++];
+        continue;
+      }
+      token.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != '\\') {
+          token.text += c;
+          continue;
+        }
+        if (i >= line.size()) break;
+        const char escaped = line[i++];
+        if (escaped == 'n') token.text += '\n';
+        else if (escaped == '"' || escaped == '\\') token.text += escaped;
+        else {
+          error = std::string("unknown escape \\") + escaped + " in a quoted text";
+          return std::nullopt;
+        }
+      }
+      if (!closed) {
+        error = "a quoted text is not closed";
+        return std::nullopt;
+      }
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+ParsedScript ParseSessionScript(std::string_view text) {
+  ParsedScript parsed;
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') {
+      if (end >= text.size()) break;
+      continue;
+    }
+    if (line.find('\0') != std::string_view::npos) {
+      parsed.error = ScriptParseError{number, "the line holds a NUL byte"};
+      return parsed;
+    }
+    std::string error;
+    std::optional<std::vector<ScriptToken>> tokens = TokenizeScriptLine(line, error);
+    if (!tokens) {
+      parsed.error = ScriptParseError{number, error};
+      return parsed;
+    }
+    LineParser parser(number, std::move(*tokens));
+    std::optional<ScriptLine> event = parser.Parse(error);
+    if (!event) {
+      parsed.error = ScriptParseError{number, error};
+      return parsed;
+    }
+    parsed.lines.push_back(std::move(*event));
+    if (end >= text.size()) break;
+  }
+  return parsed;
+}
+
+}  // namespace zandrel
