@@ -11,7 +11,7 @@
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
-#include "platform/qt/qt_application.h"
+#include "platform/window_run.h"
 #include "scene/demo_scene.h"
 
 namespace {
@@ -135,7 +135,7 @@ int RunScript(const CommandLine& options) {
     return 2;
   }
   if (options.demo) FillDemoScene(Document(app));
-  const std::string name = options.script == "-" ? "-" : options.script;
+  const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
     status = RunSessionScript(script, name, session, Document(app), View(app));
@@ -191,7 +191,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   }
   CZandrelApp app;
   app.SetCommandLineFile(options.document);
-  QtRunOptions run;
+  WindowRunOptions run;
   run.exitAfterReplay = options.exitAfterReplay;
   if (options.demo) run.afterStart = [&app] { FillDemoScene(Document(app)); };
   if (!options.replay.empty()) {
@@ -199,7 +199,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
       return RunSessionScript(script, options.replay, driver, Document(app), View(app));
     };
   }
-  const int status = RunQtApplication(app, argc, argv, run);
+  const int status = RunInWindow(app, argc, argv, run);
   if (!options.record.empty()) {
     recorder.Finish();
     InstallSessionRecording(nullptr);

@@ -15,6 +15,7 @@
 #include "app/zandrel_view.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless_session.h"
+#include "res/resource_ids.h"
 #include "scene/demo_scene.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool WithinBudget(const ParsedScript& script) {
       case ScriptLine::Kind::DumpResult:
       case ScriptLine::Kind::DumpBand:
       case ScriptLine::Kind::Screenshot:
-        heavy += line.command == 32789 || line.command == 32790 ? kOifWeight : 1;
+        heavy += line.command == ID_OIF_ALL_BANDS || line.command == ID_OIF_WITHOUT_BAND6 ? kOifWeight : 1;
         if (heavy > kMaxHeavyEvents) return false;
         break;
       default: break;

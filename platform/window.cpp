@@ -15,12 +15,9 @@ void CWnd::InvalidateRect(const CRect* rect, bool erase) {
   if (!erase) return;
   const CRect whole = picture_.Rect();
   const CRect part = rect != nullptr ? *rect : whole;
-  if (!invalid_) {
-    invalidRect_ = part;
-  } else {
-    invalidRect_ = {std::min(invalidRect_.left, part.left), std::min(invalidRect_.top, part.top),
-                    std::max(invalidRect_.right, part.right), std::max(invalidRect_.bottom, part.bottom)};
-  }
+  // The program invalidates the whole area only; should two different parts be asked for before
+  // the repaint, the whole area is repainted, which covers both.
+  invalidRect_ = !invalid_ || invalidRect_ == part ? part : whole;
   invalid_ = true;
 }
 

@@ -48,7 +48,6 @@ class CView : public CWnd {
   // The view offers a command to itself, then to its document.
   bool OnCmdMsg(unsigned id, CommandAction action) override;
 
-  virtual void OnDraw() {}
   // The framework's view update after File New or opening a document: the view is cleared.
   virtual void OnUpdate() { InvalidateRect(nullptr, true); }
   virtual void OnLButtonUp(unsigned flags, CPoint point) { (void)flags, (void)point; }

@@ -34,17 +34,24 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# A display for the window tests when there is none (CI, a shell without X).
+# A display for the window tests when there is none (CI, a shell without X): an Xvfb of our own,
+# on the first free display number, which it reports through -displayfd.
 start_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local number=$(( 90 + RANDOM % 100 ))
-  Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  local number=""
+  read -r -t 30 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$number"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && return 0; sleep 0.1; done
-  echo "Xvfb did not start" >&2
-  return 1
 }
 
 install_missing
@@ -55,16 +62,18 @@ case "$mode" in
     exec build/release/zandrel --demo "$@"
     ;;
   test)
-    build build/release -DCMAKE_BUILD_TYPE=Release
+    # A test that runs longer than this has hung: it fails instead of holding the run.
+    test_timeout=120
+    build build/release -DCMAKE_BUILD_TYPE=Release -DZANDREL_WERROR=ON
     start_display
     export QT_QPA_PLATFORM=xcb
-    (cd build/release && ctest --output-on-failure -j "$(nproc)" --timeout 900)
-    build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON -DZANDREL_BENCH=OFF
+    (cd build/release && ctest --output-on-failure -j "$(nproc)" --timeout "$test_timeout")
+    build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON -DZANDREL_BENCH=OFF -DZANDREL_WERROR=ON
     # Qt and the X libraries keep caches until exit; leaks are looked for in the program's own tests.
     (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-       ctest --output-on-failure -j "$(nproc)" --timeout 1800 -LE window)
+       ctest --output-on-failure -j "$(nproc)" --timeout "$test_timeout" -LE window)
     (cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-       ctest --output-on-failure -j "$(nproc)" --timeout 1800 -L window)
+       ctest --output-on-failure -j "$(nproc)" --timeout "$test_timeout" -L window)
     # Each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default); a finding fails the run.
     bash scripts/fuzz.sh
     ;;

@@ -1,11 +1,11 @@
-// The window entry point of a build without Qt: only session scripts can run.
+// The window entry point of a build without a window: it says so, and only session scripts can run.
 #include <iostream>
 
-#include "platform/qt/qt_application.h"
+#include "platform/window_run.h"
 
 namespace zandrel {
 
-int RunQtApplication(CWinApp& app, int& argc, char** argv, const QtRunOptions& options) {
+int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& options) {
   (void)app, (void)argc, (void)argv, (void)options;
   std::cerr << "zandrel: built without a window; use --script\n";
   return 1;

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_application.h"
+#include "platform/window_run.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,7 +15,7 @@ namespace {
 constexpr QSize kStartClientSize{1004, 804};
 
 // Plays the script in the window; gives its exit status.
-int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const QtRunOptions& options) {
+int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const WindowRunOptions& options) {
   QtSessionDriver driver(window, windowSystem);
   if (!driver.Prepare(kStartClientSize)) {
     std::cerr << "zandrel: the window did not take its client area of 1004 x 804\n";
@@ -32,7 +32,7 @@ int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const QtRunOp
 
 }  // namespace
 
-int RunQtApplication(CWinApp& app, int& argc, char** argv, const QtRunOptions& options) {
+int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& options) {
   // One client pixel is one screen pixel: the pictures are drawn pixel by pixel.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication application(argc, argv);
