@@ -9,14 +9,14 @@
 #include <string_view>
 #include <variant>
 
-#include "session/session_runner.h"
-#include "session/session_script.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless_session.h"
 #include "res/resource_ids.h"
 #include "scene/demo_scene.h"
+#include "session/session_runner.h"
+#include "session/session_script.h"
 
 namespace {
 

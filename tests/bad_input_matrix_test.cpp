@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "kernels/plane.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
-#include "kernels/plane.h"
 #include "scene/op_code.h"
 #include "tests/session_support.h"
 
@@ -41,29 +41,29 @@ struct Contract {
 };
 
 constexpr Contract kContracts[] = {
-    {57601, Role::FileOpen},
-    {57665, Role::Exit},
-    {32773, Role::Viewer}, {32774, Role::Viewer}, {32775, Role::Viewer}, {32776, Role::Viewer},
-    {32777, Role::Viewer}, {32778, Role::Viewer}, {32779, Role::Viewer},
-    {32780, Role::Viewer}, {32787, Role::Viewer}, {32782, Role::Viewer}, {32783, Role::Viewer},
-    {32784, Role::Viewer}, {32785, Role::Viewer}, {32786, Role::Viewer},
-    {32856, Role::Viewer},
-    {32789, Role::Viewer}, {32790, Role::Viewer},
-    {32788, Role::Viewer},
-    {32808, Role::Operation, OP_RADIOMETRIC}, {32809, Role::Display, OP_RADIOMETRIC},
-    {32814, Role::Operation, OP_INVERT}, {32815, Role::Display, OP_INVERT},
-    {32816, Role::Operation, OP_DENSITY_SLICE}, {32817, Role::Viewer}, {32818, Role::Display, OP_DENSITY_SLICE},
-    {32822, Role::Operation, OP_CONTRAST}, {32823, Role::Display, OP_CONTRAST},
-    {32826, Role::Operation, OP_DIV_N}, {32827, Role::Display, OP_DIV_N},
-    {32831, Role::Operation, OP_POW_N}, {32832, Role::Display, OP_POW_N},
-    {32833, Role::Operation, OP_LOG}, {32834, Role::Display, OP_LOG},
-    {32836, Role::Operation, OP_EXP_N}, {32837, Role::Display, OP_EXP_N},
-    {32843, Role::Operation, OP_MEAN}, {32844, Role::Display, OP_MEAN},
-    {32845, Role::Operation, OP_WEIGHTED_MEDIAN}, {32846, Role::Display, OP_WEIGHTED_MEDIAN},
-    {32847, Role::Operation, OP_MIN}, {32848, Role::Display, OP_MIN},
-    {32849, Role::Operation, OP_MAX}, {32850, Role::Display, OP_MAX},
-    {32852, Role::Operation, OP_MEDIAN}, {32853, Role::Display, OP_MEDIAN},
-    {32854, Role::Operation, OP_HIST_EQ}, {32855, Role::Display, OP_HIST_EQ},
+    {ID_FILE_OPEN, Role::FileOpen},
+    {ID_APP_EXIT, Role::Exit},
+    {ID_SHOW_PIC1, Role::Viewer}, {ID_SHOW_PIC2, Role::Viewer}, {ID_SHOW_PIC3, Role::Viewer}, {ID_SHOW_PIC4, Role::Viewer},
+    {ID_SHOW_PIC5, Role::Viewer}, {ID_SHOW_PIC6, Role::Viewer}, {ID_SHOW_PIC7, Role::Viewer},
+    {ID_HIST_PIC1, Role::Viewer}, {ID_HIST_PIC2, Role::Viewer}, {ID_HIST_PIC3, Role::Viewer}, {ID_HIST_PIC4, Role::Viewer},
+    {ID_HIST_PIC5, Role::Viewer}, {ID_HIST_PIC6, Role::Viewer}, {ID_HIST_PIC7, Role::Viewer},
+    {ID_CHOOSE_CHANNELS, Role::Viewer},
+    {ID_OIF_ALL_BANDS, Role::Viewer}, {ID_OIF_WITHOUT_BAND6, Role::Viewer},
+    {ID_RESET_WINDOW, Role::Viewer},
+    {ID_RADIOMETRIC_HISTOGRAM, Role::Operation, OP_RADIOMETRIC}, {ID_RADIOMETRIC_DISPLAY, Role::Display, OP_RADIOMETRIC},
+    {ID_INVERT_HISTOGRAM, Role::Operation, OP_INVERT}, {ID_INVERT_DISPLAY, Role::Display, OP_INVERT},
+    {ID_SLICE_CALCULATIONS, Role::Operation, OP_DENSITY_SLICE}, {ID_SLICE_HISTOGRAM, Role::Viewer}, {ID_SLICE_DISPLAY, Role::Display, OP_DENSITY_SLICE},
+    {ID_CONTRAST_HISTOGRAM, Role::Operation, OP_CONTRAST}, {ID_CONTRAST_DISPLAY, Role::Display, OP_CONTRAST},
+    {ID_DIV_N_HISTOGRAM, Role::Operation, OP_DIV_N}, {ID_DIV_N_DISPLAY, Role::Display, OP_DIV_N},
+    {ID_POW_N_HISTOGRAM, Role::Operation, OP_POW_N}, {ID_POW_N_DISPLAY, Role::Display, OP_POW_N},
+    {ID_LOG_HISTOGRAM, Role::Operation, OP_LOG}, {ID_LOG_DISPLAY, Role::Display, OP_LOG},
+    {ID_EXP_N_HISTOGRAM, Role::Operation, OP_EXP_N}, {ID_EXP_N_DISPLAY, Role::Display, OP_EXP_N},
+    {ID_FILTER_MEAN, Role::Operation, OP_MEAN}, {ID_FILTER_MEAN_DISPLAY, Role::Display, OP_MEAN},
+    {ID_FILTER_WEIGHTED_MEDIAN, Role::Operation, OP_WEIGHTED_MEDIAN}, {ID_FILTER_WEIGHTED_MEDIAN_DISPLAY, Role::Display, OP_WEIGHTED_MEDIAN},
+    {ID_FILTER_MINIMUM, Role::Operation, OP_MIN}, {ID_FILTER_MINIMUM_DISPLAY, Role::Display, OP_MIN},
+    {ID_FILTER_MAXIMUM, Role::Operation, OP_MAX}, {ID_FILTER_MAXIMUM_DISPLAY, Role::Display, OP_MAX},
+    {ID_FILTER_MEDIAN, Role::Operation, OP_MEDIAN}, {ID_FILTER_MEDIAN_DISPLAY, Role::Display, OP_MEDIAN},
+    {ID_HIST_EQ, Role::Operation, OP_HIST_EQ}, {ID_HIST_EQ_DISPLAY, Role::Display, OP_HIST_EQ},
 };
 
 const Contract* FindContract(unsigned id) {
@@ -73,7 +73,7 @@ const Contract* FindContract(unsigned id) {
 }
 
 // The commands that arm a pick: their clicks may change the wait flags and the picks.
-bool Arms(unsigned id) { return id == 32808 || id == 32822; }
+bool Arms(unsigned id) { return id == ID_RADIOMETRIC_HISTOGRAM || id == ID_CONTRAST_HISTOGRAM; }
 
 struct MenuCommand {
   unsigned id = 0;
@@ -402,6 +402,21 @@ std::string Invoke(const MenuCommand& command) {
 // --- The matrix, one test per command. ---
 
 class BadInputMatrix : public ::testing::TestWithParam<MenuCommand> {};
+// The commands that open a dialog: every operation asks for its band, Choose Channels for its
+// channels.
+class BadInputMatrixDialogs : public ::testing::TestWithParam<MenuCommand> {};
+
+bool OpensDialogs(const Contract& contract) {
+  return contract.role == Role::Operation || contract.id == ID_CHOOSE_CHANNELS;
+}
+
+std::vector<MenuCommand> DialogCommands() {
+  std::vector<MenuCommand> commands;
+  for (const MenuCommand& command : MenuCommands())
+    if (const Contract* contract = FindContract(command.id); contract != nullptr && OpensDialogs(*contract))
+      commands.push_back(command);
+  return commands;
+}
 
 TEST(BadInputMatrixMenus, EveryMenuCommandHasAContract) {
   const std::vector<MenuCommand> commands = MenuCommands();
@@ -451,13 +466,12 @@ TEST_P(BadInputMatrix, BlackPlanesBeforeAnyLoad) {
 
 // Each dialog cancelled in turn after good answers to those before it, and refused values before a
 // cancel: nothing changes, not even the client area. Then OK with no band selected, and clicks.
-TEST_P(BadInputMatrix, CancelledAndRefusedDialogsChangeNothing) {
+// File Open has its own cancel rules (FileOpenCancelledAtEachChoice).
+TEST_P(BadInputMatrixDialogs, CancelledAndRefusedDialogsChangeNothing) {
   const MenuCommand& command = GetParam();
   const Contract* contract = FindContract(command.id);
-  ASSERT_NE(contract, nullptr);
-  if (contract->role == Role::FileOpen) GTEST_SKIP() << "File Open has its own cancel rules (FileOpenCancelledAtEachChoice)";
   const Chain chain = Discover(Invoke(command));
-  if (chain.steps.empty()) GTEST_SKIP() << "opens no dialog";
+  ASSERT_FALSE(chain.steps.empty()) << command.barPath << " opened no dialog";
   Session session;
   session.Lines(LoadAllBands()).Line("size 40 40").Line("command 32773");
   const std::size_t start = session.Snap(true);
@@ -499,7 +513,7 @@ TEST_P(BadInputMatrix, CancelledAndRefusedDialogsChangeNothing) {
 
 // The few commands that also run in a client area of 5000 x 5000: a grey picture, a histogram
 // plot, a colour composite and the two picked operations, whose clicks clear and plot.
-bool RunsLarge(unsigned id) { return id == 32773 || id == 32780 || id == 32856 || id == 32808 || id == 32822; }
+bool RunsLarge(unsigned id) { return id == ID_SHOW_PIC1 || id == ID_HIST_PIC1 || id == ID_CHOOSE_CHANNELS || id == ID_RADIOMETRIC_HISTOGRAM || id == ID_CONTRAST_HISTOGRAM; }
 
 // Loaded planes at client sizes 1 x 1, 40 x 40 and 41 x 41 (a plot width of one pixel), for a
 // few commands also 5000 x 5000, each run followed by clicks; no band may change.
@@ -534,6 +548,7 @@ std::string CommandName(const ::testing::TestParamInfo<MenuCommand>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, BadInputMatrix, ::testing::ValuesIn(MenuCommands()), CommandName);
+INSTANTIATE_TEST_SUITE_P(Menus, BadInputMatrixDialogs, ::testing::ValuesIn(DialogCommands()), CommandName);
 
 // After each operation of the menus, every other operation's "Display Picture" draws nothing and
 // changes nothing.

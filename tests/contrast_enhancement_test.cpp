@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/zandrel_view.h"
-#include "kernels/contrast_enhancement.h"
-#include "platform/drawing.h"
-#include "kernels/plane.h"
-#include "scene/zandrel_doc.h"
 #include "display/histogram_plot.h"
+#include "kernels/contrast_enhancement.h"
+#include "kernels/plane.h"
+#include "platform/drawing.h"
+#include "scene/zandrel_doc.h"
 #include "tests/support/scene_fixture.h"
 
 namespace zandrel {

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "hwy/targets.h"
-#include "ops/filter_command.h"
 #include "kernels/neighbourhood_filters.h"
-#include "tests/support/sort_window.h"
 #include "kernels/plane.h"
+#include "ops/filter_command.h"
+#include "res/resource_ids.h"
 #include "scene/op_code.h"
 #include "tests/session_support.h"
+#include "tests/support/sort_window.h"
 
 namespace zandrel {
 namespace {
@@ -43,11 +44,11 @@ struct Filter {
 };
 
 const Filter kFilters[] = {
-    {"Mean", Kind::Mean, MeanFilter, OP_MEAN, 32843, false},
-    {"Median", Kind::Median, MedianFilter, OP_MEDIAN, 32852, true},
-    {"WeightedMedian", Kind::WeightedMedian, WeightedMedianFilter, OP_WEIGHTED_MEDIAN, 32845, true},
-    {"Minimum", Kind::Minimum, MinimumFilter, OP_MIN, 32847, true},
-    {"Maximum", Kind::Maximum, MaximumFilter, OP_MAX, 32849, true},
+    {"Mean", Kind::Mean, MeanFilter, OP_MEAN, ID_FILTER_MEAN, false},
+    {"Median", Kind::Median, MedianFilter, OP_MEDIAN, ID_FILTER_MEDIAN, true},
+    {"WeightedMedian", Kind::WeightedMedian, WeightedMedianFilter, OP_WEIGHTED_MEDIAN, ID_FILTER_WEIGHTED_MEDIAN, true},
+    {"Minimum", Kind::Minimum, MinimumFilter, OP_MIN, ID_FILTER_MINIMUM, true},
+    {"Maximum", Kind::Maximum, MaximumFilter, OP_MAX, ID_FILTER_MAXIMUM, true},
 };
 
 // The filter as the straightforward definition states it: copy the border, then for every inner

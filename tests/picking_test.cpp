@@ -12,11 +12,12 @@
 
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
-#include "platform/drawing.h"
 #include "kernels/plane.h"
+#include "picking/histogram_picking.h"
+#include "platform/drawing.h"
+#include "res/resource_ids.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"
-#include "picking/histogram_picking.h"
 #include "tests/support/scene_fixture.h"
 
 namespace zandrel {
@@ -399,8 +400,8 @@ TEST_P(ArmingSessionTest, PlotsThePromptsAndArms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ArmingSessionTest,
-    ::testing::Values(ArmingCase{"radiometric", 32808, "Click the first minimum point", {1, 0, 0}},
-                      ArmingCase{"contrast", 32822, "Click minimum point", {0, 1, 0}}),
+    ::testing::Values(ArmingCase{"radiometric", ID_RADIOMETRIC_HISTOGRAM, "Click the first minimum point", {1, 0, 0}},
+                      ArmingCase{"contrast", ID_CONTRAST_HISTOGRAM, "Click minimum point", {0, 1, 0}}),
     [](const ::testing::TestParamInfo<ArmingCase>& info) { return std::string(info.param.name); });
 
 // OK with no band selected, when none was ever chosen: the prompt arms, and the completing click

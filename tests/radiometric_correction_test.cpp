@@ -11,11 +11,11 @@
 
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
-#include "kernels/radiometric_correction.h"
-#include "platform/drawing.h"
 #include "kernels/plane.h"
-#include "scene/zandrel_doc.h"
+#include "kernels/radiometric_correction.h"
 #include "ops/operations.h"
+#include "platform/drawing.h"
+#include "scene/zandrel_doc.h"
 #include "tests/support/scene_fixture.h"
 
 namespace zandrel {

@@ -5,8 +5,6 @@
 #include <cctype>
 #include <map>
 
-#include "session/session_recorder.h"
-#include "session/session_script.h"
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_channel_dlg.h"
 #include "dialogs/color_channels.h"
@@ -15,6 +13,9 @@
 #include "platform/cmd_target.h"
 #include "platform/value_controls.h"
 #include "platform/window_system.h"
+#include "res/resource_ids.h"
+#include "session/session_recorder.h"
+#include "session/session_script.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {
@@ -39,7 +40,7 @@ class RecorderTest : public ::testing::Test {
 };
 
 TEST_F(RecorderTest, AnswersGoBeforeTheEventThatAskedForThem) {
-  recorder_.BeginMenuCommand(32826);
+  recorder_.BeginMenuCommand(ID_DIV_N_HISTOGRAM);
   C_Insert_n n;
   FakeControls nControls;
   n.Open(nControls);
@@ -108,7 +109,7 @@ TEST_P(RecorderAnswerTest, WritesTheAttemptThenTheCancel) {
   dialog->Open(controls);
   for (const auto& [id, text] : test.texts) controls.texts[id] = text;
   for (const auto& [first, index] : test.radios) controls.radios[first] = index;
-  recorder_.BeginMenuCommand(32773);
+  recorder_.BeginMenuCommand(ID_SHOW_PIC1);
   recorder_.DialogButton(*dialog, controls, IDOK);
   if (test.refused) recorder_.DialogRefused(*dialog);
   recorder_.DialogButton(*dialog, controls, IDCANCEL);
@@ -166,7 +167,7 @@ TEST_F(RecorderTest, ResizesFoldIntoTheSizeBeforeTheNextEvent) {
   recorder_.BeginClick({3, 4});
   recorder_.EndEvent();
   recorder_.ClientResized(0, 9000);  // a script's sizes are 1 to 8192
-  recorder_.BeginMenuCommand(32788);
+  recorder_.BeginMenuCommand(ID_RESET_WINDOW);
   recorder_.ClientResized(500, 400);  // while a modal window was open
   recorder_.FileChosen(std::nullopt);
   recorder_.EndEvent();
@@ -186,11 +187,11 @@ TEST_F(RecorderTest, PopupsDismissedOrChosen) {
   recorder_.BeginPopup({-1, -1});
   recorder_.EndEvent();
   recorder_.BeginPopup({3, 4});
-  recorder_.PopupChosen(32776);
-  recorder_.PopupChosen(32777);  // only the popup's own choice counts
+  recorder_.PopupChosen(ID_SHOW_PIC4);
+  recorder_.PopupChosen(ID_SHOW_PIC5);  // only the popup's own choice counts
   recorder_.EndEvent();
   recorder_.BeginPopup({5, 6});
-  recorder_.PopupChosen(32788);
+  recorder_.PopupChosen(ID_RESET_WINDOW);
   recorder_.EndEvent();
   EXPECT_EQ(Written(), "popup 3 4 \"Disp B/W > Show Pic no4\"\npopup 5 6 \"ResetWindow\"\n");
   EXPECT_FALSE(ParseSessionScript(Written()).error);
@@ -208,7 +209,7 @@ TEST_F(RecorderTest, DialogsClosedWithoutAButtonAndPrintersCancel) {
   recorder_.BeginKey("Ctrl+P", ID_FILE_PRINT);
   recorder_.PrintedOnPrinter("office\nlaser");
   recorder_.EndEvent();
-  recorder_.BeginMenuCommand(32816);
+  recorder_.BeginMenuCommand(ID_SLICE_CALCULATIONS);
   Slice_Num_Dlg slices;
   FakeControls controls;
   slices.Open(controls);
@@ -220,7 +221,7 @@ TEST_F(RecorderTest, DialogsClosedWithoutAButtonAndPrintersCancel) {
   recorder_.EndEvent();
   // An answer outside any event, and an event that never ended, are left out.
   recorder_.FileChosen("/lost.raw");
-  recorder_.BeginMenuCommand(32773);
+  recorder_.BeginMenuCommand(ID_SHOW_PIC1);
   recorder_.Finish();
   EXPECT_EQ(Written(),
             "# printed on office laser; a script prints to a file only, so the replay cancels\nfile cancel\n"

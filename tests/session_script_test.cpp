@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "session/session_script.h"
 #include "app/zandrel_view.h"
+#include "res/resource_ids.h"
 #include "scene/zandrel_doc.h"
+#include "session/session_script.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {
@@ -111,29 +112,29 @@ struct PathCase {
 
 TEST(SessionScript, MenuPathMatching) {
   const PathCase cases[] = {
-      {"command \"File > Open...\"", 57601},
-      {"command \"&File > &Open...\"", 57601},
-      {"command \"File > &Open...\"", 57601},
-      {"command \" File  >  Open... \"", 57601},
-      {"command \"File > Exit\"", 57665},
-      {"command \"File > E&xit\"", 57665},
+      {"command \"File > Open...\"", ID_FILE_OPEN},
+      {"command \"&File > &Open...\"", ID_FILE_OPEN},
+      {"command \"File > &Open...\"", ID_FILE_OPEN},
+      {"command \" File  >  Open... \"", ID_FILE_OPEN},
+      {"command \"File > Exit\"", ID_APP_EXIT},
+      {"command \"File > E&xit\"", ID_APP_EXIT},
       {"command \"file > open...\"", 0},
       {"command \"File > Open\"", 0},
       {"command \"File > Open...\tCtrl+O\"", 0},
-      {"command \"Image Processing > Contrast Enhancement > Histogram & Calculations\"", 32822},
+      {"command \"Image Processing > Contrast Enhancement > Histogram & Calculations\"", ID_CONTRAST_HISTOGRAM},
       {"command \"Image Processing > Contrast Enhancement > Histogram  Calculations\"", 0},
-      {"command \"Image Processing > Filters > Weighted  Median > Histogram\"", 32845},
+      {"command \"Image Processing > Filters > Weighted  Median > Histogram\"", ID_FILTER_WEIGHTED_MEDIAN},
       {"command \"Image Processing > Filters > Weighted Median > Histogram\"", 0},
-      {"command \"Image Processing > Filters > Minimum > DIsplay Picture\"", 32848},
+      {"command \"Image Processing > Filters > Minimum > DIsplay Picture\"", ID_FILTER_MINIMUM_DISPLAY},
       {"command \"Image Processing > Filters > Minimum > Display Picture\"", 0},
-      {"command \"Image Processing > y=f(x) > y=(x)^n > Display Picture\"", 32832},
-      {"command \"Radiometric correction > Display Picture\"", 32809},
-      {"command \"Reset Window > ResetWindow\"", 32788},
+      {"command \"Image Processing > y=f(x) > y=(x)^n > Display Picture\"", ID_POW_N_DISPLAY},
+      {"command \"Radiometric correction > Display Picture\"", ID_RADIOMETRIC_DISPLAY},
+      {"command \"Reset Window > ResetWindow\"", ID_RESET_WINDOW},
       {"command \"Image Processing\"", 0},
       {"command Disp\\ B/W", 0},
-      {"command \"Disp B/W > Show Pic no7\"", 32779},
-      {"popup 3 4 \"Disp B/W > Show Pic no4\"", 32776},
-      {"popup 3 4 ResetWindow", 32788},
+      {"command \"Disp B/W > Show Pic no7\"", ID_SHOW_PIC7},
+      {"popup 3 4 \"Disp B/W > Show Pic no4\"", ID_SHOW_PIC4},
+      {"popup 3 4 ResetWindow", ID_RESET_WINDOW},
       {"popup 3 4 \"Menu 0 > ResetWindow\"", 0},
   };
   for (const PathCase& c : cases) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernels/plane.h"
+#include "res/resource_ids.h"
 #include "tests/session_support.h"
 
 namespace zandrel {
@@ -300,15 +301,15 @@ struct CommandCase {
 // "Display Picture": its own command draws the result, another operation's draws nothing.
 TEST_F(TransferCommandTest, HistogramCommandsFillTheResultFromTheChosenBand) {
   const std::vector<CommandCase> cases = {
-      {"y=(x)/n", "n 1.1\nband 3\n", 32826, 32827, 3, 5, [](int x) { return zandrel::ReferenceDivN(x, 1.1); }},
-      {"y=(x)/n negative", "n -0.5\nband 6\n", 32826, 32827, 6, 5,
+      {"y=(x)/n", "n 1.1\nband 3\n", ID_DIV_N_HISTOGRAM, ID_DIV_N_DISPLAY, 3, 5, [](int x) { return zandrel::ReferenceDivN(x, 1.1); }},
+      {"y=(x)/n negative", "n -0.5\nband 6\n", ID_DIV_N_HISTOGRAM, ID_DIV_N_DISPLAY, 6, 5,
        [](int x) { return zandrel::ReferenceDivN(x, -0.5); }},
-      {"y=(x)^n", "n 0.5\nband 5\n", 32831, 32832, 5, 6, [](int x) { return zandrel::ReferencePowN(x, 0.5); }},
-      {"y=(x)^n negative", "n -1\nband 2\n", 32831, 32832, 2, 6,
+      {"y=(x)^n", "n 0.5\nband 5\n", ID_POW_N_HISTOGRAM, ID_POW_N_DISPLAY, 5, 6, [](int x) { return zandrel::ReferencePowN(x, 0.5); }},
+      {"y=(x)^n negative", "n -1\nband 2\n", ID_POW_N_HISTOGRAM, ID_POW_N_DISPLAY, 2, 6,
        [](int x) { return zandrel::ReferencePowN(x, -1.0); }},
-      {"y=log(x)", "band 7\n", 32833, 32834, 7, 7, [](int x) { return zandrel::ReferenceLog(x); }},
-      {"y=exp(nx)", "n 0.01\nband 1\n", 32836, 32837, 1, 8, [](int x) { return zandrel::ReferenceExpN(x, 0.01); }},
-      {"y=exp(nx) negative", "n -0.02\nband 4\n", 32836, 32837, 4, 8,
+      {"y=log(x)", "band 7\n", ID_LOG_HISTOGRAM, ID_LOG_DISPLAY, 7, 7, [](int x) { return zandrel::ReferenceLog(x); }},
+      {"y=exp(nx)", "n 0.01\nband 1\n", ID_EXP_N_HISTOGRAM, ID_EXP_N_DISPLAY, 1, 8, [](int x) { return zandrel::ReferenceExpN(x, 0.01); }},
+      {"y=exp(nx) negative", "n -0.02\nband 4\n", ID_EXP_N_HISTOGRAM, ID_EXP_N_DISPLAY, 4, 8,
        [](int x) { return zandrel::ReferenceExpN(x, -0.02); }},
   };
   for (const CommandCase& c : cases) {
@@ -342,16 +343,16 @@ TEST_F(TransferCommandTest, CancelledDialogsChangeNothing) {
     bool told;  // OK with no band selected tells the user
   };
   const Case cases[] = {
-      {"y=(x)/n, n cancelled", "n cancel\n", 32826, false},
-      {"y=(x)/n, band cancelled", "n 2.5\nband cancel\n", 32826, false},
-      {"y=(x)^n, n cancelled", "n cancel\n", 32831, false},
-      {"y=(x)^n, band cancelled", "n 2\nband cancel\n", 32831, false},
-      {"y=(x)^n, no band", "n 2\nband none\n", 32831, true},
-      {"y=log(x), band cancelled", "band cancel\n", 32833, false},
-      {"y=log(x), no band", "band none\n", 32833, true},
-      {"y=exp(nx), n cancelled", "n cancel\n", 32836, false},
-      {"y=exp(nx), band cancelled", "n 0.01\nband cancel\n", 32836, false},
-      {"y=exp(nx), no band", "n 0.01\nband none\n", 32836, true},
+      {"y=(x)/n, n cancelled", "n cancel\n", ID_DIV_N_HISTOGRAM, false},
+      {"y=(x)/n, band cancelled", "n 2.5\nband cancel\n", ID_DIV_N_HISTOGRAM, false},
+      {"y=(x)^n, n cancelled", "n cancel\n", ID_POW_N_HISTOGRAM, false},
+      {"y=(x)^n, band cancelled", "n 2\nband cancel\n", ID_POW_N_HISTOGRAM, false},
+      {"y=(x)^n, no band", "n 2\nband none\n", ID_POW_N_HISTOGRAM, true},
+      {"y=log(x), band cancelled", "band cancel\n", ID_LOG_HISTOGRAM, false},
+      {"y=log(x), no band", "band none\n", ID_LOG_HISTOGRAM, true},
+      {"y=exp(nx), n cancelled", "n cancel\n", ID_EXP_N_HISTOGRAM, false},
+      {"y=exp(nx), band cancelled", "n 0.01\nband cancel\n", ID_EXP_N_HISTOGRAM, false},
+      {"y=exp(nx), no band", "n 0.01\nband none\n", ID_EXP_N_HISTOGRAM, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
