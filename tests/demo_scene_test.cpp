@@ -80,6 +80,12 @@ TEST_F(DemoScene, LooksLikeACompleteFileOpen) {
   EXPECT_TRUE(std::all_of(scene_->m_result.begin(), scene_->m_result.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
+// The scene is integer-only with a fixed seed: every machine and compiler makes the very same
+// bytes, which recordings made with --demo rely on.
+TEST_F(DemoScene, SameBytesOnEveryMachine) {
+  EXPECT_EQ(Checksum(*scene_), 7250563944207888609ull);
+}
+
 TEST_F(DemoScene, SameBytesEveryTime) {
   const auto again = std::make_unique<CZandrelDoc>();
   for (int k = 0; k < kBandCount; ++k) std::fill(again->m_band[k].begin(), again->m_band[k].end(), 0xA5);

@@ -110,7 +110,7 @@ struct PathCase {
   unsigned command;  // 0: an unknown path
 };
 
-TEST(SessionScript, MenuPathMatching) {
+TEST(SessionScript, MenuPathAndKeyMatching) {
   const PathCase cases[] = {
       {"command \"File > Open...\"", ID_FILE_OPEN},
       {"command \"&File > &Open...\"", ID_FILE_OPEN},
@@ -136,6 +136,16 @@ TEST(SessionScript, MenuPathMatching) {
       {"popup 3 4 \"Disp B/W > Show Pic no4\"", ID_SHOW_PIC4},
       {"popup 3 4 ResetWindow", ID_RESET_WINDOW},
       {"popup 3 4 \"Menu 0 > ResetWindow\"", 0},
+      // Key names are matched whatever their case.
+      {"key Ctrl+O", ID_FILE_OPEN},
+      {"key ctrl+o", ID_FILE_OPEN},
+      {"key CTRL+O", ID_FILE_OPEN},
+      {"key shift+delete", ID_EDIT_CUT},
+      {"key alt+BACKSPACE", ID_EDIT_UNDO},
+      {"key f6", ID_NEXT_PANE},
+      {"key SHIFT+F6", ID_PREV_PANE},
+      {"key Ctrl+Q", 0},
+      {"key Ctrl+", 0},
   };
   for (const PathCase& c : cases) {
     const ParsedScript parsed = ParseSessionScript(c.event);
