@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ std::vector<std::uint32_t> ExpectedPlot(const std::vector<std::uint8_t>& result,
   }
   return pixels;
 }
+
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
 
 class OperationPlot : public ::testing::TestWithParam<OperationCase> {};
 

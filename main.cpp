@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "session/band_file_choices.h"
-#include "session/session_recorder.h"
-#include "session/session_runner.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
 #include "platform/window_run.h"
 #include "scene/demo_scene.h"
+#include "session/band_file_choices.h"
+#include "session/session_recorder.h"
+#include "session/session_runner.h"
 
 namespace {
 

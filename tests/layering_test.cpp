@@ -1,0 +1,80 @@
+// The layers of the tree: a file includes only files of its own folder and of lower layers, the
+// folders of one layer never include each other both ways, and only the Qt backend sees Qt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace zandrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lowest first. The framework, then the pixel kernels and the resource tables, the document and
+// the dialogs, the displays, the operations' commands, histogram picking (which serves the
+// operations' clicks), the application and, on top, the session tools.
+const std::map<std::string, int> kLayers = {
+    {"platform", 0}, {"kernels", 1}, {"res", 1},  {"scene", 2}, {"dialogs", 2},
+    {"display", 3},  {"ops", 4},     {"picking", 5}, {"app", 6},   {"session", 7},
+};
+
+struct Include {
+  std::string from;  // the including file, relative to the source folder
+  std::string to;    // what it includes
+};
+
+std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
+  const fs::path root = ZANDREL_SOURCE_DIR;
+  const std::regex project(R"(^\s*#\s*include\s+"([a-z_]+/[^"]+)\")");
+  const std::regex qt(R"(^\s*#\s*include\s+<Q)");
+  std::vector<Include> includes;
+  for (const auto& [folder, layer] : kLayers) {
+    (void)layer;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".h" && extension != ".cpp") continue;
+      const std::string from = fs::relative(entry.path(), root).generic_string();
+      std::ifstream file(entry.path());
+      std::string line;
+      std::smatch match;
+      while (std::getline(file, line)) {
+        if (std::regex_search(line, match, project)) includes.push_back({from, match[1].str()});
+        if (std::regex_search(line, qt)) seesQt[from] = true;
+      }
+    }
+  }
+  return includes;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+TEST(Layering, NoIncludeRunsUpOrInACircle) {
+  std::map<std::string, bool> seesQt;
+  const std::vector<Include> includes = ProjectIncludes(seesQt);
+  ASSERT_GT(includes.size(), 100u);
+  std::set<std::pair<std::string, std::string>> arrows;
+  for (const Include& include : includes) {
+    const std::string from = FolderOf(include.from);
+    const std::string to = FolderOf(include.to);
+    const auto layer = kLayers.find(to);
+    if (layer == kLayers.end()) continue;  // a library's header, such as Highway's
+    EXPECT_LE(layer->second, kLayers.at(from)) << include.from << " includes " << include.to << " of a higher layer";
+    if (from != to) arrows.insert({from, to});
+  }
+  for (const auto& [from, to] : arrows)
+    EXPECT_EQ(arrows.count({to, from}), 0u) << from << " and " << to << " include each other";
+}
+
+TEST(Layering, OnlyTheQtBackendSeesQt) {
+  std::map<std::string, bool> seesQt;
+  ProjectIncludes(seesQt);
+  for (const auto& [file, sees] : seesQt)
+    EXPECT_EQ(file.rfind("platform/qt/", 0), 0u) << file << " includes a Qt header";
+}
+
+}  // namespace
+}  // namespace zandrel
