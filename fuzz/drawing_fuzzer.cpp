@@ -17,6 +17,7 @@
 #include "platform/drawing.h"
 #include "platform/raster.h"
 #include "platform/window.h"
+#include "tests/support/reference_line.h"
 
 namespace {
 
@@ -50,33 +51,7 @@ int PenWidth(FuzzedDataProvider& input) {
   }
 }
 
-// The reference line: the error-term walk, a square of the pen's size on each pixel, end excluded.
-void ReferenceLine(std::vector<COLORREF>& pixels, int width, int height, int x0, int y0, int x1, int y1, int pen,
-                   COLORREF colour) {
-  const int size = std::max(pen, 1);
-  const int before = (size - 1) / 2;
-  const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-  const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
-  const int stepX = x0 < x1 ? 1 : -1;
-  const int stepY = y0 < y1 ? 1 : -1;
-  long long error = dx + dy;
-  long long x = x0;
-  long long y = y0;
-  while (x != x1 || y != y1) {
-    for (long long py = y - before; py < y - before + size; ++py)
-      for (long long px = x - before; px < x - before + size; ++px)
-        if (px >= 0 && py >= 0 && px < width && py < height) pixels[py * width + px] = colour;
-    const long long twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += stepX;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += stepY;
-    }
-  }
-}
+using zandrel::testing::ReferenceLine;
 
 // Every pixel that differs from before lies in [left, right] x [top, bottom] and has one of the
 // given colours.

@@ -141,9 +141,9 @@ const std::vector<std::uint8_t>& BandBytes(int k) {
 }
 
 std::string LoadAllBands() {
-  std::string lines;
-  for (int k = 1; k <= kBandCount; ++k) lines += "file " + Quoted(BandFile(k)) + "\n";
-  return lines + "key Ctrl+O\n";
+  std::vector<std::string> files;
+  for (int k = 1; k <= kBandCount; ++k) files.push_back(BandFile(k));
+  return FileOpenScript(files);
 }
 
 struct Snapshot {

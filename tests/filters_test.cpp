@@ -414,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(AllPlanes, WholePlaneTest, ::testing::ValuesIn(Equality
 
 // File Open of seven bands: band 4 from band.raw, the others from other.raw.
 std::string SevenBandLoad() {
-  std::string script;
-  for (int k = 1; k <= kBandCount; ++k) script += k == 4 ? "file band.raw\n" : "file other.raw\n";
-  return script + "key Ctrl+O\n";
+  std::vector<std::string> files(kBandCount, "other.raw");
+  files[3] = "band.raw";
+  return testing::FileOpenScript(files);
 }
 
 std::string StateLine(int lastOp, int selBand) {

@@ -205,16 +205,15 @@ using testing::TempFolder;
 
 // Seven different bands, each holding every grey value, loaded through File Open.
 std::string LoadSevenBands(const TempFolder& folder) {
-  std::string script;
+  std::vector<std::string> files;
   for (int k = 1; k <= kBandCount; ++k) {
     std::vector<std::uint8_t> band(kPlaneSamples);
     std::mt19937 random(static_cast<unsigned>(100 + k));
     for (auto& sample : band) sample = static_cast<std::uint8_t>(random());
-    const std::string name = "band" + std::to_string(k) + ".raw";
-    testing::WriteFile(folder / name, band);
-    script += "file " + name + "\n";
+    files.push_back("band" + std::to_string(k) + ".raw");
+    testing::WriteFile(folder / files.back(), band);
   }
-  return script + "key Ctrl+O\n";
+  return testing::FileOpenScript(files);
 }
 
 std::string State(int lastOp, int selBand, Flags flags, int pickedMin, int pickedMax) {

@@ -127,6 +127,16 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string FileOpenScript(const std::vector<std::string>& bandFiles) {
+  std::string script;
+  for (const std::string& file : bandFiles) {
+    std::string quoted = "\"";
+    for (char c : file) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    script += "file " + quoted + "\"\n";
+  }
+  return script + "key Ctrl+O\n";
+}
+
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   const std::string text = Slurp(path);
   return std::vector<std::uint8_t>(text.begin(), text.end());

@@ -63,6 +63,9 @@ class InProcessSession {
   std::unique_ptr<HeadlessSession> session_;
 };
 
+// The answers and the accelerator of a File Open that loads the seven files in order.
+std::string FileOpenScript(const std::vector<std::string>& bandFiles);
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 
