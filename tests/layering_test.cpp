@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <string_view>
 #include <set>
 #include <string>
 
@@ -27,10 +27,26 @@ struct Include {
   std::string to;    // what it includes
 };
 
+// What an #include line names, with its quotes or angle brackets; empty for other lines.
+std::string_view IncludeTarget(std::string_view line) {
+  const auto skipBlanks = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (line.substr(0, 1) != "#") return {};
+  line.remove_prefix(1);
+  skipBlanks();
+  if (line.substr(0, 7) != "include") return {};
+  line.remove_prefix(7);
+  skipBlanks();
+  if (line.empty() || (line.front() != '"' && line.front() != '<')) return {};
+  const char close = line.front() == '"' ? '"' : '>';
+  const std::size_t end = line.find(close, 1);
+  return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+}
+
 std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
   const fs::path root = ZANDREL_SOURCE_DIR;
-  const std::regex project(R"(^\s*#\s*include\s+"([a-z_]+/[^"]+)\")");
-  const std::regex qt(R"(^\s*#\s*include\s+<Q)");
   std::vector<Include> includes;
   for (const auto& [folder, layer] : kLayers) {
     (void)layer;
@@ -40,10 +56,11 @@ std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
       const std::string from = fs::relative(entry.path(), root).generic_string();
       std::ifstream file(entry.path());
       std::string line;
-      std::smatch match;
       while (std::getline(file, line)) {
-        if (std::regex_search(line, match, project)) includes.push_back({from, match[1].str()});
-        if (std::regex_search(line, qt)) seesQt[from] = true;
+        const std::string_view target = IncludeTarget(line);
+        if (target.size() > 2 && target.front() == '"' && target.find('/') != std::string_view::npos)
+          includes.push_back({from, std::string(target.substr(1, target.size() - 2))});
+        if (target.substr(0, 2) == "<Q") seesQt[from] = true;
       }
     }
   }
