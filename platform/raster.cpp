@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -16,8 +15,6 @@ extern const std::uint8_t kEmbeddedFont[];
 extern const std::size_t kEmbeddedFontSize;
 
 namespace {
-
-using Wide = __int128;
 
 // Fills the part of the rectangle [left, right) x [top, bottom) that lies inside the picture;
 // the bounds may lie anywhere.
@@ -31,38 +28,6 @@ void FillClipped(ClientPicture& picture, long long left, long long top, long lon
   picture.Fill({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)},
                colour);
 }
-
-Wide CeilDiv(Wide numerator, Wide denominator) {  // denominator > 0
-  Wide quotient = numerator / denominator;
-  if (numerator % denominator != 0 && numerator > 0) ++quotient;
-  return quotient;
-}
-
-// The integer Bresenham line in closed form. Over `length` steps of the major axis the minor
-// axis moves `rise` steps in all: at step n (0 <= n < length) it has moved
-// floor((2 rise n + length) / (2 length)), which is where the usual error-term walk puts it.
-// The products need more than 64 bits for coordinates far apart.
-struct BresenhamSteps {
-  long long length;  // > 0
-  long long rise;    // 0 <= rise <= length
-
-  long long Minor(long long n) const {
-    return static_cast<long long>((2 * static_cast<Wide>(rise) * n + length) / (2 * static_cast<Wide>(length)));
-  }
-  // The first step whose minor offset is t or more; `length` when there is none.
-  long long FirstAtLeast(long long t) const {
-    if (rise == 0) return t <= 0 ? 0 : length;
-    const Wide n = CeilDiv(static_cast<Wide>(length) * (2 * static_cast<Wide>(t) - 1), 2 * static_cast<Wide>(rise));
-    return static_cast<long long>(std::clamp<Wide>(n, 0, length));
-  }
-  // The last step whose minor offset is t or less; -1 when there is none.
-  long long LastAtMost(long long t) const {
-    if (rise == 0) return t >= 0 ? length - 1 : -1;
-    const Wide n =
-        CeilDiv(static_cast<Wide>(length) * (2 * static_cast<Wide>(t) + 1), 2 * static_cast<Wide>(rise)) - 1;
-    return static_cast<long long>(std::clamp<Wide>(n, -1, length - 1));
-  }
-};
 
 // Text height in pixels: close to the system font of a desktop of the program's kind.
 constexpr int kFontPixelSize = 13;
@@ -133,44 +98,6 @@ const Font& TheFont() {
 }
 
 }  // namespace
-
-void RasterLine(ClientPicture& picture, int x0, int y0, int x1, int y1, int width, COLORREF colour) {
-  const long long pictureWidth = picture.Width();
-  const long long pictureHeight = picture.Height();
-  const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-  const long long dy = std::llabs(static_cast<long long>(y1) - y0);
-  if (pictureWidth <= 0 || pictureHeight <= 0 || (dx == 0 && dy == 0)) return;
-  const bool xMajor = dx >= dy;
-  const BresenhamSteps steps{std::max(dx, dy), std::min(dx, dy)};
-  const long long stepX = x0 < x1 ? 1 : -1;
-  const long long stepY = y0 < y1 ? 1 : -1;
-  // Offsets from (x0, y0) of the pixel at step n; steps 0 .. length-1 are painted, the end is not.
-  const auto offsetX = [&](long long n) { return xMajor ? n : steps.Minor(n); };
-  const auto offsetY = [&](long long n) { return xMajor ? steps.Minor(n) : n; };
-  // Every pixel of the line is painted as a size x size square covering before pixels to the
-  // left and above it and after pixels to the right and below it.
-  const long long size = std::max(width, 1);
-  const long long before = (size - 1) / 2;
-  const long long after = size - 1 - before;
-
-  // Only the rows of the picture are visited: row r gets the squares of the pixels whose row lies
-  // in [r - after, r + before]. Those pixels are consecutive steps, and their columns are
-  // consecutive, so their squares cover one run of the row.
-  const long long lastY = y0 + stepY * offsetY(steps.length - 1);
-  const long long top = std::max(std::min<long long>(y0, lastY) - before, 0LL);
-  const long long bottom = std::min(std::max<long long>(y0, lastY) + after, pictureHeight - 1);
-  for (long long r = top; r <= bottom; ++r) {
-    // The same rows as offsets from y0, in the direction the line runs.
-    const long long low = stepY > 0 ? r - after - y0 : y0 - r - before;
-    const long long high = stepY > 0 ? r + before - y0 : y0 - r + after;
-    const long long first = xMajor ? steps.FirstAtLeast(low) : std::max(low, 0LL);
-    const long long last = xMajor ? steps.LastAtMost(high) : std::min(high, steps.length - 1);
-    if (first > last) continue;
-    const long long xFirst = x0 + stepX * offsetX(first);
-    const long long xLast = x0 + stepX * offsetX(last);
-    FillClipped(picture, std::min(xFirst, xLast) - before, r, std::max(xFirst, xLast) + after + 1, r + 1, colour);
-  }
-}
 
 TextExtent MeasureText(std::string_view text) {
   const Font& font = TheFont();

@@ -23,11 +23,12 @@ namespace {
 constexpr COLORREF kInk = 0x00123456;
 constexpr COLORREF kPaper = 0x00ABCDEF;
 
-// The textbook error-term walk, one pixel at a time, each pixel painted as a size x size square
-// whose extra pixel, for an even size, lies right and below; every paint is clipped on its own.
+// The textbook error-term walk over every step of the whole line, one pixel at a time, each
+// pixel painted as a size x size square whose extra pixel, for an even size, lies right and
+// below; every paint is clipped on its own.
 void ReferenceLine(ClientPicture& picture, int x0, int y0, int x1, int y1, int width, COLORREF colour) {
-  const int size = std::max(width, 1);
-  const int before = (size - 1) / 2;
+  const long long size = std::max(width, 1);
+  const long long before = (size - 1) / 2;
   const long long dx = std::llabs(static_cast<long long>(x1) - x0);
   const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
   const int stepX = x0 < x1 ? 1 : -1;
@@ -35,11 +36,21 @@ void ReferenceLine(ClientPicture& picture, int x0, int y0, int x1, int y1, int w
   long long error = dx + dy;
   long long x = x0;
   long long y = y0;
+  const long long pictureWidth = picture.Width();
+  const long long pictureHeight = picture.Height();
   while (x != x1 || y != y1) {
-    for (long long py = y - before; py < y - before + size; ++py)
-      for (long long px = x - before; px < x - before + size; ++px)
-        if (px >= 0 && py >= 0 && px < picture.Width() && py < picture.Height())
-          picture.Put(static_cast<int>(px), static_cast<int>(py), colour);
+    const long long left = x - before;
+    const long long top = y - before;
+    // The walk never turns back on either axis: once a square lies past the picture's far side,
+    // so does every later one.
+    if (stepX > 0 ? left >= pictureWidth : left + size <= 0) break;
+    if (stepY > 0 ? top >= pictureHeight : top + size <= 0) break;
+    if (left < pictureWidth && left + size > 0 && top < pictureHeight && top + size > 0) {
+      for (long long py = top; py < top + size; ++py)
+        for (long long px = left; px < left + size; ++px)
+          if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight)
+            picture.Put(static_cast<int>(px), static_cast<int>(py), colour);
+    }
     const long long twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -260,6 +271,102 @@ TEST(RasterLine, ExtremeCoordinatesFinishWithTheExpectedPixels) {
   RasterLine(picture, INT_MIN, -5, INT_MAX, -1, 1, kInk);
   RasterLine(picture, INT_MAX, INT_MAX, INT_MIN, INT_MAX, 9, kInk);
   for (COLORREF pixel : picture.Pixels()) ASSERT_EQ(pixel, kPaper);
+}
+
+// Lines that start far off a 6 x 4 picture, checked against their hand-drawn pixels and, where
+// the pen is narrow enough for the walk to stamp its squares, against the textbook walk over
+// every step of the line from its true start. A few span the whole int range and reach the
+// picture about 2^31 steps from their start, where the error term must still be exact (walking
+// there takes seconds, so the others start 2^24 pixels out). Several only graze a corner, and on a
+// tie the side the line steps to decides whether the corner shows.
+constexpr int kWalkedPen = 8;
+constexpr int kFar = 1 << 24;
+
+const LineCase kFarLineCases[] = {
+    // y lags x by just under one pixel halfway along, so the pixels sit one row above the diagonal.
+    {"NearDiagonalOverTheWholeRange", 6, 4, INT_MIN, INT_MIN, INT_MAX, INT_MAX - 2, 1,
+     {".#....", "..#...", "...#..", "....#."}},
+    {"AntiDiagonalOverTheWholeRangeGrazesTheBottomRightCorner", 6, 4, INT_MAX, -2147483639, -2147483639, INT_MAX, 1,
+     {"......", "......", "......", ".....#"}},
+    // One column of run over 2^32 - 8 rows: the tie falls on row 3.
+    {"SteepTieOverTheWholeRangeReachesTheBottomRightCorner", 6, 4, 6, -2147483641, 5, INT_MAX, 1,
+     {"......", "......", "......", ".....#"}},
+    {"SteepTieLeavesTheBottomRightCornerGoingUp", 6, 4, 5, 3 + kFar, 6, 3 - kFar, 1,
+     {"......", "......", "......", "......"}},
+    {"AntiDiagonalGrazesTheTopLeftCorner", 6, 4, -kFar, kFar, kFar, -kFar, 1,
+     {"#.....", "......", "......", "......"}},
+    {"AntiDiagonalMissesTheTopLeftCorner", 6, 4, -kFar - 1, kFar, kFar, -kFar - 1, 1,
+     {"......", "......", "......", "......"}},
+    {"WidePenAroundTheTopLeftCorner", 6, 4, -kFar, kFar, kFar, -kFar, 3,
+     {"###...", "##....", "#.....", "......"}},
+    // One row of rise over 2 kFar - 2 columns: the tie falls on column 0.
+    {"ShallowTieStepsDownOntoTheCorner", 6, 4, kFar - 1, -1, -kFar + 1, 0, 1,
+     {"#.....", "......", "......", "......"}},
+    {"ShallowTieStepsUpOffTheCorner", 6, 4, -kFar + 1, 0, kFar - 1, -1, 1,
+     {"......", "......", "......", "......"}},
+    // y is -1 over the picture: a one-pixel pen stays above it, a two-pixel one reaches row 0.
+    {"ThinPenStaysAboveTheTop", 6, 4, -kFar, -2, kFar, 0, 1, {"......", "......", "......", "......"}},
+    {"EvenPenReachesDownFromAboveTheTop", 6, 4, -kFar, -2, kFar, 0, 2,
+     {"######", "......", "......", "......"}},
+    // Pens about 2^31 wide on the diagonal y = x - 2^31: only the corners of the squares of a few
+    // steps reach the picture, painting y <= x - 2 (odd width: 2^30 - 1 on either side) or
+    // y <= x - 3 (even width: one pixel less above and to the left), in either direction.
+    {"HugePenCornerFromFarAbove", 6, 4, 0, INT_MIN, INT_MAX, -1, INT_MAX,
+     {"..####", "...###", "....##", ".....#"}},
+    {"HugeEvenPenCornerFromFarAbove", 6, 4, 0, INT_MIN, INT_MAX, -1, INT_MAX - 1,
+     {"...###", "....##", ".....#", "......"}},
+    {"HugeEvenPenCornerFromFarAboveBackwards", 6, 4, INT_MAX, -1, 0, INT_MIN, INT_MAX - 1,
+     {"...###", "....##", ".....#", "......"}},
+    // A vertical line 2^30 - 3 columns left of the picture: the pen's square reaches column 2.
+    {"HugePenFromFarLeft", 6, 4, -1073741821, INT_MAX, -1073741821, INT_MIN, INT_MAX,
+     {"###...", "###...", "###...", "###..."}},
+};
+
+class FarLinePixels : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FarLinePixels, EveryPixel) {
+  const LineCase& c = GetParam();
+  ClientPicture picture = Filled(c.width, c.height, kPaper);
+  RasterLine(picture, c.x0, c.y0, c.x1, c.y1, c.penWidth, kInk);
+  EXPECT_EQ(Art(picture), c.expected);
+  if (c.penWidth > kWalkedPen) return;
+  ClientPicture reference = Filled(c.width, c.height, kPaper);
+  ReferenceLine(reference, c.x0, c.y0, c.x1, c.y1, c.penWidth, kInk);
+  EXPECT_EQ(Art(reference), c.expected) << "the reference walk disagrees with the hand-drawn pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Raster, FarLinePixels, ::testing::ValuesIn(kFarLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random lines through a point on or just around the picture (its corners included), from up to
+// 2^20 pixels away on either side, or ending at that point: the pixels that reach the picture
+// are those of the textbook walk from the line's true start.
+TEST(RasterLine, MatchesTheWholeWalkOnLinesThroughThePicture) {
+  std::mt19937 random(515);
+  std::uniform_int_distribution<int> side(1, 24);
+  std::uniform_int_distribution<int> magnitude(0, 20);
+  std::uniform_int_distribution<int> beyond(0, 3);
+  std::uniform_int_distribution<int> pen(1, 5);
+  const auto component = [&] {
+    const int reach = 1 << magnitude(random);
+    return std::uniform_int_distribution<int>(-reach, reach)(random);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const int width = side(random), height = side(random);
+    const int throughX = std::uniform_int_distribution<int>(-3, width + 2)(random);
+    const int throughY = std::uniform_int_distribution<int>(-3, height + 2)(random);
+    const int stepX = component(), stepY = component();
+    const int times = beyond(random);  // 0: the line ends at the point, which it does not paint
+    const int x0 = throughX - stepX, y0 = throughY - stepY;
+    const int x1 = throughX + times * stepX, y1 = throughY + times * stepY;
+    const int penWidth = pen(random);
+    ClientPicture picture = Filled(width, height, kPaper);
+    ClientPicture reference = Filled(width, height, kPaper);
+    RasterLine(picture, x0, y0, x1, y1, penWidth, kInk);
+    ReferenceLine(reference, x0, y0, x1, y1, penWidth, kInk);
+    ASSERT_EQ(picture.Pixels(), reference.Pixels())
+        << width << "x" << height << " line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") pen " << penWidth;
+  }
 }
 
 TEST(RasterLine, EmptyPicturesAreLeftAlone) {
