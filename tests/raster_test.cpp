@@ -16,6 +16,7 @@
 #include "platform/drawing.h"
 #include "platform/raster.h"
 #include "platform/window.h"
+#include "tests/support/reference_line.h"
 
 namespace zandrel {
 namespace {
@@ -23,44 +24,11 @@ namespace {
 constexpr COLORREF kInk = 0x00123456;
 constexpr COLORREF kPaper = 0x00ABCDEF;
 
-// The textbook error-term walk over every step of the whole line, one pixel at a time, each
-// pixel painted as a size x size square whose extra pixel, for an even size, lies right and
-// below; every paint is clipped on its own.
+// The textbook walk of the whole line (tests/support/reference_line.h) on a picture.
 void ReferenceLine(ClientPicture& picture, int x0, int y0, int x1, int y1, int width, COLORREF colour) {
-  const long long size = std::max(width, 1);
-  const long long before = (size - 1) / 2;
-  const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-  const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
-  const int stepX = x0 < x1 ? 1 : -1;
-  const int stepY = y0 < y1 ? 1 : -1;
-  long long error = dx + dy;
-  long long x = x0;
-  long long y = y0;
-  const long long pictureWidth = picture.Width();
-  const long long pictureHeight = picture.Height();
-  while (x != x1 || y != y1) {
-    const long long left = x - before;
-    const long long top = y - before;
-    // The walk never turns back on either axis: once a square lies past the picture's far side,
-    // so does every later one.
-    if (stepX > 0 ? left >= pictureWidth : left + size <= 0) break;
-    if (stepY > 0 ? top >= pictureHeight : top + size <= 0) break;
-    if (left < pictureWidth && left + size > 0 && top < pictureHeight && top + size > 0) {
-      for (long long py = top; py < top + size; ++py)
-        for (long long px = left; px < left + size; ++px)
-          if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight)
-            picture.Put(static_cast<int>(px), static_cast<int>(py), colour);
-    }
-    const long long twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += stepX;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += stepY;
-    }
-  }
+  testing::ReferenceLineWalk(picture.Width(), picture.Height(), x0, y0, x1, y1, width, [&](long long x, long long y) {
+    picture.Put(static_cast<int>(x), static_cast<int>(y), colour);
+  });
 }
 
 ClientPicture Filled(int width, int height, COLORREF colour) {
