@@ -13,15 +13,11 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
+
+#include "scene/gdal_setup.h"
 
 namespace zandrel {
 namespace {
-
-void RegisterGeoTiff() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { GDALAllRegister(); });
-}
 
 std::string LastGdalError(const std::string& fallback) {
   const char* message = CPLGetLastErrorMsg();
@@ -49,7 +45,7 @@ bool IsGeoTiffName(const std::string& path) {
 
 bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                        const std::string& path, std::string& error) {
-  RegisterGeoTiff();
+  StartGdal();
   CPLPushErrorHandler(CPLQuietErrorHandler);
   CPLErrorReset();
   const std::string partial = path + ".partial-" + std::to_string(::getpid());

@@ -28,11 +28,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "scene/gdal_setup.h"
 #include "scene/landsat_metadata.h"
 #include "scene/percentile_stretch.h"
 
@@ -42,11 +41,6 @@ namespace {
 constexpr int kSide = kPlaneSide;
 // Window corners carried between grids land this close to whole pixels when they should.
 constexpr double kWholePixelTolerance = 1e-6;
-
-void RegisterGdal() {
-  static std::once_flag registered;
-  std::call_once(registered, [] { GDALAllRegister(); });
-}
 
 // GDAL's errors on this thread are kept for the message, not printed.
 class QuietGdalErrors {
@@ -410,7 +404,7 @@ std::string SceneLoadMessage(const SceneLoadError& error) {
 
 SceneLoadResult LoadScene(const SceneRequest& request) {
   if (request.files.empty()) return SceneLoadError{"", "no file was given"};
-  RegisterGdal();
+  StartGdal();
   const QuietGdalErrors quiet;
   SourceChoice choice;
   const bool landsat = request.files.size() == 1 && IsLandsatMetadataName(request.files.front());
