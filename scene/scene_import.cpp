@@ -1,7 +1,9 @@
 // Scene loading through GDAL. Two passes: first every chosen band is opened on this thread to
 // learn its grid (size, geotransform, coordinate system, type, nodata) and to place the one
 // georeferenced window on it; then each plane is read and stretched on a thread of its own,
-// with a dataset of its own, since a GDAL dataset handle serves one thread at a time.
+// with a dataset of its own, since a GDAL dataset handle serves one thread at a time. (A
+// pixel-interleaved multi-band file is thus decoded once per plane, on as many threads; the
+// usual layouts, a file per band or band-interleaved, decode each sample once.)
 //
 // Geometry: the window is a square in the pixels of the finest band (the smallest pixel width;
 // the first such band on a tie, or the first chosen band when none is georeferenced). Its
@@ -9,7 +11,8 @@
 // fractional pixels there; GDAL reads it with RasterIOEx, averaging when that window is wider
 // than 2048 pixels and interpolating bilinearly when narrower (a window of exactly 2048 is
 // copied sample for sample). This is the resampling of `gdal_translate -srcwin ... -outsize
-// 2048 2048 -r average|bilinear`. Overviews are never used: every sample of the window counts.
+// 2048 2048 -r average|bilinear`; GDAL rounds what it resamples from an integer band to whole
+// numbers, halves away from zero. Overviews are never used: every sample of the window counts.
 //
 // Only regular files are opened: no devices, pipes or GDAL's virtual file systems (/vsicurl/
 // and the like), so that a session script cannot make the program wait on a pipe or go out to
@@ -352,7 +355,7 @@ std::optional<SceneLoadError> PlaceWindow(const SceneRequest& request, const std
   SceneWindow window;
   if (request.window) {
     window = *request.window;
-    if (window.x + window.size > fine.width || window.y + window.size > fine.height)
+    if (window.size > fine.width - window.x || window.size > fine.height - window.y)
       return SceneLoadError{chosen[finest].source.file,
                             "the window " + std::to_string(window.x) + "," + std::to_string(window.y) + "," +
                                 std::to_string(window.size) + " lies outside its " + std::to_string(fine.width) +
@@ -404,6 +407,8 @@ std::string SceneLoadMessage(const SceneLoadError& error) {
 
 SceneLoadResult LoadScene(const SceneRequest& request) {
   if (request.files.empty()) return SceneLoadError{"", "no file was given"};
+  if (!request.bands.empty() && request.bands.size() != static_cast<std::size_t>(kBandCount))
+    return SceneLoadError{request.files.front(), "the band list needs seven entries"};
   StartGdal();
   const QuietGdalErrors quiet;
   SourceChoice choice;
@@ -424,6 +429,7 @@ SceneLoadResult LoadScene(const SceneRequest& request) {
     chosen.push_back(job);
     grids.push_back(grid);
   }
+  if (chosen.empty()) return SceneLoadError{request.files.front(), "no band is chosen"};
   std::vector<PlaneJob> jobs;
   LoadedScene scene;
   if (std::optional<SceneLoadError> error = PlaceWindow(request, chosen, grids, jobs, scene.georeference))

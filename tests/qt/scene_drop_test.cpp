@@ -121,6 +121,20 @@ TEST(SceneDrop, RecordedAsSceneLinesAndReplayedTheSame) {
   }
 }
 
+// Started with a scene, the record says so under its first line, options and all.
+TEST(SceneDrop, RecordNamesTheStartScene) {
+  TempFolder folder;
+  WriteScenes(folder);
+  const SessionRun run = RunReplay(folder, "state\n",
+                                   {"--scene", "b1.tif", "b2.tif", "--scene-bands", "1,2,0,0,0,0,1", "--record", "out.txt"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("loaded=1100001 allLoaded=0 fileName=b1.tif"), std::string::npos) << run.out;
+  const std::string out = Slurp(folder.Path() / "out.txt");
+  EXPECT_NE(out.find("\n# Started with --scene b1.tif b2.tif --scene-bands 1,2,0,0,0,0,1: replay it with the same\n"),
+            std::string::npos)
+      << out;
+}
+
 // Answers nothing; message boxes are counted.
 class QuietWindowSystem : public WindowSystem {
  public:
