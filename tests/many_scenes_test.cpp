@@ -61,18 +61,18 @@ std::vector<std::string> DumpNames(const std::vector<std::string>& script) {
 // its origin and values depending on seed.
 std::string WriteLandsatScene(const std::filesystem::path& folder, int seed) {
   std::filesystem::create_directories(folder);
-  LandsatSpec landsat;
+  LandsatProduct landsat;
   landsat.productId = "LC08_L1TP_19" + std::to_string(seed) + "026_20230611_20230614_02_T1";
   landsat.bandSuffixes = {"2", "3", "4", "5", "6", "7", "10"};
-  RasterSpec spec;
-  spec.width = 300, spec.height = 300, spec.type = GDT_UInt16;
-  spec.geoTransform = std::array<double, 6>{300000.0 + 9000 * seed, 30, 0, 5000000, 0, -30};
+  RasterLayout layout;
+  layout.width = 300, layout.height = 300, layout.type = GDT_UInt16;
+  layout.geoTransform = std::array<double, 6>{300000.0 + 9000 * seed, 30, 0, 5000000, 0, -30};
   for (const std::string& suffix : landsat.bandSuffixes) {
     const int band = std::stoi(suffix);
-    spec.value = [band, seed](int, int x, int y) {
+    layout.value = [band, seed](int, int x, int y) {
       return x < 10 ? 0.0 : 6000.0 + ((x * (band + seed) + y * (7 + band)) % 997) * (seed + 3);
     };
-    WriteRaster((folder / LandsatBandFile(landsat, suffix)).string(), spec);
+    WriteRaster((folder / LandsatBandFile(landsat, suffix)).string(), layout);
   }
   return WriteLandsatMetadata(folder.string(), landsat);
 }

@@ -54,7 +54,9 @@ TEST_P(StretchCases, MatchesThePlainStretch) {
   const std::vector<std::uint8_t> reference =
       PlainStretch(test.samples, {test.validity.noData, test.validity.zeroIsFill}, test.stretch.low, test.stretch.high);
   EXPECT_EQ(grey, reference);
-  if (!test.expected.empty()) EXPECT_EQ(grey, test.expected);
+  if (!test.expected.empty()) {
+    EXPECT_EQ(grey, test.expected);
+  }
   std::vector<float> single(test.samples.begin(), test.samples.end());
   std::vector<std::uint8_t> greySingle(single.size());
   StretchToGrey(single.data(), single.size(), test.validity, test.stretch, greySingle.data());

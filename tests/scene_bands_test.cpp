@@ -23,18 +23,18 @@ int SuffixValue(const std::string& suffix) {
   return 10 * std::stoi(suffix);
 }
 
-RasterSpec ConstantBands(int bands, const std::function<int(int)>& valueOfBand) {
-  RasterSpec spec;
-  spec.width = 24, spec.height = 20, spec.bands = bands;
-  spec.value = [valueOfBand](int b, int, int) { return static_cast<double>(valueOfBand(b)); };
-  return spec;
+RasterLayout ConstantBands(int bands, const std::function<int(int)>& valueOfBand) {
+  RasterLayout layout;
+  layout.width = 24, layout.height = 20, layout.bands = bands;
+  layout.value = [valueOfBand](int b, int, int) { return static_cast<double>(valueOfBand(b)); };
+  return layout;
 }
 
 // Writes the metadata and one constant band file per suffix.
-std::string WriteLandsat(const TempFolder& folder, const LandsatSpec& spec, bool json = false) {
-  for (const std::string& suffix : spec.bandSuffixes)
-    WriteRaster(folder / LandsatBandFile(spec, suffix), ConstantBands(1, [&](int) { return SuffixValue(suffix); }));
-  return WriteLandsatMetadata(folder.Path().string(), spec, json);
+std::string WriteLandsat(const TempFolder& folder, const LandsatProduct& product, bool json = false) {
+  for (const std::string& suffix : product.bandSuffixes)
+    WriteRaster(folder / LandsatBandFile(product, suffix), ConstantBands(1, [&](int) { return SuffixValue(suffix); }));
+  return WriteLandsatMetadata(folder.Path().string(), product, json);
 }
 
 const std::vector<std::string> kOliTirsBands = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
@@ -66,7 +66,7 @@ std::vector<std::string> SevenFiles(const TempFolder& folder) {
   return files;
 }
 
-LandsatSpec Landsat(const char* spacecraft, const char* sensor, const char* product,
+LandsatProduct Landsat(const char* spacecraft, const char* sensor, const char* product,
                     const std::vector<std::string>& suffixes) {
   return {spacecraft, sensor, product, suffixes};
 }

@@ -21,11 +21,11 @@
 namespace zandrel::testing {
 namespace {
 
-RasterSpec SmallRaster(int bands = 7) {
-  RasterSpec spec;
-  spec.width = 64, spec.height = 64, spec.bands = bands;
-  spec.value = [](int b, int x, int y) { return static_cast<double>((x * b + y) % 200); };
-  return spec;
+RasterLayout SmallRaster(int bands = 7) {
+  RasterLayout layout;
+  layout.width = 64, layout.height = 64, layout.bands = bands;
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x * b + y) % 200); };
+  return layout;
 }
 
 struct ErrorCase {
@@ -44,21 +44,21 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::string Write(const TempFolder& folder, const std::string& name, const RasterSpec& spec) {
-  WriteRaster(folder / name, spec);
+std::string Write(const TempFolder& folder, const std::string& name, const RasterLayout& layout) {
+  WriteRaster(folder / name, layout);
   return folder / name;
 }
 
-LandsatSpec Oli(std::vector<std::string> suffixes) {
-  LandsatSpec spec;
-  spec.bandSuffixes = std::move(suffixes);
-  return spec;
+LandsatProduct Oli(std::vector<std::string> suffixes) {
+  LandsatProduct product;
+  product.bandSuffixes = std::move(suffixes);
+  return product;
 }
 
-// Writes the band files of the suffixes given, and metadata naming all of spec's.
-std::string WriteLandsat(const TempFolder& folder, const LandsatSpec& spec, const std::vector<std::string>& present) {
-  for (const std::string& suffix : present) WriteRaster(folder / LandsatBandFile(spec, suffix), SmallRaster(1));
-  return WriteLandsatMetadata(folder.Path().string(), spec);
+// Writes the band files of the suffixes given, and metadata naming all of the product's.
+std::string WriteLandsat(const TempFolder& folder, const LandsatProduct& product, const std::vector<std::string>& present) {
+  for (const std::string& suffix : present) WriteRaster(folder / LandsatBandFile(product, suffix), SmallRaster(1));
+  return WriteLandsatMetadata(folder.Path().string(), product);
 }
 
 const std::vector<std::string> kOli = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
@@ -92,7 +92,7 @@ const ErrorCase kErrorCases[] = {
     {"CoarseBandShort",
      [](const TempFolder& f) {
        Write(f, "fine.tif", SmallRaster(6));
-       RasterSpec coarse = SmallRaster(1);
+       RasterLayout coarse = SmallRaster(1);
        coarse.width = coarse.height = 16;  // 60 m pixels over 960 m, where the fine band spans 1920 m
        coarse.geoTransform = std::array<double, 6>{500000, 60, 0, 4000000, 0, -60};
        Write(f, "coarse.tif", coarse);
@@ -102,7 +102,7 @@ const ErrorCase kErrorCases[] = {
     {"NoGeotransformAmongGeoreferenced",
      [](const TempFolder& f) {
        Write(f, "geo.tif", SmallRaster(6));
-       RasterSpec plain = SmallRaster(1);
+       RasterLayout plain = SmallRaster(1);
        plain.geoTransform.reset();
        plain.epsg = 0;
        Write(f, "plain.tif", plain);
@@ -112,7 +112,7 @@ const ErrorCase kErrorCases[] = {
     {"OtherCoordinateSystem",
      [](const TempFolder& f) {
        Write(f, "here.tif", SmallRaster(6));
-       RasterSpec there = SmallRaster(1);
+       RasterLayout there = SmallRaster(1);
        there.epsg = kUtm34North;
        Write(f, "there.tif", there);
        return std::string("here.tif there.tif");
@@ -120,7 +120,7 @@ const ErrorCase kErrorCases[] = {
      "there.tif", "its coordinate system differs from that of DIR/here.tif"},
     {"RotatedGrid",
      [](const TempFolder& f) {
-       RasterSpec rotated = SmallRaster();
+       RasterLayout rotated = SmallRaster();
        rotated.geoTransform = std::array<double, 6>{500000, 30, 2, 4000000, 2, -30};
        Write(f, "rotated.tif", rotated);
        return std::string("rotated.tif");
@@ -140,9 +140,9 @@ const ErrorCase kErrorCases[] = {
      "LC08_X_MTL.txt", "it names no band file (no FILE_NAME_BAND_ entry)"},
     {"MetadataOfUnknownSensor",
      [](const TempFolder& f) {
-       LandsatSpec spec = Oli({"1", "2"});
-       spec.sensor = "HRV";
-       WriteLandsat(f, spec, {"1", "2"});
+       LandsatProduct product = Oli({"1", "2"});
+       product.sensor = "HRV";
+       WriteLandsat(f, product, {"1", "2"});
        return std::string("LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt");
      },
      "LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt",

@@ -87,11 +87,11 @@ std::vector<double> HalvedMean(const std::function<double(int, int)>& value, con
   return out;
 }
 
-std::vector<std::string> SevenFiles(const TempFolder& folder, const std::string& stem, const RasterSpec& spec) {
+std::vector<std::string> SevenFiles(const TempFolder& folder, const std::string& stem, const RasterLayout& layout) {
   std::vector<std::string> files;
   for (int k = 1; k <= 7; ++k) {
-    RasterSpec band = spec;
-    band.value = [value = spec.value, k](int, int x, int y) { return value(k, x, y); };
+    RasterLayout band = layout;
+    band.value = [value = layout.value, k](int, int x, int y) { return value(k, x, y); };
     files.push_back(folder / (stem + std::to_string(k) + ".tif"));
     WriteRaster(files.back(), band);
   }
@@ -102,11 +102,11 @@ const ValueCase kValueCases[] = {
     // A wide Byte raster: the centred square, enlarged, bytes as GDAL interpolates them.
     {"ByteSevenBandsEnlarged",
      [](const TempFolder& folder) {
-       RasterSpec spec;
-       spec.width = 300, spec.height = 200, spec.bands = 7;
-       spec.value = [](int b, int x, int y) { return static_cast<double>(Hash(b, x, y) % 256); };
+       RasterLayout layout;
+       layout.width = 300, layout.height = 200, layout.bands = 7;
+       layout.value = [](int b, int x, int y) { return static_cast<double>(Hash(b, x, y) % 256); };
        const std::string file = folder / "seven.tif";
-       WriteRaster(file, spec);
+       WriteRaster(file, layout);
        ValueSetup setup{{{file}, {}, {}, {}}, {}, "1111111"};
        for (int k = 1; k <= 7; ++k) setup.references.push_back(Translated(k, file, k, 50, 0, 200, "bilinear", GDT_Byte));
        return setup;
@@ -115,12 +115,12 @@ const ValueCase kValueCases[] = {
     // ratio that is not whole.
     {"UInt16FilesWindowShrunk",
      [](const TempFolder& folder) {
-       RasterSpec spec;
-       spec.width = 2100, spec.height = 2090, spec.type = GDT_UInt16;
+       RasterLayout layout;
+       layout.width = 2100, layout.height = 2090, layout.type = GDT_UInt16;
        const std::vector<std::string> files = {folder / "first.tif", folder / "second.tif"};
        for (int k = 1; k <= 2; ++k) {
-         spec.value = [k](int, int x, int y) { return std::floor(Terrain(k, x, y, 9000 + 500 * k)); };
-         WriteRaster(files[k - 1], spec);
+         layout.value = [k](int, int x, int y) { return std::floor(Terrain(k, x, y, 9000 + 500 * k)); };
+         WriteRaster(files[k - 1], layout);
        }
        ValueSetup setup{{files, {"2", "0", "0", "0", "0", "0", "1"}, SceneWindow{30, 20, 2060}, {}}, {}, "1000001"};
        setup.references.push_back(Translated(1, files[1], 1, 30, 20, 2060, "average", GDT_Float32));
@@ -135,11 +135,11 @@ const ValueCase kValueCases[] = {
          if ((x / 3 + y / 5) % 11 == 0) return kNoData;  // runs that cover whole blocks and parts of them
          return std::floor(Terrain(2, x, y, 6000) - 2500);
        };
-       RasterSpec spec;
-       spec.width = 4096, spec.height = 4096, spec.type = GDT_Int16, spec.noData = kNoData;
-       spec.value = [value](int, int x, int y) { return value(x, y); };
+       RasterLayout layout;
+       layout.width = 4096, layout.height = 4096, layout.type = GDT_Int16, layout.noData = kNoData;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
        const std::string file = folder / "int16.tif";
-       WriteRaster(file, spec);
+       WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
        setup.references.push_back({1, [value] {
                                      return PlainStretch(
@@ -153,15 +153,15 @@ const ValueCase kValueCases[] = {
     {"Float32NoDataNaNEnlarged",
      [](const TempFolder& folder) {
        constexpr double kNoData = -9999.5;
-       RasterSpec spec;
-       spec.width = 700, spec.height = 650, spec.type = GDT_Float32, spec.noData = kNoData;
-       spec.value = [](int, int x, int y) {
+       RasterLayout layout;
+       layout.width = 700, layout.height = 650, layout.type = GDT_Float32, layout.noData = kNoData;
+       layout.value = [](int, int x, int y) {
          if (x > 400 && y > 380) return kNoData;
          if (Hash(3, x, y) % 97 == 0) return std::nan("");
          return static_cast<double>(static_cast<float>(Terrain(1, x, y, 0.6)));
        };
        const std::string file = folder / "float.tif";
-       WriteRaster(file, spec);
+       WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"0", "0", "1", "0", "0", "0", "0"}, SceneWindow{100, 90, 500}, {2, 98}},
                         {},
                         "0010000"};
@@ -173,13 +173,13 @@ const ValueCase kValueCases[] = {
     // and covers the matching half-size window of the coarse band.
     {"TwoResolutions",
      [](const TempFolder& folder) {
-       RasterSpec coarse;
+       RasterLayout coarse;
        coarse.width = 512, coarse.height = 512, coarse.type = GDT_UInt16;
        coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
        coarse.value = [](int, int x, int y) { return std::floor(Terrain(6, x, y, 3000)); };
        std::vector<std::string> files = {folder / "coarse.tif"};
        WriteRaster(files[0], coarse);
-       RasterSpec fine = coarse;
+       RasterLayout fine = coarse;
        fine.width = 1024, fine.height = 1024;
        fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
        for (int k = 2; k <= 3; ++k) {
@@ -196,10 +196,10 @@ const ValueCase kValueCases[] = {
     // A VRT over seven files is one raster of seven bands.
     {"VrtOfSevenFiles",
      [](const TempFolder& folder) {
-       RasterSpec spec;
-       spec.width = 512, spec.height = 512;
-       spec.value = [](int b, int x, int y) { return std::floor(Terrain(b, x, y, 250)); };
-       const std::vector<std::string> files = SevenFiles(folder, "part", spec);
+       RasterLayout layout;
+       layout.width = 512, layout.height = 512;
+       layout.value = [](int b, int x, int y) { return std::floor(Terrain(b, x, y, 250)); };
+       const std::vector<std::string> files = SevenFiles(folder, "part", layout);
        const std::string vrt = folder / "stack.vrt";
        WriteSeparateVrt(vrt, files);
        ValueSetup setup{{{vrt}, {}, {}, {}}, {}, "1111111"};
@@ -214,13 +214,13 @@ const ValueCase kValueCases[] = {
          if (x < 700 + y / 8 || Hash(4, x, y) % 53 == 0) return 0.0;  // the slanted edge of a scene, and drop-outs
          return std::floor(Terrain(4, x, y, 20000) + 7000);
        };
-       LandsatSpec landsat;
+       LandsatProduct landsat;
        landsat.bandSuffixes = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
        const std::string metadata = WriteLandsatMetadata(folder.Path().string(), landsat);
-       RasterSpec spec;
-       spec.width = 4096, spec.height = 4096, spec.type = GDT_UInt16;
-       spec.value = [value](int, int x, int y) { return value(x, y); };
-       WriteRaster(folder / LandsatBandFile(landsat, "4"), spec);
+       RasterLayout layout;
+       layout.width = 4096, layout.height = 4096, layout.type = GDT_UInt16;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
+       WriteRaster(folder / LandsatBandFile(landsat, "4"), layout);
        ValueSetup setup{{{metadata}, {"0", "0", "B4", "0", "0", "0", "0"}, {}, {}}, {}, "0010000"};
        setup.references.push_back({3, [value] {
                                      return PlainStretch(HalvedMean(value, [](double v) { return v != 0; }, 0),
@@ -232,11 +232,11 @@ const ValueCase kValueCases[] = {
     {"ExactSizeCopied",
      [](const TempFolder& folder) {
        const auto value = [](int x, int y) { return std::floor(Terrain(5, x, y, 50000)); };
-       RasterSpec spec;
-       spec.width = 2100, spec.height = 2048, spec.type = GDT_UInt16;
-       spec.value = [value](int, int x, int y) { return value(x, y); };
+       RasterLayout layout;
+       layout.width = 2100, layout.height = 2048, layout.type = GDT_UInt16;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
        const std::string file = folder / "exact.tif";
-       WriteRaster(file, spec);
+       WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"0", "0", "0", "0", "0", "0", "1"}, {}, {}}, {}, "0000001"};
        setup.references.push_back({7, [value] {
                                      std::vector<double> samples;
@@ -285,11 +285,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneValues, ::testing::ValuesIn(kValueCases),
 // over 2048 as the sample size.
 TEST(SceneGeoreferencing, WindowCornerAndSampleSize) {
   TempFolder folder;
-  RasterSpec spec;
-  spec.width = 1000, spec.height = 900, spec.bands = 7;
-  spec.geoTransform = std::array<double, 6>{350000, 10, 0, 5800000, 0, -10};
-  spec.value = [](int b, int x, int y) { return static_cast<double>((x + y + b) % 256); };
-  WriteRaster(folder / "s.tif", spec);
+  RasterLayout layout;
+  layout.width = 1000, layout.height = 900, layout.bands = 7;
+  layout.geoTransform = std::array<double, 6>{350000, 10, 0, 5800000, 0, -10};
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x + y + b) % 256); };
+  WriteRaster(folder / "s.tif", layout);
   for (const auto& [window, transform] :
        {std::pair{std::optional<SceneWindow>{}, std::array<double, 6>{350500, 900.0 * 10 / 2048, 0, 5800000, 0,
                                                                         -900.0 * 10 / 2048}},
@@ -301,9 +301,9 @@ TEST(SceneGeoreferencing, WindowCornerAndSampleSize) {
     EXPECT_EQ(result.Scene().georeference->geoTransform, transform);
     EXPECT_NE(result.Scene().georeference->coordinateSystem.find("32633"), std::string::npos);
   }
-  spec.geoTransform.reset();
-  spec.epsg = 0;
-  WriteRaster(folder / "plain.tif", spec);
+  layout.geoTransform.reset();
+  layout.epsg = 0;
+  WriteRaster(folder / "plain.tif", layout);
   SceneLoadResult plain = LoadScene({{folder / "plain.tif"}, {}, {}, {}});
   ASSERT_TRUE(plain) << SceneLoadMessage(plain.Error());
   EXPECT_FALSE(plain.Scene().georeference.has_value());

@@ -32,30 +32,30 @@ std::string WktOf(int epsg) {
   return text;
 }
 
-std::string ProductPrefix(const LandsatSpec& spec) { return spec.productId + "_"; }
+std::string ProductPrefix(const LandsatProduct& product) { return product.productId + "_"; }
 
 }  // namespace
 
-void WriteRaster(const std::string& path, const RasterSpec& spec, const std::string& format) {
+void WriteRaster(const std::string& path, const RasterLayout& layout, const std::string& format) {
   GDALAllRegister();
   GDALDriverH driver = GDALGetDriverByName(format.c_str());
   if (driver == nullptr) throw std::runtime_error("no GDAL driver " + format);
-  char** options = StringList(format == "GTiff" ? spec.creationOptions : std::vector<std::string>{});
-  GDALDatasetH dataset = GDALCreate(driver, path.c_str(), spec.width, spec.height, spec.bands, spec.type, options);
+  char** options = StringList(format == "GTiff" ? layout.creationOptions : std::vector<std::string>{});
+  GDALDatasetH dataset = GDALCreate(driver, path.c_str(), layout.width, layout.height, layout.bands, layout.type, options);
   CSLDestroy(options);
   if (dataset == nullptr) throw std::runtime_error("cannot create " + path + ": " + CPLGetLastErrorMsg());
-  if (spec.geoTransform) {
-    std::array<double, 6> transform = *spec.geoTransform;
+  if (layout.geoTransform) {
+    std::array<double, 6> transform = *layout.geoTransform;
     GDALSetGeoTransform(dataset, transform.data());
   }
-  if (spec.epsg != 0) GDALSetProjection(dataset, WktOf(spec.epsg).c_str());
-  std::vector<double> row(static_cast<std::size_t>(spec.width));
-  for (int b = 1; b <= spec.bands; ++b) {
+  if (layout.epsg != 0) GDALSetProjection(dataset, WktOf(layout.epsg).c_str());
+  std::vector<double> row(static_cast<std::size_t>(layout.width));
+  for (int b = 1; b <= layout.bands; ++b) {
     GDALRasterBandH band = GDALGetRasterBand(dataset, b);
-    if (spec.noData) GDALSetRasterNoDataValue(band, *spec.noData);
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) row[x] = spec.value(b, x, y);
-      if (GDALRasterIO(band, GF_Write, 0, y, spec.width, 1, row.data(), spec.width, 1, GDT_Float64, 0, 0) != CE_None)
+    if (layout.noData) GDALSetRasterNoDataValue(band, *layout.noData);
+    for (int y = 0; y < layout.height; ++y) {
+      for (int x = 0; x < layout.width; ++x) row[x] = layout.value(b, x, y);
+      if (GDALRasterIO(band, GF_Write, 0, y, layout.width, 1, row.data(), layout.width, 1, GDT_Float64, 0, 0) != CE_None)
         throw std::runtime_error("cannot write " + path);
     }
   }
@@ -75,28 +75,28 @@ void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& f
   GDALClose(vrt);
 }
 
-std::string LandsatBandFile(const LandsatSpec& spec, const std::string& suffix) {
-  return ProductPrefix(spec) + "B" + suffix + ".TIF";
+std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix) {
+  return ProductPrefix(product) + "B" + suffix + ".TIF";
 }
 
-std::string WriteLandsatMetadata(const std::string& folder, const LandsatSpec& spec, bool json) {
+std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct& product, bool json) {
   const std::string path =
-      (std::filesystem::path(folder) / (ProductPrefix(spec) + (json ? "MTL.json" : "MTL.txt"))).string();
+      (std::filesystem::path(folder) / (ProductPrefix(product) + (json ? "MTL.json" : "MTL.txt"))).string();
   std::ofstream out(path);
   if (json) {
     out << "{\n  \"LANDSAT_METADATA_FILE\": {\n    \"PRODUCT_CONTENTS\": {\n      \"COLLECTION_NUMBER\": \"02\"";
-    for (const std::string& suffix : spec.bandSuffixes)
-      out << ",\n      \"FILE_NAME_BAND_" << suffix << "\": \"" << LandsatBandFile(spec, suffix) << "\"";
-    out << ",\n      \"FILE_NAME_QUALITY_L1_PIXEL\": \"" << ProductPrefix(spec) << "QA_PIXEL.TIF\"\n    },\n"
-        << "    \"IMAGE_ATTRIBUTES\": {\n      \"SPACECRAFT_ID\": \"" << spec.spacecraft << "\",\n"
-        << "      \"SENSOR_ID\": \"" << spec.sensor << "\",\n      \"WRS_PATH\": 190\n    }\n  }\n}\n";
+    for (const std::string& suffix : product.bandSuffixes)
+      out << ",\n      \"FILE_NAME_BAND_" << suffix << "\": \"" << LandsatBandFile(product, suffix) << "\"";
+    out << ",\n      \"FILE_NAME_QUALITY_L1_PIXEL\": \"" << ProductPrefix(product) << "QA_PIXEL.TIF\"\n    },\n"
+        << "    \"IMAGE_ATTRIBUTES\": {\n      \"SPACECRAFT_ID\": \"" << product.spacecraft << "\",\n"
+        << "      \"SENSOR_ID\": \"" << product.sensor << "\",\n      \"WRS_PATH\": 190\n    }\n  }\n}\n";
   } else {
     out << "GROUP = LANDSAT_METADATA_FILE\n  GROUP = PRODUCT_CONTENTS\n    COLLECTION_NUMBER = 02\n";
-    for (const std::string& suffix : spec.bandSuffixes)
-      out << "    FILE_NAME_BAND_" << suffix << " = \"" << LandsatBandFile(spec, suffix) << "\"\n";
-    out << "    FILE_NAME_QUALITY_L1_PIXEL = \"" << ProductPrefix(spec) << "QA_PIXEL.TIF\"\n"
-        << "  END_GROUP = PRODUCT_CONTENTS\n  GROUP = IMAGE_ATTRIBUTES\n    SPACECRAFT_ID = \"" << spec.spacecraft
-        << "\"\n    SENSOR_ID = \"" << spec.sensor << "\"\n    WRS_PATH = 190\n  END_GROUP = IMAGE_ATTRIBUTES\n"
+    for (const std::string& suffix : product.bandSuffixes)
+      out << "    FILE_NAME_BAND_" << suffix << " = \"" << LandsatBandFile(product, suffix) << "\"\n";
+    out << "    FILE_NAME_QUALITY_L1_PIXEL = \"" << ProductPrefix(product) << "QA_PIXEL.TIF\"\n"
+        << "  END_GROUP = PRODUCT_CONTENTS\n  GROUP = IMAGE_ATTRIBUTES\n    SPACECRAFT_ID = \"" << product.spacecraft
+        << "\"\n    SENSOR_ID = \"" << product.sensor << "\"\n    WRS_PATH = 190\n  END_GROUP = IMAGE_ATTRIBUTES\n"
         << "END_GROUP = LANDSAT_METADATA_FILE\nEND\n";
   }
   return path;

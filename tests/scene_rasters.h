@@ -16,7 +16,7 @@ namespace zandrel::testing {
 inline constexpr int kUtm33North = 32633;
 inline constexpr int kUtm34North = 32634;
 
-struct RasterSpec {
+struct RasterLayout {
   int width = 64;
   int height = 64;
   int bands = 1;
@@ -31,22 +31,22 @@ struct RasterSpec {
 };
 
 // Writes a GeoTIFF (or, with format, another GDAL format that can create files).
-void WriteRaster(const std::string& path, const RasterSpec& spec, const std::string& format = "GTiff");
+void WriteRaster(const std::string& path, const RasterLayout& layout, const std::string& format = "GTiff");
 
 // A VRT that stacks the first band of each file, in order (gdalbuildvrt -separate).
 void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& files);
 
 // A Landsat metadata file naming band files by their band suffix ("1", "6_VCID_1", "10").
-struct LandsatSpec {
+struct LandsatProduct {
   std::string spacecraft = "LANDSAT_8";
   std::string sensor = "OLI_TIRS";
   std::string productId = "LC08_L1TP_190026_20230611_20230614_02_T1";
   std::vector<std::string> bandSuffixes;
 };
 // The band file of a suffix: PRODUCT_B<suffix>.TIF.
-std::string LandsatBandFile(const LandsatSpec& spec, const std::string& suffix);
+std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix);
 // Writes PRODUCT_MTL.txt (or _MTL.json) into folder; gives its path.
-std::string WriteLandsatMetadata(const std::string& folder, const LandsatSpec& spec, bool json = false);
+std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct& product, bool json = false);
 
 // GDAL's resampling of the window (x, y, size) of one band to 2048 x 2048, as
 // `gdal_translate -b BAND -srcwin X Y SIZE SIZE -outsize 2048 2048 -r ALG -ot TYPE` gives it.

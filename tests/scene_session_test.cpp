@@ -116,11 +116,11 @@ TEST(SceneRecording, DropLinesReadBackAsTheDrop) {
 
 // A georeferenced seven-band scene of 900 x 800 samples of 10 m, in UTM zone 33.
 std::string WriteScene(const TempFolder& folder, const std::string& name = "scene.tif") {
-  RasterSpec spec;
-  spec.width = 900, spec.height = 800, spec.bands = 7, spec.type = GDT_UInt16;
-  spec.geoTransform = std::array<double, 6>{400000, 10, 0, 5600000, 0, -10};
-  spec.value = [](int b, int x, int y) { return static_cast<double>((x * (b + 2) + y * 3) % 4000 + 100 * b); };
-  WriteRaster(folder / name, spec);
+  RasterLayout layout;
+  layout.width = 900, layout.height = 800, layout.bands = 7, layout.type = GDT_UInt16;
+  layout.geoTransform = std::array<double, 6>{400000, 10, 0, 5600000, 0, -10};
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x * (b + 2) + y * 3) % 4000 + 100 * b); };
+  WriteRaster(folder / name, layout);
   return name;
 }
 
@@ -230,7 +230,7 @@ class SceneOptions : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(SceneOptions, RefusedWithStatusTwoAndNothingPrinted) {
   const OptionCase& test = GetParam();
   TempFolder folder;
-  RasterSpec five;
+  RasterLayout five;
   five.bands = 5;
   WriteRaster(folder / "five.tif", five);
   std::ofstream(folder / "session.txt") << "state\n";

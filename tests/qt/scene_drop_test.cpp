@@ -36,11 +36,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // A seven-band raster and two single-band ones, and a file that is no raster.
 void WriteScenes(const TempFolder& folder) {
-  RasterSpec seven;
+  RasterLayout seven;
   seven.width = 120, seven.height = 100, seven.bands = 7, seven.type = GDT_UInt16;
   seven.value = [](int b, int x, int y) { return static_cast<double>((x * b + y * 2) % 900 + 40 * b); };
   WriteRaster(folder / "seven.tif", seven);
-  RasterSpec single;
+  RasterLayout single;
   single.width = single.height = 80;
   for (int k = 1; k <= 2; ++k) {
     single.value = [k](int, int x, int y) { return static_cast<double>((x * k + y) % 256); };
