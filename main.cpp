@@ -2,6 +2,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/headless/headless_session.h"
 #include "platform/window_run.h"
 #include "scene/demo_scene.h"
+#include "scene/scene_document.h"
+#include "scene/scene_import.h"
 #include "session/band_file_choices.h"
 #include "session/session_recorder.h"
 #include "session/session_runner.h"
@@ -24,6 +27,15 @@ constexpr const char* kUsage =
     "\n"
     "  --demo                start with a synthetic seven-band scene in the planes\n"
     "  --write-demo DIR      write that scene as DIR/band1.raw .. DIR/band7.raw and exit\n"
+    "  --scene FILE...       start with a scene read through GDAL in the planes: one multi-band\n"
+    "                        raster, a Landsat *_MTL.txt or *_MTL.json, or several rasters in\n"
+    "                        band order (every argument up to the next option)\n"
+    "  --scene-bands LIST    with --scene: seven comma-separated source bands for planes 1..7,\n"
+    "                        numbers or Landsat names (B2, B6_VCID_1, B10); 0 leaves a plane black\n"
+    "  --scene-window X,Y,SIZE  with --scene: the square read, in pixels of the finest band\n"
+    "                        (default: the largest square centred in it)\n"
+    "  --scene-stretch LOW,HIGH  with --scene: the percentiles that map to grey 1 and 255\n"
+    "                        (default: 0.1,99.9)\n"
     "  --script FILE         replay the session script FILE (- for standard input) without a window\n"
     "  --bands B1 ... B7     with --script: the k-th file chosen in each File Open of the\n"
     "                        script is Bk instead (cancels stay cancels)\n"
@@ -45,6 +57,9 @@ struct CommandLine {
   std::string record;
   std::vector<std::string> bands;
   std::string document;
+  SceneRequest scene;
+  // The scene options as given, for the record's note of how the window was started.
+  std::vector<std::string> sceneArguments;
 };
 
 constexpr std::size_t kBandFiles = 7;
@@ -90,6 +105,37 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
         std::cerr << "zandrel: --bands needs seven band files, " << options.bands.size() << " given\n";
         return 2;
       }
+    } else if (argument == "--scene") {
+      // Every argument up to the next option is a file.
+      if (!options.scene.files.empty()) {
+        std::cerr << "zandrel: --scene is given twice\n";
+        return 2;
+      }
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) options.scene.files.push_back(argv[++i]);
+      // The desktop entry passes the files opened with the program after --scene, and none when
+      // it is started from the menu: then there is no scene, as without the option.
+      if (options.scene.files.empty()) continue;
+      options.sceneArguments.push_back(argument);
+      options.sceneArguments.insert(options.sceneArguments.end(), options.scene.files.begin(),
+                                    options.scene.files.end());
+    } else if (argument == "--scene-bands" || argument == "--scene-window" || argument == "--scene-stretch") {
+      std::string text, error;
+      if (!value(text)) return 2;
+      bool parsed = false;
+      if (argument == "--scene-bands") {
+        parsed = ParseSceneBands(text, options.scene.bands, error);
+      } else if (argument == "--scene-window") {
+        SceneWindow window;
+        parsed = ParseSceneWindow(text, window, error);
+        options.scene.window = window;
+      } else {
+        parsed = ParseSceneStretch(text, options.scene.stretch, error);
+      }
+      if (!parsed) {
+        std::cerr << "zandrel: " << argument << ": " << error << '\n';
+        return 2;
+      }
+      options.sceneArguments.insert(options.sceneArguments.end(), {argument, text});
     } else if (argument.size() > 1 && argument[0] == '-') {
       std::cerr << "zandrel: unknown option " << argument << "\nTry 'zandrel --help'.\n";
       return 2;
@@ -108,6 +154,18 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
     std::cerr << "zandrel: --bands works with --script only\n";
     return 2;
   }
+  if (options.scene.files.empty() && !options.sceneArguments.empty()) {
+    std::cerr << "zandrel: --scene-bands, --scene-window and --scene-stretch work with --scene only\n";
+    return 2;
+  }
+  if (!options.scene.files.empty() && !options.bands.empty()) {
+    std::cerr << "zandrel: --scene and --bands cannot be used together\n";
+    return 2;
+  }
+  if (!options.scene.files.empty() && options.demo) {
+    std::cerr << "zandrel: --scene and --demo cannot be used together\n";
+    return 2;
+  }
   if (!options.record.empty() && !options.script.empty()) {
     std::cerr << "zandrel: --record records the window; it cannot be used with --script\n";
     return 2;
@@ -116,6 +174,20 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
 }
 
 CZandrelDoc& Document(CZandrelApp& app) { return *static_cast<CZandrelDoc*>(app.Document()); }
+
+// The scene of --scene, read before anything starts; nothing when there is none. False, with the
+// reason on standard error, when it cannot be loaded.
+bool LoadStartScene(const CommandLine& options, std::optional<LoadedScene>& scene) {
+  if (options.scene.files.empty()) return true;
+  SceneLoadResult result = LoadScene(options.scene);
+  if (!result) {
+    const SceneLoadError& error = result.Error();
+    std::cerr << "zandrel: cannot load the scene from " << error.file << ": " << error.reason << '\n';
+    return false;
+  }
+  scene = std::move(result.Scene());
+  return true;
+}
 CZandrelView& View(CZandrelApp& app) { return *static_cast<CZandrelView*>(app.View()); }
 
 int RunScript(const CommandLine& options) {
@@ -126,6 +198,8 @@ int RunScript(const CommandLine& options) {
     return 2;
   }
   const ParsedScript script = ParseSessionScript(text);
+  std::optional<LoadedScene> scene;
+  if (!LoadStartScene(options, scene)) return 2;
   CZandrelApp app;
   HeadlessSession session(app);
   InstallWindowSystem(&session);
@@ -135,6 +209,7 @@ int RunScript(const CommandLine& options) {
     return 2;
   }
   if (options.demo) FillDemoScene(Document(app));
+  if (scene) PutSceneInDocument(*scene, Document(app));
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
@@ -169,6 +244,8 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     }
     script = ParseSessionScript(text);
   }
+  std::optional<LoadedScene> scene;
+  if (!LoadStartScene(options, scene)) return 2;
   // The record file opens after the replay has been read, which may be the same file.
   RecordFile recordFile;
   std::string recordError;
@@ -181,6 +258,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   if (!options.record.empty()) {
     std::vector<std::string> startArguments;
     if (options.demo) startArguments.push_back("--demo");
+    startArguments.insert(startArguments.end(), options.sceneArguments.begin(), options.sceneArguments.end());
     if (!options.document.empty()) startArguments.push_back(options.document);
     if (!recordFile.Open(options.record, recordError) || !recorder.Start(UtcTimeNow(), startArguments)) {
       std::cerr << "zandrel: " << recordError << '\n';
@@ -194,6 +272,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   WindowRunOptions run;
   run.exitAfterReplay = options.exitAfterReplay;
   if (options.demo) run.afterStart = [&app] { FillDemoScene(Document(app)); };
+  if (scene) run.afterStart = [&app, &scene] { PutSceneInDocument(*scene, Document(app)); };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
       return RunSessionScript(script, options.replay, driver, Document(app), View(app));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
+#include "scene/scene_request.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -18,6 +19,11 @@ class CZandrelView : public CView {
   void OnContextMenu(CPoint screenPoint) override;
   // The view's print command: the print dialog, then a page on which nothing is drawn.
   void OnFilePrint();
+
+  // Files dropped on the view load as a scene, with the load settings the drop carries.
+  void OnDropFiles(const FileDrop& drop) override;
+  // Loads a scene into the planes; on failure a message box says why and nothing changes.
+  void LoadScene(const SceneRequest& request);
 
   // The grey values of the contrast stretch's two clicks.
   std::int32_t m_pickedMin = 0;

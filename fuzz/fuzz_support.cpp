@@ -30,7 +30,7 @@ constexpr std::size_t kScratchFiles = 4;
 std::size_t ScratchIndex(const std::string& path) { return std::hash<std::string>{}(path) % kScratchFiles; }
 
 std::string KnownSuffix(const std::string& path) {
-  for (const char* suffix : {".ppm", ".png", ".pgm", ".pdf"}) {
+  for (const char* suffix : {".ppm", ".png", ".pgm", ".pdf", ".tif"}) {
     const std::string text = suffix;
     if (path.size() >= text.size() && path.compare(path.size() - text.size(), text.size(), text) == 0) return text;
   }

@@ -44,6 +44,7 @@ bool WithinBudget(const ParsedScript& script) {
       case ScriptLine::Kind::DumpResult:
       case ScriptLine::Kind::DumpBand:
       case ScriptLine::Kind::Screenshot:
+      case ScriptLine::Kind::Scene:
         heavy += line.command == ID_OIF_ALL_BANDS || line.command == ID_OIF_WITHOUT_BAND6 ? kOifWeight : 1;
         if (heavy > kMaxHeavyEvents) return false;
         break;
@@ -57,6 +58,7 @@ void Confine(ParsedScript& script) {
   const fuzzing::Sandbox& sandbox = fuzzing::Sandbox::Get();
   for (ScriptLine& line : script.lines) {
     if (!line.file.empty()) line.file = sandbox.OutputPath(line.file);
+    for (std::string& path : line.scene.paths) path = sandbox.ChooserPath(path);
     if (line.kind != ScriptLine::Kind::Answer) continue;
     if (auto* file = std::get_if<FileAnswer>(&line.answer.value); file != nullptr && file->path)
       file->path = sandbox.ChooserPath(*file->path);

@@ -11,6 +11,7 @@
 
 #include "platform/client_picture.h"
 #include "platform/geometry.h"
+#include "platform/file_drop.h"
 
 namespace zandrel {
 
@@ -85,6 +86,8 @@ class SessionDriver {
   virtual void Key(const std::string& key, unsigned command) = 0;
   virtual void Popup(CPoint client, unsigned command) = 0;
   virtual void Click(CPoint client) = 0;
+  // Files dropped on the view.
+  virtual void DropFiles(const FileDrop& drop) = 0;
   virtual ClientPicture Screenshot() = 0;
   virtual SessionAnswers& Answers() = 0;
 };

@@ -29,6 +29,11 @@ RecordedEvent RecordedEvent::Click(CPoint client) {
   return RecordedEvent(g_recording);
 }
 
+RecordedEvent RecordedEvent::Drop(const FileDrop& drop) {
+  if (g_recording != nullptr) g_recording->BeginDrop(drop);
+  return RecordedEvent(g_recording);
+}
+
 RecordedEvent::~RecordedEvent() {
   if (recording_ != nullptr) recording_->EndEvent();
 }

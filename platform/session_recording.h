@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/file_drop.h"
 
 namespace zandrel {
 
@@ -24,6 +25,7 @@ class SessionRecording {
   virtual void BeginPopup(CPoint client) = 0;
   virtual void PopupChosen(unsigned command) = 0;
   virtual void BeginClick(CPoint client) = 0;
+  virtual void BeginDrop(const FileDrop& drop) = 0;
   virtual void EndEvent() = 0;
 
   // The client area has become width x height.
@@ -52,6 +54,7 @@ class RecordedEvent {
   static RecordedEvent Key(const std::string& key, unsigned command);
   static RecordedEvent Popup(CPoint client);
   static RecordedEvent Click(CPoint client);
+  static RecordedEvent Drop(const FileDrop& drop);
   ~RecordedEvent();
   RecordedEvent(const RecordedEvent&) = delete;
   RecordedEvent& operator=(const RecordedEvent&) = delete;

@@ -8,6 +8,7 @@
 
 #include "platform/client_picture.h"
 #include "platform/cmd_target.h"
+#include "platform/file_drop.h"
 #include "platform/geometry.h"
 #include "platform/window_system.h"
 
@@ -52,6 +53,7 @@ class CView : public CWnd {
   virtual void OnUpdate() { InvalidateRect(nullptr, true); }
   virtual void OnLButtonUp(unsigned flags, CPoint point) { (void)flags, (void)point; }
   virtual void OnContextMenu(CPoint screenPoint) { (void)screenPoint; }
+  virtual void OnDropFiles(const FileDrop& drop) { (void)drop; }
 
  protected:
   virtual bool OnViewCommand(unsigned id, CommandAction action) = 0;

@@ -55,6 +55,7 @@ void CZandrelDoc::LoadBands() {
         m_file = nullptr;
       }
       m_loaded[k - 1] = reason.empty() ? 1 : 0;
+      if (m_loaded[k - 1] == 1) m_sceneGeoreference.reset();  // the planes no longer lie where the scene did
       if (!reason.empty()) {
         MessageBox("Cannot read band " + std::to_string(k) + " from \"" + dialog.GetPathName() + "\":\n" + reason,
                    nullptr, MB_OK | MB_ICONERROR);

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/window.h"
 #include "kernels/plane.h"
 #include "scene/op_code.h"
+#include "scene/scene_georeference.h"
 
 namespace zandrel {
 
@@ -43,6 +45,8 @@ class CZandrelDoc : public CDocument {
   std::FILE* m_file = nullptr;
   std::uint8_t m_waitMin = 0;
   std::uint8_t m_waitMax = 0;
+  // Where the planes lie on Earth while they hold a georeferenced scene; File Open drops it.
+  std::optional<SceneGeoreference> m_sceneGeoreference;
 
  protected:
   bool OnDocumentCommand(unsigned id, CommandAction action) override;

@@ -66,6 +66,11 @@ void BandFileChoices::Click(CPoint client) {
   driver_.Click(client);
 }
 
+void BandFileChoices::DropFiles(const FileDrop& drop) {
+  StartEvent(0);
+  driver_.DropFiles(drop);
+}
+
 ClientPicture BandFileChoices::Screenshot() { return driver_.Screenshot(); }
 
 SessionAnswers& BandFileChoices::Answers() { return driver_.Answers(); }

@@ -12,6 +12,7 @@
 #include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "platform/window_system.h"
+#include "scene/scene_request.h"
 
 namespace zandrel {
 namespace {
@@ -203,6 +204,15 @@ void SessionRecorder::PopupChosen(unsigned command) {
 
 void SessionRecorder::BeginClick(CPoint client) {
   Begin({"click " + std::to_string(client.x) + " " + std::to_string(client.y), false, {}, {}});
+}
+
+void SessionRecorder::BeginDrop(const FileDrop& drop) {
+  // A path that reads like a load setting is quoted: quoted words are always files.
+  std::string line = "scene";
+  for (const std::string& path : drop.paths)
+    line += " " + (IsSceneSettingWord(path) ? session_log::Quote(path) : ScriptWord(path));
+  for (const std::string& setting : drop.settings) line += " " + ScriptWord(setting);
+  Begin({line, false, {}, {}});
 }
 
 void SessionRecorder::EndEvent() {

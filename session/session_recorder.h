@@ -33,6 +33,7 @@ class SessionRecorder : public SessionRecording {
   void BeginPopup(CPoint client) override;
   void PopupChosen(unsigned command) override;
   void BeginClick(CPoint client) override;
+  void BeginDrop(const FileDrop& drop) override;
   void EndEvent() override;
   void ClientResized(int width, int height) override;
   void FileChosen(const std::optional<std::string>& path) override;

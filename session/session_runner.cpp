@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "session/plane_dump.h"
 #include "app/zandrel_view.h"
 #include "platform/image_files.h"
 #include "scene/zandrel_doc.h"
@@ -40,16 +41,17 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
     case Kind::Popup: driver.Popup(line.point, line.command); break;
     case Kind::Click: driver.Click(line.point); break;
     case Kind::DumpResult:
-      if (!WritePlane(document.m_result.data(), kPlaneSide, line.file))
+      if (!DumpPlane(document, document.m_result.data(), line.file))
         throw SessionError(line.line, "cannot write " + line.file, 1);
       break;
     case Kind::DumpBand:
-      if (!WritePlane(document.m_band[line.band - 1].data(), kPlaneSide, line.file))
+      if (!DumpPlane(document, document.m_band[line.band - 1].data(), line.file))
         throw SessionError(line.line, "cannot write " + line.file, 1);
       break;
     case Kind::Screenshot:
       if (!WritePicture(driver.Screenshot(), line.file)) throw SessionError(line.line, "cannot write " + line.file, 1);
       break;
+    case Kind::Scene: driver.DropFiles(line.scene); break;
     case Kind::State: session_log::Line(SessionStateLine(document, view)); break;
     case Kind::Answer: driver.Answers().Push(line.answer); break;
   }

@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "kernels/plane.h"
+#include "scene/scene_request.h"
 
 namespace zandrel {
 namespace {
@@ -66,6 +67,7 @@ class LineParser {
     else if (word == "click") ok = ParseClick();
     else if (word == "dump") ok = ParseDump();
     else if (word == "screenshot") ok = ParseScreenshot();
+    else if (word == "scene") ok = ParseScene();
     else if (word == "state") ok = Count(1, "state takes nothing after it") && Set(ScriptLine::Kind::State);
     else if (word == "file") ok = ParseFile();
     else if (word == "dialog") ok = ParseDialog();
@@ -175,6 +177,22 @@ class LineParser {
     if (!HasSuffix(result_.file, ".ppm") && !HasSuffix(result_.file, ".png"))
       return Fail("a screenshot is written as .ppm or .png");
     return Set(ScriptLine::Kind::Screenshot);
+  }
+
+  // scene FILE... [bands=LIST] [window=X,Y,SIZE] [stretch=LOW,HIGH]: a quoted word is always a file.
+  bool ParseScene() {
+    for (std::size_t i = 1; i < tokens_.size(); ++i) {
+      const ScriptToken& token = tokens_[i];
+      if (!token.quoted && IsSceneSettingWord(token.text)) result_.scene.settings.push_back(token.text);
+      else if (token.text.empty()) return Fail("a scene file's path is empty");
+      else result_.scene.paths.push_back(token.text);
+    }
+    if (result_.scene.paths.empty())
+      return Fail("expected scene FILE... [bands=LIST] [window=X,Y,SIZE] [stretch=LOW,HIGH]");
+    SceneRequest checked;
+    std::string error;
+    if (!ApplySceneSettingWords(result_.scene.settings, checked, error)) return Fail(error);
+    return Set(ScriptLine::Kind::Scene);
   }
 
   bool Answer(std::variant<FileAnswer, DialogAnswer> value) {

@@ -11,7 +11,7 @@
 namespace zandrel {
 
 struct ScriptLine {
-  enum class Kind { Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer };
+  enum class Kind { Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene };
   Kind kind;
   int line = 0;
   int width = 0, height = 0;  // size; the rectangle of expose is x, y, width, height
@@ -20,6 +20,7 @@ struct ScriptLine {
   std::string key;            // key
   int band = 0;               // dump band
   std::string file;           // dump, screenshot
+  FileDrop scene;             // scene: its files and load settings
   SessionAnswer answer;       // answer
 };
 

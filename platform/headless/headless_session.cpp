@@ -132,6 +132,12 @@ void HeadlessSession::Click(CPoint client) {
   FinishEvent();
 }
 
+void HeadlessSession::DropFiles(const FileDrop& drop) {
+  FinishEvent();
+  View().OnDropFiles(drop);
+  FinishEvent();
+}
+
 ClientPicture HeadlessSession::Screenshot() { return View().Picture(); }
 
 }  // namespace zandrel

@@ -27,6 +27,7 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   void Key(const std::string& key, unsigned command) override;
   void Popup(CPoint client, unsigned command) override;
   void Click(CPoint client) override;
+  void DropFiles(const FileDrop& drop) override;
   ClientPicture Screenshot() override;
   SessionAnswers& Answers() override { return answers_; }
 

@@ -6,12 +6,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
 
 #include "platform/qt/qt_accelerator_keys.h"
+#include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/qt/qt_view_widget.h"
@@ -162,6 +164,22 @@ void QtSessionDriver::Popup(CPoint client, unsigned command) {
 
 void QtSessionDriver::Click(CPoint client) {
   SendMouse(client, Qt::LeftButton);
+  ThrowRecordedError();
+}
+
+void QtSessionDriver::DropFiles(const FileDrop& drop) {
+  // A drag enters the middle of the view and drops there, copying the files.
+  QtViewWidget* view = window_.ViewWidget();
+  const std::unique_ptr<QMimeData> data = FileDropData(drop);
+  const QPoint middle(view->width() / 2, view->height() / 2);
+  QDragEnterEvent enter(middle, Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &enter);
+  if (!enter.isAccepted()) {
+    modal_.Fail(answers_.CurrentLine(), "the view did not take the dropped files");
+  } else {
+    QDropEvent dropped(QPointF(middle), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &dropped);
+  }
   ThrowRecordedError();
 }
 

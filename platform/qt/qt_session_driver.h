@@ -1,6 +1,6 @@
 // A session script's events as real input to the window: menu actions triggered, key events
-// through the shortcut map, mouse events on the view, real window resizes; the screenshot is
-// the view as it paints itself.
+// through the shortcut map, mouse events and drops of files on the view, real window resizes;
+// the screenshot is the view as it paints itself.
 #pragma once
 #include <QSize>
 
@@ -33,6 +33,7 @@ class QtSessionDriver : public SessionDriver {
   void Key(const std::string& key, unsigned command) override;
   void Popup(CPoint client, unsigned command) override;
   void Click(CPoint client) override;
+  void DropFiles(const FileDrop& drop) override;
   ClientPicture Screenshot() override;
   SessionAnswers& Answers() override { return answers_; }
 

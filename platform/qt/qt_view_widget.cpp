@@ -1,11 +1,16 @@
 #include "platform/qt/qt_view_widget.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_picture.h"
 #include "platform/session_recording.h"
 
@@ -34,6 +39,7 @@ QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(0, 0);
+  setAcceptDrops(true);
 }
 
 void QtViewWidget::paintEvent(QPaintEvent* event) {
@@ -75,6 +81,35 @@ void QtViewWidget::contextMenuEvent(QContextMenuEvent* event) {
   if (event->reason() != QContextMenuEvent::Keyboard) return;
   const RecordedEvent recorded = RecordedEvent::Popup({-1, -1});
   view_.OnContextMenu({-1, -1});
+  emit HandlerFinished();
+}
+
+void QtViewWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFiles(*event->mimeData())) event->acceptProposedAction();
+}
+
+void QtViewWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedFiles(*event->mimeData())) event->acceptProposedAction();
+}
+
+void QtViewWidget::dropEvent(QDropEvent* event) {
+  std::optional<FileDrop> drop = DroppedFiles(*event->mimeData());
+  if (!drop) return;
+  event->acceptProposedAction();
+  // A drop from another program waits for this handler to return: the load, which reads whole
+  // bands, runs once the drop has ended. A drop that a replay sends runs at once, in its order.
+  if (event->spontaneous()) {
+    QTimer::singleShot(0, this, [this, files = *drop] { RunDrop(files); });
+  } else {
+    RunDrop(*drop);
+  }
+}
+
+void QtViewWidget::RunDrop(const FileDrop& drop) {
+  {
+    const RecordedEvent recorded = RecordedEvent::Drop(drop);
+    view_.OnDropFiles(drop);
+  }
   emit HandlerFinished();
 }
 

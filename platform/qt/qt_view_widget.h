@@ -1,5 +1,5 @@
-// The view's window: shows the client-area picture and nothing else, and hands the mouse and
-// the context-menu key to the view's handlers.
+// The view's window: shows the client-area picture and nothing else, and hands the mouse, the
+// context-menu key and files dropped on it to the view's handlers.
 #pragma once
 #include <QWidget>
 
@@ -26,8 +26,13 @@ class QtViewWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  void RunDrop(const FileDrop& drop);
+
   CView& view_;
 };
 

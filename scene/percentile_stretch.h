@@ -1,0 +1,33 @@
+// The stretch of a resampled band of any type but Byte into grey values 0..255.
+//
+// Valid samples are finite, differ from the band's nodata value and, where 0 is the fill value
+// (Landsat), from 0; invalid samples become 0 ("no data"). Over the valid samples, the LOW and
+// HIGH percentiles are taken by nearest rank: of N valid samples sorted ascending, percentile p
+// is the r-th with r = ceil(p * N / 100) (in double, in that order), kept within 1..N. Then
+//   g = (v - lo) * 254 / (hi - lo) + 1   (double, left to right),
+// rounded to nearest with halves up (floor(g + 0.5)) and clamped to 1..255, so that lo maps
+// to 1 and hi to 255. When hi equals lo (all valid samples equal, or nearly all), samples
+// below it become 1, above it 255, and equal to it 128. No valid samples: the plane is all 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "scene/scene_request.h"
+
+namespace zandrel {
+
+struct SampleValidity {
+  std::optional<double> noData;
+  bool zeroIsFill = false;
+};
+
+// The nearest-rank position (1..count) of percentile p among count sorted samples.
+std::size_t PercentileRank(double percentile, std::size_t count);
+
+void StretchToGrey(const float* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey);
+void StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey);
+
+}  // namespace zandrel

@@ -1,0 +1,15 @@
+// A loaded scene put into the document's planes, as a File Open that read every chosen band.
+#pragma once
+#include "scene/scene_import.h"
+
+namespace zandrel {
+
+class CZandrelDoc;
+
+// Each plane takes its band, or black where none was chosen; m_loaded says which were chosen,
+// m_allLoaded is 1 exactly when all seven were, as File Open sets it, m_fileName the first
+// file's name, and the georeference goes with the planes. m_selBand, m_result, m_lastOp and
+// the wait flags are left as they are, as File Open leaves them.
+void PutSceneInDocument(const LoadedScene& scene, CZandrelDoc& document);
+
+}  // namespace zandrel

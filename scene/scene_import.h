@@ -1,0 +1,54 @@
+// Reads a scene through GDAL into seven planes: a multi-band raster, several rasters in band
+// order, or a Landsat metadata file and the band files it names. Every chosen band is read
+// over the same georeferenced square and resampled to 2048 x 2048 (average when shrinking,
+// bilinear when enlarging); Byte bands are taken as they are, other types are stretched
+// between two percentiles of their valid samples (see percentile_stretch.h). The bands are
+// read in parallel, one dataset per thread.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kernels/plane.h"
+#include "scene/scene_georeference.h"
+#include "scene/scene_request.h"
+
+namespace zandrel {
+
+struct LoadedScene {
+  std::unique_ptr<BandPlane[]> planes;  // seven; a plane left out is black
+  std::array<std::uint8_t, kBandCount> loaded{};
+  std::string fileName;  // the first file's name without its folder
+  std::optional<SceneGeoreference> georeference;
+};
+
+// Why a scene could not be loaded: the file concerned and the reason.
+struct SceneLoadError {
+  std::string file;
+  std::string reason;
+};
+
+// The loaded scene or the reason it could not be loaded.
+class SceneLoadResult {
+ public:
+  SceneLoadResult(LoadedScene scene) : scene_(std::move(scene)) {}
+  SceneLoadResult(SceneLoadError error) : error_(std::move(error)) {}
+
+  explicit operator bool() const { return scene_.has_value(); }
+  LoadedScene& Scene() { return *scene_; }
+  const SceneLoadError& Error() const { return error_; }
+
+ private:
+  std::optional<LoadedScene> scene_;
+  SceneLoadError error_;
+};
+
+// Nothing is left half-loaded: either every chosen plane is read, or none is given back.
+SceneLoadResult LoadScene(const SceneRequest& request);
+
+// "Cannot load the scene from "FILE":\nREASON", as the message box and the start-up error say it.
+std::string SceneLoadMessage(const SceneLoadError& error);
+
+}  // namespace zandrel

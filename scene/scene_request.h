@@ -1,0 +1,61 @@
+// What a scene load is asked for: the files, which source band fills which plane, the window
+// and the stretch. Plain values and their text forms, shared by the command line, the session
+// script's `scene` event and a drop on the view; the reading itself is in scene_import.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernels/plane.h"
+
+namespace zandrel {
+
+// A square in the pixels of the finest-resolution band chosen: top-left corner and side.
+struct SceneWindow {
+  long long x = 0;
+  long long y = 0;
+  long long size = 0;
+  friend bool operator==(const SceneWindow&, const SceneWindow&) = default;
+};
+
+// The percentiles (0..100) of the valid samples that map to grey 1 and to grey 255.
+struct SceneStretch {
+  static constexpr double kDefaultLow = 0.1;
+  static constexpr double kDefaultHigh = 99.9;
+  double low = kDefaultLow;
+  double high = kDefaultHigh;
+  friend bool operator==(const SceneStretch&, const SceneStretch&) = default;
+};
+
+// The entry that leaves its plane black and not loaded.
+inline constexpr const char* kNoSourceBand = "0";
+
+struct SceneRequest {
+  std::vector<std::string> files;
+  // Seven entries for planes 1..7, each a 1-based source band number over the files in order,
+  // a Landsat band name such as "B6_VCID_1", or kNoSourceBand; empty for the source's defaults.
+  std::vector<std::string> bands;
+  std::optional<SceneWindow> window;  // nothing: the largest square centred in the finest band
+  SceneStretch stretch;
+};
+
+// The text forms, as `--scene-bands`, `--scene-window`, `--scene-stretch` and the script's
+// `bands=`, `window=`, `stretch=` take them. Each gives false with the reason on a bad text.
+// LIST: seven comma-separated entries, numbers 0 or more or band names (B followed by a digit),
+// not all 0; names are taken in upper case.
+bool ParseSceneBands(std::string_view text, std::vector<std::string>& bands, std::string& error);
+// X,Y,SIZE: whole numbers, X and Y 0 or more, SIZE 1 or more.
+bool ParseSceneWindow(std::string_view text, SceneWindow& window, std::string& error);
+// LOW,HIGH: numbers with 0 <= LOW < HIGH <= 100.
+bool ParseSceneStretch(std::string_view text, SceneStretch& stretch, std::string& error);
+
+// The load settings as words `bands=LIST`, `window=X,Y,SIZE`, `stretch=LOW,HIGH`: only those
+// that differ from the defaults.
+std::vector<std::string> SceneSettingWords(const SceneRequest& request);
+// Whether a word is one of those settings (it starts with `bands=`, `window=` or `stretch=`).
+bool IsSceneSettingWord(std::string_view word);
+// Applies setting words to a request; false with the reason on an unknown, repeated or bad one.
+bool ApplySceneSettingWords(const std::vector<std::string>& words, SceneRequest& request, std::string& error);
+
+}  // namespace zandrel

@@ -1,0 +1,160 @@
+// Which source band fills which plane: the defaults of a seven-band source and of each Landsat
+// sensor, chosen lists of numbers and names, black planes, and the document's load state. Every
+// band is a Byte raster of one value (ten times its band number; B6_VCID_1 is 61, B6_VCID_2 62),
+// which survives resampling, so each plane tells where it came from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/scene_import.h"
+#include "tests/scene_rasters.h"
+#include "tests/session_support.h"
+
+namespace zandrel::testing {
+namespace {
+
+int SuffixValue(const std::string& suffix) {
+  if (suffix == "6_VCID_1") return 61;
+  if (suffix == "6_VCID_2") return 62;
+  return 10 * std::stoi(suffix);
+}
+
+RasterLayout ConstantBands(int bands, const std::function<int(int)>& valueOfBand) {
+  RasterLayout layout;
+  layout.width = 24, layout.height = 20, layout.bands = bands;
+  layout.value = [valueOfBand](int b, int, int) { return static_cast<double>(valueOfBand(b)); };
+  return layout;
+}
+
+// Writes the metadata and one constant band file per suffix.
+std::string WriteLandsat(const TempFolder& folder, const LandsatProduct& product, bool json = false) {
+  for (const std::string& suffix : product.bandSuffixes)
+    WriteRaster(folder / LandsatBandFile(product, suffix), ConstantBands(1, [&](int) { return SuffixValue(suffix); }));
+  return WriteLandsatMetadata(folder.Path().string(), product, json);
+}
+
+const std::vector<std::string> kOliTirsBands = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+const std::vector<std::string> kEtmBands = {"1", "2", "3", "4", "5", "6_VCID_1", "6_VCID_2", "7", "8"};
+
+struct BandCase {
+  const char* name;
+  // Writes the source; gives the request's files.
+  std::function<std::vector<std::string>(const TempFolder&)> write;
+  std::vector<std::string> bands;  // the request's list; empty for the defaults
+  std::array<int, 7> planes;       // each plane's value, 0 for black
+  const char* loaded;
+  const char* fileName;
+};
+
+void PrintTo(const BandCase& test, std::ostream* out) { *out << test.name; }
+
+std::vector<std::string> OneFile(const TempFolder& folder, int bands) {
+  WriteRaster(folder / "multi.tif", ConstantBands(bands, [](int b) { return 10 * b; }));
+  return {folder / "multi.tif"};
+}
+
+std::vector<std::string> SevenFiles(const TempFolder& folder) {
+  std::vector<std::string> files;
+  for (int k = 1; k <= 7; ++k) {
+    files.push_back(folder / ("band" + std::to_string(k) + ".tif"));
+    WriteRaster(files.back(), ConstantBands(1, [k](int) { return 10 * k; }));
+  }
+  return files;
+}
+
+LandsatProduct Landsat(const char* spacecraft, const char* sensor, const char* product,
+                    const std::vector<std::string>& suffixes) {
+  return {spacecraft, sensor, product, suffixes};
+}
+
+const BandCase kBandCases[] = {
+    {"SevenBandRaster", [](const TempFolder& f) { return OneFile(f, 7); }, {}, {10, 20, 30, 40, 50, 60, 70},
+     "1111111", "multi.tif"},
+    {"SevenFilesInOrder", SevenFiles, {}, {10, 20, 30, 40, 50, 60, 70}, "1111111", "band1.tif"},
+    {"NineBandsChosen", [](const TempFolder& f) { return OneFile(f, 9); }, {"9", "8", "7", "6", "5", "4", "3"},
+     {90, 80, 70, 60, 50, 40, 30}, "1111111", "multi.tif"},
+    {"SevenFilesSomeBlack", SevenFiles, {"1", "0", "3", "0", "5", "0", "7"}, {10, 0, 30, 0, 50, 0, 70}, "1010101",
+     "band1.tif"},
+    {"SameBandTwice", SevenFiles, {"2", "2", "0", "0", "0", "0", "0"}, {20, 20, 0, 0, 0, 0, 0}, "1100000",
+     "band1.tif"},
+    // Landsat 8 and 9 OLI/TIRS: B2, B3, B4, B5, B6, B10, B7.
+    {"Landsat8",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L1TP_190026_20230611_20230614_02_T1", kOliTirsBands))};
+     },
+     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt"},
+    {"Landsat9",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_9", "OLI_TIRS", "LC09_L1TP_190026_20230603_20230603_02_T1", kOliTirsBands))};
+     },
+     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC09_L1TP_190026_20230603_20230603_02_T1_MTL.txt"},
+    {"Landsat8Json",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L2SP_190026_20230611_20230614_02_T1", kOliTirsBands), true)};
+     },
+     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L2SP_190026_20230611_20230614_02_T1_MTL.json"},
+    // Landsat 7 ETM+: B1..B5, the low-gain thermal B6_VCID_1, B7.
+    {"Landsat7",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_7", "ETM", "LE07_L1TP_190026_20020611_20200916_02_T1", kEtmBands))};
+     },
+     {}, {10, 20, 30, 40, 50, 61, 70}, "1111111", "LE07_L1TP_190026_20020611_20200916_02_T1_MTL.txt"},
+    // Landsat 4 and 5 TM: B1..B7.
+    {"Landsat5",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_5", "TM", "LT05_L1TP_190026_19900611_20200916_02_T1", {"1", "2", "3", "4", "5", "6", "7"}))};
+     },
+     {}, {10, 20, 30, 40, 50, 60, 70}, "1111111", "LT05_L1TP_190026_19900611_20200916_02_T1_MTL.txt"},
+    // MSS: its four bands (numbered 4 to 7 on Landsat 1 to 3) fill planes 1 to 4.
+    {"LandsatMss",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_2", "MSS", "LM02_L1TP_205026_19780611_20200906_02_T2", {"4", "5", "6", "7"}))};
+     },
+     {}, {40, 50, 60, 70, 0, 0, 0}, "1111000", "LM02_L1TP_205026_19780611_20200906_02_T2_MTL.txt"},
+    {"LandsatNamesChosen",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L1TP_190026_20230611_20230614_02_T1", kOliTirsBands))};
+     },
+     {"B10", "B11", "B1", "0", "0", "0", "B9"}, {100, 110, 10, 0, 0, 0, 90}, "1110001",
+     "LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt"},
+    // Numbers count the band files in the metadata's order: 7 is B6_VCID_2 of ETM+.
+    {"LandsatNumbersChosen",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_7", "ETM", "LE07_L1TP_190026_20020611_20200916_02_T1", kEtmBands))};
+     },
+     {"7", "6", "1", "9", "0", "0", "0"}, {62, 61, 10, 80, 0, 0, 0}, "1111000",
+     "LE07_L1TP_190026_20020611_20200916_02_T1_MTL.txt"},
+};
+
+class SceneBands : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(SceneBands, EachPlaneTakesItsBand) {
+  const BandCase& test = GetParam();
+  TempFolder folder;
+  SceneRequest request;
+  request.files = test.write(folder);
+  request.bands = test.bands;
+  SceneLoadResult result = LoadScene(request);
+  ASSERT_TRUE(result) << SceneLoadMessage(result.Error());
+  const LoadedScene& scene = result.Scene();
+  std::string loaded;
+  for (int k = 0; k < 7; ++k) {
+    loaded += std::to_string(scene.loaded[k]);
+    const std::uint8_t value = static_cast<std::uint8_t>(test.planes[k]);
+    const BandPlane& plane = scene.planes[k];
+    EXPECT_EQ(std::count(plane.begin(), plane.end(), value), static_cast<long>(kPlaneSamples))
+        << "plane " << k + 1 << " should hold " << int{value} << " everywhere, holds " << int{plane[0]} << " first";
+  }
+  EXPECT_EQ(loaded, test.loaded);
+  EXPECT_EQ(scene.fileName, test.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SceneBands, ::testing::ValuesIn(kBandCases),
+                         [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zandrel::testing

@@ -1,0 +1,313 @@
+// Scene loading: every plane compared, sample by sample, with a reference made another way:
+// GDAL's resampling of the same window as gdal_translate makes it, or a plain loop where the
+// resampling is simple enough to write out (a 2 : 1 average, a window of exactly 2048), then
+// the stretch written out plainly. Byte bands must come out as GDAL resamples them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/scene_import.h"
+#include "tests/scene_rasters.h"
+#include "tests/session_support.h"
+
+namespace zandrel::testing {
+namespace {
+
+constexpr int kSide = 2048;
+
+// A reproducible pseudo-random value 0 .. 2^32-1 of a sample.
+std::uint32_t Hash(int b, int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
+                    static_cast<std::uint32_t>(b + 7) * 0xCB1AB31Fu;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+// A smooth field with texture: what a land surface looks like to a sensor.
+double Terrain(int b, int x, int y, double scale) {
+  return scale * (0.5 + 0.3 * std::sin(x / 37.0 + b) * std::cos(y / 23.0 - b) + 0.2 * (Hash(b, x, y) % 1000) / 1000.0);
+}
+
+// One plane's expected samples, computed when the test runs.
+struct PlaneReference {
+  int plane;  // 1..7
+  std::function<std::vector<std::uint8_t>()> samples;
+};
+
+struct ValueSetup {
+  SceneRequest request;
+  std::vector<PlaneReference> references;
+  std::string loaded;  // the load flags, "1111111"
+};
+
+struct ValueCase {
+  const char* name;
+  std::function<ValueSetup(const TempFolder&)> setup;
+};
+
+void PrintTo(const ValueCase& test, std::ostream* out) { *out << test.name; }
+
+std::vector<std::uint8_t> ToBytes(const std::vector<double>& samples) {
+  return std::vector<std::uint8_t>(samples.begin(), samples.end());
+}
+
+// A reference through GDAL's resampling, then the stretch (or the bytes as they are).
+PlaneReference Translated(int plane, const std::string& file, int band, int x, int y, int size,
+                          const std::string& resampling, GDALDataType type, PlainValidity validity = {},
+                          double low = 0.1, double high = 99.9) {
+  return {plane, [=] {
+            const std::vector<double> window = TranslatedWindow(file, band, x, y, size, resampling, type);
+            return type == GDT_Byte ? ToBytes(window) : PlainStretch(window, validity, low, high);
+          }};
+}
+
+// The mean of the valid samples of each 2 x 2 block, of a band of whole numbers: rounded to the
+// nearest, halves away from zero, as GDAL resamples integer bands; a block with none holds the
+// invalid value.
+std::vector<double> HalvedMean(const std::function<double(int, int)>& value, const std::function<bool(double)>& valid,
+                               double invalid) {
+  std::vector<double> out(static_cast<std::size_t>(kSide) * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      double sum = 0;
+      int count = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const double v = value(2 * x + dx, 2 * y + dy);
+          if (valid(v)) sum += v, ++count;
+        }
+      out[static_cast<std::size_t>(y) * kSide + x] = count == 0 ? invalid : std::round(sum / count);
+    }
+  return out;
+}
+
+std::vector<std::string> SevenFiles(const TempFolder& folder, const std::string& stem, const RasterLayout& layout) {
+  std::vector<std::string> files;
+  for (int k = 1; k <= 7; ++k) {
+    RasterLayout band = layout;
+    band.value = [value = layout.value, k](int, int x, int y) { return value(k, x, y); };
+    files.push_back(folder / (stem + std::to_string(k) + ".tif"));
+    WriteRaster(files.back(), band);
+  }
+  return files;
+}
+
+const ValueCase kValueCases[] = {
+    // A wide Byte raster: the centred square, enlarged, bytes as GDAL interpolates them.
+    {"ByteSevenBandsEnlarged",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 300, layout.height = 200, layout.bands = 7;
+       layout.value = [](int b, int x, int y) { return static_cast<double>(Hash(b, x, y) % 256); };
+       const std::string file = folder / "seven.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {}, {}, {}}, {}, "1111111"};
+       for (int k = 1; k <= 7; ++k) setup.references.push_back(Translated(k, file, k, 50, 0, 200, "bilinear", GDT_Byte));
+       return setup;
+     }},
+    // Two UInt16 files, their bands counted in file order, a window of the user's, shrunk by a
+    // ratio that is not whole.
+    {"UInt16FilesWindowShrunk",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 2100, layout.height = 2090, layout.type = GDT_UInt16;
+       const std::vector<std::string> files = {folder / "first.tif", folder / "second.tif"};
+       for (int k = 1; k <= 2; ++k) {
+         layout.value = [k](int, int x, int y) { return std::floor(Terrain(k, x, y, 9000 + 500 * k)); };
+         WriteRaster(files[k - 1], layout);
+       }
+       ValueSetup setup{{files, {"2", "0", "0", "0", "0", "0", "1"}, SceneWindow{30, 20, 2060}, {}}, {}, "1000001"};
+       setup.references.push_back(Translated(1, files[1], 1, 30, 20, 2060, "average", GDT_Float32));
+       setup.references.push_back(Translated(7, files[0], 1, 30, 20, 2060, "average", GDT_Float32));
+       return setup;
+     }},
+    // Int16 with nodata, halved: the plain mean of each block's valid samples.
+    {"Int16NoDataHalved",
+     [](const TempFolder& folder) {
+       constexpr double kNoData = -9999;
+       const auto value = [](int x, int y) {
+         if ((x / 3 + y / 5) % 11 == 0) return kNoData;  // runs that cover whole blocks and parts of them
+         return std::floor(Terrain(2, x, y, 6000) - 2500);
+       };
+       RasterLayout layout;
+       layout.width = 4096, layout.height = 4096, layout.type = GDT_Int16, layout.noData = kNoData;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
+       const std::string file = folder / "int16.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
+       setup.references.push_back({1, [value] {
+                                     return PlainStretch(
+                                         HalvedMean(value, [](double v) { return v != kNoData; }, kNoData),
+                                         {kNoData, false});
+                                   }});
+       setup.references.push_back(Translated(1, file, 1, 0, 0, 4096, "average", GDT_Float32, {kNoData, false}));
+       return setup;
+     }},
+    // Float32 reflectance with nodata and NaN, a window, enlarged, stretched between 2 and 98 %.
+    {"Float32NoDataNaNEnlarged",
+     [](const TempFolder& folder) {
+       constexpr double kNoData = -9999.5;
+       RasterLayout layout;
+       layout.width = 700, layout.height = 650, layout.type = GDT_Float32, layout.noData = kNoData;
+       layout.value = [](int, int x, int y) {
+         if (x > 400 && y > 380) return kNoData;
+         if (Hash(3, x, y) % 97 == 0) return std::nan("");
+         return static_cast<double>(static_cast<float>(Terrain(1, x, y, 0.6)));
+       };
+       const std::string file = folder / "float.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"0", "0", "1", "0", "0", "0", "0"}, SceneWindow{100, 90, 500}, {2, 98}},
+                        {},
+                        "0010000"};
+       setup.references.push_back(
+           Translated(3, file, 1, 100, 90, 500, "bilinear", GDT_Float32, {kNoData, false}, 2, 98));
+       return setup;
+     }},
+    // Bands of two resolutions, the coarse one first: the window is in the fine band's pixels
+    // and covers the matching half-size window of the coarse band.
+    {"TwoResolutions",
+     [](const TempFolder& folder) {
+       RasterLayout coarse;
+       coarse.width = 512, coarse.height = 512, coarse.type = GDT_UInt16;
+       coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
+       coarse.value = [](int, int x, int y) { return std::floor(Terrain(6, x, y, 3000)); };
+       std::vector<std::string> files = {folder / "coarse.tif"};
+       WriteRaster(files[0], coarse);
+       RasterLayout fine = coarse;
+       fine.width = 1024, fine.height = 1024;
+       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
+       for (int k = 2; k <= 3; ++k) {
+         fine.value = [k](int, int x, int y) { return std::floor(Terrain(k, x, y, 4000)); };
+         files.push_back(folder / ("fine" + std::to_string(k) + ".tif"));
+         WriteRaster(files.back(), fine);
+       }
+       ValueSetup setup{{files, {"2", "3", "0", "0", "0", "1", "0"}, SceneWindow{100, 60, 800}, {}}, {}, "1100010"};
+       setup.references.push_back(Translated(6, files[0], 1, 50, 30, 400, "bilinear", GDT_Float32));
+       setup.references.push_back(Translated(1, files[1], 1, 100, 60, 800, "bilinear", GDT_Float32));
+       setup.references.push_back(Translated(2, files[2], 1, 100, 60, 800, "bilinear", GDT_Float32));
+       return setup;
+     }},
+    // A VRT over seven files is one raster of seven bands.
+    {"VrtOfSevenFiles",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 512, layout.height = 512;
+       layout.value = [](int b, int x, int y) { return std::floor(Terrain(b, x, y, 250)); };
+       const std::vector<std::string> files = SevenFiles(folder, "part", layout);
+       const std::string vrt = folder / "stack.vrt";
+       WriteSeparateVrt(vrt, files);
+       ValueSetup setup{{{vrt}, {}, {}, {}}, {}, "1111111"};
+       for (int k = 1; k <= 7; ++k)
+         setup.references.push_back(Translated(k, files[k - 1], 1, 0, 0, 512, "bilinear", GDT_Byte));
+       return setup;
+     }},
+    // A Landsat band with fill 0 and no nodata of its own: fill takes no part in the averages.
+    {"LandsatFillHalved",
+     [](const TempFolder& folder) {
+       const auto value = [](int x, int y) {
+         if (x < 700 + y / 8 || Hash(4, x, y) % 53 == 0) return 0.0;  // the slanted edge of a scene, and drop-outs
+         return std::floor(Terrain(4, x, y, 20000) + 7000);
+       };
+       LandsatProduct landsat;
+       landsat.bandSuffixes = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+       const std::string metadata = WriteLandsatMetadata(folder.Path().string(), landsat);
+       RasterLayout layout;
+       layout.width = 4096, layout.height = 4096, layout.type = GDT_UInt16;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
+       WriteRaster(folder / LandsatBandFile(landsat, "4"), layout);
+       ValueSetup setup{{{metadata}, {"0", "0", "B4", "0", "0", "0", "0"}, {}, {}}, {}, "0010000"};
+       setup.references.push_back({3, [value] {
+                                     return PlainStretch(HalvedMean(value, [](double v) { return v != 0; }, 0),
+                                                         {std::nullopt, true});
+                                   }});
+       return setup;
+     }},
+    // A window of exactly 2048 samples is copied: the stretch of the samples themselves.
+    {"ExactSizeCopied",
+     [](const TempFolder& folder) {
+       const auto value = [](int x, int y) { return std::floor(Terrain(5, x, y, 50000)); };
+       RasterLayout layout;
+       layout.width = 2100, layout.height = 2048, layout.type = GDT_UInt16;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
+       const std::string file = folder / "exact.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"0", "0", "0", "0", "0", "0", "1"}, {}, {}}, {}, "0000001"};
+       setup.references.push_back({7, [value] {
+                                     std::vector<double> samples;
+                                     for (int y = 0; y < kSide; ++y)
+                                       for (int x = 0; x < kSide; ++x) samples.push_back(value(x + 26, y));
+                                     return PlainStretch(samples, {});
+                                   }});
+       return setup;
+     }},
+};
+
+class SceneValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(SceneValues, PlanesMatchAnIndependentReference) {
+  TempFolder folder;
+  const ValueSetup setup = GetParam().setup(folder);
+  SceneLoadResult result = LoadScene(setup.request);
+  ASSERT_TRUE(result) << SceneLoadMessage(result.Error());
+  const LoadedScene& scene = result.Scene();
+  std::string loaded;
+  for (std::uint8_t flag : scene.loaded) loaded += std::to_string(flag);
+  EXPECT_EQ(loaded, setup.loaded);
+  for (int k = 1; k <= 7; ++k) {
+    if (setup.loaded[k - 1] == '1') continue;
+    EXPECT_TRUE(std::all_of(scene.planes[k - 1].begin(), scene.planes[k - 1].end(), [](std::uint8_t v) { return v == 0; }))
+        << "plane " << k << " is left out and must be black";
+  }
+  for (const PlaneReference& reference : setup.references) {
+    const std::vector<std::uint8_t> expected = reference.samples();
+    const BandPlane& plane = scene.planes[reference.plane - 1];
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < kPlaneSamples; ++i)
+      if (plane[i] != expected[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "plane " << reference.plane << ": first at row " << first / kSide << ", column "
+                             << first % kSide << ": " << int{plane[first]} << " instead of " << int{expected[first]};
+    // The references must not be trivial: a stretched plane uses most of the grey range.
+    const auto [low, high] = std::minmax_element(expected.begin(), expected.end());
+    EXPECT_LT(int{*low} + 100, int{*high}) << "plane " << reference.plane;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneValues, ::testing::ValuesIn(kValueCases),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// The georeference of the planes: the source's coordinate system, the window's corner, its side
+// over 2048 as the sample size.
+TEST(SceneGeoreferencing, WindowCornerAndSampleSize) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 1000, layout.height = 900, layout.bands = 7;
+  layout.geoTransform = std::array<double, 6>{350000, 10, 0, 5800000, 0, -10};
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x + y + b) % 256); };
+  WriteRaster(folder / "s.tif", layout);
+  for (const auto& [window, transform] :
+       {std::pair{std::optional<SceneWindow>{}, std::array<double, 6>{350500, 900.0 * 10 / 2048, 0, 5800000, 0,
+                                                                        -900.0 * 10 / 2048}},
+        std::pair{std::optional<SceneWindow>{SceneWindow{100, 60, 512}},
+                  std::array<double, 6>{351000, 2.5, 0, 5799400, 0, -2.5}}}) {
+    SceneLoadResult result = LoadScene({{folder / "s.tif"}, {}, window, {}});
+    ASSERT_TRUE(result) << SceneLoadMessage(result.Error());
+    ASSERT_TRUE(result.Scene().georeference.has_value());
+    EXPECT_EQ(result.Scene().georeference->geoTransform, transform);
+    EXPECT_NE(result.Scene().georeference->coordinateSystem.find("32633"), std::string::npos);
+  }
+  layout.geoTransform.reset();
+  layout.epsg = 0;
+  WriteRaster(folder / "plain.tif", layout);
+  SceneLoadResult plain = LoadScene({{folder / "plain.tif"}, {}, {}, {}});
+  ASSERT_TRUE(plain) << SceneLoadMessage(plain.Error());
+  EXPECT_FALSE(plain.Scene().georeference.has_value());
+}
+
+}  // namespace
+}  // namespace zandrel::testing

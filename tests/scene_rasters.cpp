@@ -1,0 +1,172 @@
+#include "tests/scene_rasters.h"
+
+#include <cpl_string.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace zandrel::testing {
+namespace {
+
+constexpr int kSide = 2048;
+
+char** StringList(const std::vector<std::string>& items) {
+  char** list = nullptr;
+  for (const std::string& item : items) list = CSLAddString(list, item.c_str());
+  return list;
+}
+
+std::string WktOf(int epsg) {
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  if (OSRImportFromEPSG(srs, epsg) != OGRERR_NONE) throw std::runtime_error("unknown EPSG code");
+  char* wkt = nullptr;
+  OSRExportToWkt(srs, &wkt);
+  std::string text = wkt;
+  CPLFree(wkt);
+  OSRDestroySpatialReference(srs);
+  return text;
+}
+
+std::string ProductPrefix(const LandsatProduct& product) { return product.productId + "_"; }
+
+}  // namespace
+
+void WriteRaster(const std::string& path, const RasterLayout& layout, const std::string& format) {
+  GDALAllRegister();
+  GDALDriverH driver = GDALGetDriverByName(format.c_str());
+  if (driver == nullptr) throw std::runtime_error("no GDAL driver " + format);
+  char** options = StringList(format == "GTiff" ? layout.creationOptions : std::vector<std::string>{});
+  GDALDatasetH dataset = GDALCreate(driver, path.c_str(), layout.width, layout.height, layout.bands, layout.type, options);
+  CSLDestroy(options);
+  if (dataset == nullptr) throw std::runtime_error("cannot create " + path + ": " + CPLGetLastErrorMsg());
+  if (layout.geoTransform) {
+    std::array<double, 6> transform = *layout.geoTransform;
+    GDALSetGeoTransform(dataset, transform.data());
+  }
+  if (layout.epsg != 0) GDALSetProjection(dataset, WktOf(layout.epsg).c_str());
+  std::vector<double> row(static_cast<std::size_t>(layout.width));
+  for (int b = 1; b <= layout.bands; ++b) {
+    GDALRasterBandH band = GDALGetRasterBand(dataset, b);
+    if (layout.noData) GDALSetRasterNoDataValue(band, *layout.noData);
+    for (int y = 0; y < layout.height; ++y) {
+      for (int x = 0; x < layout.width; ++x) row[x] = layout.value(b, x, y);
+      if (GDALRasterIO(band, GF_Write, 0, y, layout.width, 1, row.data(), layout.width, 1, GDT_Float64, 0, 0) != CE_None)
+        throw std::runtime_error("cannot write " + path);
+    }
+  }
+  GDALClose(dataset);
+}
+
+void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& files) {
+  GDALAllRegister();
+  char** arguments = StringList({"-separate"});
+  GDALBuildVRTOptions* options = GDALBuildVRTOptionsNew(arguments, nullptr);
+  CSLDestroy(arguments);
+  std::vector<const char*> names;
+  for (const std::string& file : files) names.push_back(file.c_str());
+  GDALDatasetH vrt = GDALBuildVRT(path.c_str(), static_cast<int>(names.size()), nullptr, names.data(), options, nullptr);
+  GDALBuildVRTOptionsFree(options);
+  if (vrt == nullptr) throw std::runtime_error("cannot build " + path);
+  GDALClose(vrt);
+}
+
+std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix) {
+  return ProductPrefix(product) + "B" + suffix + ".TIF";
+}
+
+std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct& product, bool json) {
+  const std::string path =
+      (std::filesystem::path(folder) / (ProductPrefix(product) + (json ? "MTL.json" : "MTL.txt"))).string();
+  std::ofstream out(path);
+  if (json) {
+    out << "{\n  \"LANDSAT_METADATA_FILE\": {\n    \"PRODUCT_CONTENTS\": {\n      \"COLLECTION_NUMBER\": \"02\"";
+    for (const std::string& suffix : product.bandSuffixes)
+      out << ",\n      \"FILE_NAME_BAND_" << suffix << "\": \"" << LandsatBandFile(product, suffix) << "\"";
+    out << ",\n      \"FILE_NAME_QUALITY_L1_PIXEL\": \"" << ProductPrefix(product) << "QA_PIXEL.TIF\"\n    },\n"
+        << "    \"IMAGE_ATTRIBUTES\": {\n      \"SPACECRAFT_ID\": \"" << product.spacecraft << "\",\n"
+        << "      \"SENSOR_ID\": \"" << product.sensor << "\",\n      \"WRS_PATH\": 190\n    }\n  }\n}\n";
+  } else {
+    out << "GROUP = LANDSAT_METADATA_FILE\n  GROUP = PRODUCT_CONTENTS\n    COLLECTION_NUMBER = 02\n";
+    for (const std::string& suffix : product.bandSuffixes)
+      out << "    FILE_NAME_BAND_" << suffix << " = \"" << LandsatBandFile(product, suffix) << "\"\n";
+    out << "    FILE_NAME_QUALITY_L1_PIXEL = \"" << ProductPrefix(product) << "QA_PIXEL.TIF\"\n"
+        << "  END_GROUP = PRODUCT_CONTENTS\n  GROUP = IMAGE_ATTRIBUTES\n    SPACECRAFT_ID = \"" << product.spacecraft
+        << "\"\n    SENSOR_ID = \"" << product.sensor << "\"\n    WRS_PATH = 190\n  END_GROUP = IMAGE_ATTRIBUTES\n"
+        << "END_GROUP = LANDSAT_METADATA_FILE\nEND\n";
+  }
+  return path;
+}
+
+std::vector<double> TranslatedWindow(const std::string& path, int band, int x, int y, int size,
+                                     const std::string& resampling, GDALDataType type) {
+  GDALAllRegister();
+  GDALDatasetH source = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (source == nullptr) throw std::runtime_error("cannot open " + path);
+  const std::string side = std::to_string(size);
+  char** arguments = StringList({"-of", "MEM", "-b", std::to_string(band), "-srcwin", std::to_string(x),
+                                 std::to_string(y), side, side, "-outsize", std::to_string(kSide),
+                                 std::to_string(kSide), "-r", resampling, "-ot", GDALGetDataTypeName(type)});
+  GDALTranslateOptions* options = GDALTranslateOptionsNew(arguments, nullptr);
+  CSLDestroy(arguments);
+  GDALDatasetH translated = GDALTranslate("", source, options, nullptr);
+  GDALTranslateOptionsFree(options);
+  if (translated == nullptr) throw std::runtime_error("gdal_translate failed on " + path);
+  std::vector<double> samples(static_cast<std::size_t>(kSide) * kSide);
+  if (GDALRasterIO(GDALGetRasterBand(translated, 1), GF_Read, 0, 0, kSide, kSide, samples.data(), kSide, kSide,
+                   GDT_Float64, 0, 0) != CE_None)
+    throw std::runtime_error("cannot read the translated window");
+  GDALClose(translated);
+  GDALClose(source);
+  return samples;
+}
+
+std::vector<std::uint8_t> PlainStretch(const std::vector<double>& samples, const PlainValidity& validity,
+                                       double low, double high) {
+  const auto valid = [&](double v) {
+    if (std::isnan(v) || std::isinf(v)) return false;
+    if (validity.noData && v == *validity.noData) return false;
+    return !(validity.zeroIsFill && v == 0);
+  };
+  std::vector<double> sorted;
+  for (double v : samples)
+    if (valid(v)) sorted.push_back(v);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::uint8_t> grey(samples.size(), 0);
+  if (sorted.empty()) return grey;
+  const auto percentile = [&](double p) {
+    double rank = std::ceil(p * static_cast<double>(sorted.size()) / 100.0);
+    rank = std::min(std::max(rank, 1.0), static_cast<double>(sorted.size()));
+    return sorted[static_cast<std::size_t>(rank) - 1];
+  };
+  const double lo = percentile(low), hi = percentile(high);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double v = samples[i];
+    if (!valid(v)) continue;
+    if (hi == lo) {
+      grey[i] = v < lo ? 1 : v > hi ? 255 : 128;
+      continue;
+    }
+    const double g = std::floor((v - lo) * 254.0 / (hi - lo) + 1.0 + 0.5);
+    grey[i] = static_cast<std::uint8_t>(g < 1 ? 1 : g > 255 ? 255 : g);
+  }
+  return grey;
+}
+
+std::vector<std::uint8_t> ReadBytePlane(const std::string& path) {
+  GDALAllRegister();
+  GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (dataset == nullptr) throw std::runtime_error("cannot open " + path);
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(kSide) * kSide);
+  const CPLErr status = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, kSide, kSide, samples.data(),
+                                     kSide, kSide, GDT_Byte, 0, 0);
+  GDALClose(dataset);
+  if (status != CE_None) throw std::runtime_error("cannot read " + path);
+  return samples;
+}
+
+}  // namespace zandrel::testing
