@@ -202,10 +202,21 @@ int RunQtDialog(CDialog& dialog, QWidget* owner) {
   return dialog.Result();
 }
 
-void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId) {
+void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId, QMessageBox* box) {
   QtDialogWindow* window = OpenWindowOf(dialog);
   const QString caption = AfxGetApp() != nullptr ? QString::fromStdString(AfxGetApp()->Title()) : QString();
-  QMessageBox::warning(window, caption, QString::fromStdString(message));
+  if (box != nullptr) {
+    box->setWindowTitle(caption);
+    box->setText(QString::fromStdString(message));
+    // Over the dialog while it shows, so that closing it goes back to the dialog; then back to
+    // its keeper, since the dialog ends before the box does.
+    QWidget* keeper = box->parentWidget();
+    if (window != nullptr) box->setParent(window, box->windowFlags());
+    box->exec();
+    box->setParent(keeper, box->windowFlags());
+  } else {
+    QMessageBox::warning(window, caption, QString::fromStdString(message));
+  }
   if (window == nullptr) return;
   QWidget* control = window->Control(controlId);
   if (control == nullptr) return;

@@ -11,6 +11,7 @@
 
 #include "app/zandrel_app.h"
 #include "platform/qt/qt_accelerator_keys.h"
+#include "platform/qt/qt_lock_indicators.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/resources.h"
@@ -75,6 +76,7 @@ void QtMainWindow::BuildToolBar() {
 void QtMainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QString::number(CMainFrame::kStatusBarId));
+  std::vector<QLabel*> locks;
   for (unsigned pane : CMainFrame::kIndicators) {
     if (pane == 0) {
       messagePane_ = new QLabel(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE)), bar);
@@ -82,12 +84,13 @@ void QtMainWindow::BuildStatusBar() {
       messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       bar->addWidget(messagePane_, 1);
     } else {
-      // Qt does not tell the lock states: the indicators show their texts.
       auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
       indicator->setObjectName(QString::number(pane));
       bar->addPermanentWidget(indicator);
+      locks.push_back(indicator);
     }
   }
+  if (locks.size() == 3) lockIndicators_ = new QtLockIndicators({locks[0], locks[1], locks[2]}, this);
 }
 
 void QtMainWindow::BuildAccelerators() {
@@ -118,7 +121,7 @@ void QtMainWindow::RunCommand(unsigned command) {
 
 void QtMainWindow::FinishHandler() {
   if (CView* view = app_.View()) view->RepaintInvalidated();
-  viewWidget_->update();
+  viewWidget_->ShowChanges();
   UpdateTitle();
   if (app_.ExitRequested()) close();
 }
@@ -137,10 +140,13 @@ void QtMainWindow::UpdateTitle() {
 }
 
 void QtMainWindow::SetInitialClientSize(QSize size) {
-  resize(size);
+  const qreal ratio = viewWidget_->devicePixelRatioF();
+  const QSize logical(LogicalPixelsFor(size.width(), ratio).value_or(qRound(size.width() / ratio)),
+                      LogicalPixelsFor(size.height(), ratio).value_or(qRound(size.height() / ratio)));
+  resize(logical);
   layout()->activate();
   const QSize chrome = this->size() - viewWidget_->size();
-  resize(size + chrome);
+  resize(logical + chrome);
   layout()->activate();
 }
 

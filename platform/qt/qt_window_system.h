@@ -4,6 +4,8 @@
 #pragma once
 #include <QPointer>
 
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/window_system.h"
 
 class QWidget;
@@ -20,6 +22,8 @@ class QtWindowSystem : public WindowSystem {
   void SetReplay(QtModalAnswers* replay) { replay_ = replay; }
 
   std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) override;
+  std::optional<std::string> RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
+                                                  const std::string& title) override;
   int RunDialog(CDialog& dialog) override;
   void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
@@ -49,6 +53,11 @@ class QtWindowSystem : public WindowSystem {
   void ApplyCursor();
 
   QPointer<QtMainWindow> mainWindow_;
+  // Kept for the whole run, so that they are built once; those owned by the main window die
+  // with it.
+  QPointer<QtFileChooser> openChooser_;
+  QPointer<QtFileChooser> saveChooser_;
+  QtMessageBoxes boxes_;
   QtModalAnswers* replay_ = nullptr;
   SystemCursor cursor_ = SystemCursor::Arrow;
   int openModals_ = 0;

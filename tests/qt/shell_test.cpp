@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <cmath>
 #include <random>
 
 #include "app/zandrel_app.h"
@@ -343,15 +345,66 @@ TEST(QtCursor, WaitCursorDuringDrawingsButNotOverModalWindows) {
   InstallWindowSystem(nullptr);
 }
 
+// Paints the part rect of the picture into a device of the given size and ratio, as the view does.
+QImage PaintedImage(const ClientPicture& picture, QSize deviceSize, qreal ratio, const QRect& rect) {
+  QImage target(deviceSize, QImage::Format_RGB32);
+  target.fill(Qt::black);
+  target.setDevicePixelRatio(ratio);
+  QPainter painter(&target);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  PaintPicture(painter, picture, rect, ratio);
+  return target;
+}
+
 TEST(QtPicture, PartBeyondThePictureShowsTheBackground) {
   ClientPicture picture(2, 1);
   picture.Put(0, 0, RGB(1, 2, 3));
   picture.Put(1, 0, RGB(250, 128, 0));
-  const QImage image = PicturePart(picture, QRect(1, 0, 2, 2));
-  ASSERT_EQ(image.size(), QSize(2, 2));
-  EXPECT_EQ(image.pixel(0, 0), qRgb(250, 128, 0));
-  EXPECT_EQ(image.pixel(1, 0), qRgb(255, 255, 255));
-  EXPECT_EQ(image.pixel(0, 1), qRgb(255, 255, 255));
+  const QImage image = PaintedImage(picture, QSize(3, 2), 1.0, QRect(1, 0, 2, 2));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)) << "outside the painted part";
+  EXPECT_EQ(image.pixel(1, 0), qRgb(250, 128, 0));
+  EXPECT_EQ(image.pixel(2, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(2, 1), qRgb(255, 255, 255));
+}
+
+// The image over the picture's memory shows its pixels exactly, one picture pixel to one
+// device pixel, whatever the ratio, and also when only a part is painted.
+TEST(QtPicture, OnePicturePixelToOneDevicePixelAtEveryRatio) {
+  ClientPicture picture(163, 117);
+  std::mt19937 random(11);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) picture.Put(x, y, random() & 0x00FFFFFF);
+  for (const qreal ratio : {1.0, 1.5, 2.0}) {
+    const QRect whole(0, 0, static_cast<int>(std::ceil(163 / ratio)), static_cast<int>(std::ceil(117 / ratio)));
+    const ClientPicture shown = ImageToPicture(PaintedImage(picture, QSize(163, 117), ratio, whole));
+    EXPECT_TRUE(shown.Pixels() == picture.Pixels()) << "ratio " << ratio;
+    // A part: the device pixels it covers come from the picture, the others stay as they were.
+    const QRect part(10, 20, 30, 7);
+    const QImage partly = PaintedImage(picture, QSize(163, 117), ratio, part);
+    for (int y = 0; y < 117; ++y)
+      for (int x = 0; x < 163; ++x) {
+        const bool inside = x >= std::floor(10 * ratio) && x < std::ceil(40 * ratio) && y >= std::floor(20 * ratio) &&
+                            y < std::ceil(27 * ratio);
+        const QRgb expected = inside ? qRgb(picture.At(x, y) & 0xFF, picture.At(x, y) >> 8 & 0xFF, picture.At(x, y) >> 16)
+                                     : qRgb(0, 0, 0);
+        ASSERT_EQ(partly.pixel(x, y), expected) << "ratio " << ratio << " at " << x << ", " << y;
+      }
+  }
+}
+
+// What a handler writes into the picture is what the view repaints, and only that.
+TEST(QtPicture, ChangesAreTheBoundsOfWhatWasWritten) {
+  ClientPicture picture(50, 40);
+  EXPECT_EQ(picture.TakeChanged(), (CRect{0, 0, 50, 40})) << "a new picture shows whole";
+  EXPECT_TRUE(picture.TakeChanged().IsEmpty());
+  picture.Put(7, 9, 0);
+  picture.Fill({20, 5, 30, 6}, 0);
+  EXPECT_EQ(picture.TakeChanged(), (CRect{7, 5, 30, 10}));
+  picture.Fill({60, 60, 70, 70}, 0);
+  EXPECT_TRUE(picture.TakeChanged().IsEmpty()) << "a fill outside the picture changes nothing";
+  picture.Row(33)[4] = 0;
+  EXPECT_EQ(picture.TakeChanged(), (CRect{0, 33, 50, 34}));
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "platform/qt/qt_file_chooser.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
+#include <algorithm>
+#include <filesystem>
+
+namespace zandrel {
+namespace {
+
+QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString DefaultTitle(FileChooserMode mode) {
+  return mode == FileChooserMode::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+}
+
+// The width the detail view's header needs for every column to show its title.
+int HeaderWidth(const QHeaderView& header) {
+  int width = 0;
+  for (int section = 0; section < header.count(); ++section)
+    width += std::max(header.sectionSize(section), header.sectionSizeHint(section));
+  return width;
+}
+
+}  // namespace
+
+QtFileChooser::QtFileChooser(FileChooserMode mode, QWidget* owner) : QFileDialog(owner), mode_(mode) {
+  // Qt's own chooser looks and behaves the same on every desktop, and a replay can answer it.
+  setOption(QFileDialog::DontUseNativeDialog);
+  setAcceptMode(mode == FileChooserMode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  // Any name is taken; a file that cannot be read is the loader's to report.
+  setFileMode(QFileDialog::AnyFile);
+  setViewMode(QFileDialog::Detail);
+  SizeForColumns();
+}
+
+void QtFileChooser::SizeForColumns() {
+  const auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+  const auto* sideBar = findChild<QWidget*>(QStringLiteral("sidebar"));
+  if (view == nullptr || view->header() == nullptr) return;
+  // The columns, the side bar, and the frames, margins and scroll bar around them.
+  const int chrome = sizeHint().width() - view->sizeHint().width() - (sideBar != nullptr ? sideBar->sizeHint().width() : 0);
+  int width = HeaderWidth(*view->header()) + (sideBar != nullptr ? sideBar->sizeHint().width() : 0) + std::max(chrome, 0) +
+              view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+  if (const QScreen* screen = this->screen()) width = std::min(width, screen->availableGeometry().width());
+  resize(std::max(width, sizeHint().width()), std::max(height(), sizeHint().height()));
+}
+
+std::optional<std::string> QtFileChooser::Choose(const std::string& folder, const std::string& title) {
+  setWindowTitle(title.empty() ? DefaultTitle(mode_) : QString::fromStdString(title));
+  folder_ = folder;
+  // The folder moves only when the program asks for another one, so the view, its scroll
+  // position and the side bar stay as they were between choices in one folder.
+  if (QFileInfo(directory().absolutePath()) != QFileInfo(LocalPath(folder))) setDirectory(LocalPath(folder));
+  selectFile(QString());
+  handed_.reset();
+  std::optional<std::string> chosen;
+  if (exec() != QDialog::Accepted) return chosen;
+  if (handed_) return handed_;
+  if (!selectedFiles().isEmpty())
+    chosen = QFile::encodeName(QFileInfo(selectedFiles().front()).absoluteFilePath()).toStdString();
+  return chosen;
+}
+
+void QtFileChooser::AcceptName(const std::string& name) {
+  std::filesystem::path path(name);
+  if (path.is_relative()) path = std::filesystem::path(folder_) / path;
+  handed_ = path.lexically_normal().string();
+  // The dialog's own accept would read the name as typed text (quotes as a list of names) and
+  // would open a folder instead of taking it.
+  QDialog::accept();
+}
+
+}  // namespace zandrel
