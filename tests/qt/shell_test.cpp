@@ -26,7 +26,18 @@
 #include "platform/qt/qt_view_widget.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/resources.h"
+#include "tests/qt/child_process.h"
 #include "tests/qt/window_test_support.h"
+
+#if ZANDREL_WITH_XKB
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <functional>
+#include "platform/qt/qt_lock_indicators.h"
+#endif
 
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
                                                Qt::KeyboardModifiers modifiers, const QString& text,
@@ -406,6 +417,111 @@ TEST(QtPicture, ChangesAreTheBoundsOfWhatWasWritten) {
   picture.Row(33)[4] = 0;
   EXPECT_EQ(picture.TakeChanged(), (CRect{0, 33, 50, 34}));
 }
+
+#if ZANDREL_WITH_XKB
+// Runs the event loop until done() holds, five seconds at most; gives done().
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::usleep(10000);
+  }
+  return done();
+}
+
+// The Scroll_Lock key locks Mod3 while this lives, as a desktop that uses the key sets it up:
+// the keymap that Xvfb starts with gives the key no modifier, so it would light nothing.
+class ScrollLockModifier {
+ public:
+  explicit ScrollLockModifier(xcb_connection_t* connection) : connection_(connection) {
+    constexpr xcb_keysym_t kScrollLock = 0xff14;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* keys = xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+    if (keys == nullptr) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keys);
+    for (int i = 0; i < count * keys->keysyms_per_keycode && keycode_ == 0; ++i)
+      if (syms[i] == kScrollLock) keycode_ = static_cast<xcb_keycode_t>(setup->min_keycode + i / keys->keysyms_per_keycode);
+    std::free(keys);
+    auto* map = xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+    if (map == nullptr || keycode_ == 0) {
+      std::free(map);
+      return;
+    }
+    perModifier_ = map->keycodes_per_modifier;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map);
+    original_.assign(codes, codes + 8 * perModifier_);
+    std::free(map);
+    // One more key per modifier: Scroll_Lock's, on Mod3 (the sixth modifier) only.
+    std::vector<xcb_keycode_t> widened(8 * (perModifier_ + 1), 0);
+    for (int modifier = 0; modifier < 8; ++modifier)
+      for (int i = 0; i < perModifier_; ++i) widened[modifier * (perModifier_ + 1) + i] = original_[modifier * perModifier_ + i];
+    widened[5 * (perModifier_ + 1) + perModifier_] = keycode_;
+    Set(perModifier_ + 1, widened);
+  }
+  ~ScrollLockModifier() {
+    if (!original_.empty()) Set(perModifier_, original_);
+  }
+  bool Ready() const { return !original_.empty(); }
+
+ private:
+  void Set(int perModifier, const std::vector<xcb_keycode_t>& codes) {
+    std::free(xcb_set_modifier_mapping_reply(connection_,
+                                             xcb_set_modifier_mapping(connection_, static_cast<std::uint8_t>(perModifier), codes.data()),
+                                             nullptr));
+  }
+
+  xcb_connection_t* connection_;
+  xcb_keycode_t keycode_ = 0;
+  int perModifier_ = 0;
+  std::vector<xcb_keycode_t> original_;
+};
+
+[[maybe_unused]] const bool kLockIndicators = RegisterChildTest("LockIndicators", [] {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  RecordingWindowSystem windowSystem;
+  CZandrelApp app;
+  ASSERT_TRUE(app.InitInstance());
+  QtMainWindow window(app);
+  window.show();
+  ASSERT_NE(window.LockIndicators(), nullptr);
+  ASSERT_TRUE(window.LockIndicators()->Following()) << "the X11 platform tells the lock states";
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  const ScrollLockModifier scrollLock(x11->connection());
+  ASSERT_TRUE(scrollLock.Ready());
+  auto text = [&](unsigned pane) { return window.statusBar()->findChild<QLabel*>(QString::number(pane))->text(); };
+  auto press = [](const char* key) { return std::system((std::string("xdotool key ") + key).c_str()) == 0; };
+  struct LockCase {
+    const char* key;
+    unsigned pane;
+    const char* text;
+  };
+  const LockCase cases[] = {{"Caps_Lock", 59137, "CAP"}, {"Num_Lock", 59138, "NUM"}, {"Scroll_Lock", 59139, "SCRL"}};
+  // A lock left on by someone else is turned off first.
+  for (const LockCase& c : cases) {
+    if (!text(c.pane).isEmpty() && press(c.key)) ProcessEventsUntil([&] { return text(c.pane).isEmpty(); });
+  }
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int width = window.statusBar()->findChild<QLabel*>(QString::number(c.pane))->width();
+    ASSERT_TRUE(press(c.key)) << "xdotool";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return text(c.pane) == c.text; })) << "shown while the lock is on";
+    for (const LockCase& other : cases) {
+      if (other.pane == c.pane) continue;
+      EXPECT_TRUE(text(other.pane).isEmpty()) << other.text;
+    }
+    ASSERT_TRUE(press(c.key));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return text(c.pane).isEmpty(); })) << "hidden once it is off";
+    EXPECT_EQ(window.statusBar()->findChild<QLabel*>(QString::number(c.pane))->width(), width) << "the pane keeps its width";
+  }
+});
+
+TEST(LockIndicators, ShowOnlyWhileTheirLockIsOn) {
+  const ChildRun run = RunChildTest("LockIndicators", "xcb");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+}
+#endif
 
 }  // namespace
 }  // namespace zandrel::testing
