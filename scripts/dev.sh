@@ -12,7 +12,8 @@ shift || true
 packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           qt6-base-dev libgl-dev libfreetype-dev fonts-dejavu-core libpng-dev libhwy-dev
-          libopencv-dev xvfb xauth clang libclang-rt-dev)
+          libopencv-dev xvfb xauth clang libclang-rt-dev
+          libxcb1-dev libxcb-xkb-dev xdotool x11-utils)
 
 install_missing() {
   local missing=()

@@ -19,11 +19,14 @@ QString DefaultTitle(FileChooserMode mode) {
   return mode == FileChooserMode::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
 }
 
-// The width the detail view's header needs for every column to show its title.
-int HeaderWidth(const QHeaderView& header) {
+// Widens each column of the detail view to its title; gives the width of them all.
+int WidenColumnsToTitles(QHeaderView& header) {
   int width = 0;
-  for (int section = 0; section < header.count(); ++section)
-    width += std::max(header.sectionSize(section), header.sectionSizeHint(section));
+  for (int section = 0; section < header.count(); ++section) {
+    if (header.sectionSize(section) < header.sectionSizeHint(section))
+      header.resizeSection(section, header.sectionSizeHint(section));
+    width += header.sectionSize(section);
+  }
   return width;
 }
 
@@ -40,12 +43,12 @@ QtFileChooser::QtFileChooser(FileChooserMode mode, QWidget* owner) : QFileDialog
 }
 
 void QtFileChooser::SizeForColumns() {
-  const auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
   const auto* sideBar = findChild<QWidget*>(QStringLiteral("sidebar"));
   if (view == nullptr || view->header() == nullptr) return;
   // The columns, the side bar, and the frames, margins and scroll bar around them.
   const int chrome = sizeHint().width() - view->sizeHint().width() - (sideBar != nullptr ? sideBar->sizeHint().width() : 0);
-  int width = HeaderWidth(*view->header()) + (sideBar != nullptr ? sideBar->sizeHint().width() : 0) + std::max(chrome, 0) +
+  int width = WidenColumnsToTitles(*view->header()) + (sideBar != nullptr ? sideBar->sizeHint().width() : 0) + std::max(chrome, 0) +
               view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
   if (const QScreen* screen = this->screen()) width = std::min(width, screen->availableGeometry().width());
   resize(std::max(width, sizeHint().width()), std::max(height(), sizeHint().height()));

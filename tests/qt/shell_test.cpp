@@ -16,10 +16,16 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <random>
 
 #include "app/zandrel_app.h"
+#include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_picture.h"
@@ -416,6 +422,85 @@ TEST(QtPicture, ChangesAreTheBoundsOfWhatWasWritten) {
   EXPECT_TRUE(picture.TakeChanged().IsEmpty()) << "a fill outside the picture changes nothing";
   picture.Row(33)[4] = 0;
   EXPECT_EQ(picture.TakeChanged(), (CRect{0, 33, 50, 34}));
+}
+
+// Runs action on the top modal widget once one shows (five seconds at most).
+void WhenModalShows(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((modal == nullptr || !modal->isVisible()) && ++*tries < 1000) return;
+    timer->stop();
+    timer->deleteLater();
+    if (modal != nullptr) action(modal);
+  });
+  timer->start(5);
+}
+
+// One chooser serves every choice: titled as the program asks, wide enough for the columns
+// of its detail view, in the folder it is given, and handing back the name it was handed.
+TEST(QtFileChooserTest, OneChooserTitledSizedAndInItsFolder) {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  std::filesystem::create_directories(folder.Path() / "scene");
+  WriteFile(folder / "scene/band.raw", {1, 2, 3});
+  QtWindowSystem windowSystem;
+  InstallWindowSystem(&windowSystem);
+  std::vector<QWidget*> choosers;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const std::string title = "Open band " + std::to_string(k) + " of 7";
+    WhenModalShows([&](QWidget* modal) {
+      auto* chooser = dynamic_cast<QtFileChooser*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      choosers.push_back(chooser);
+      EXPECT_EQ(chooser->windowTitle().toStdString(), title);
+      EXPECT_EQ(QFileInfo(chooser->directory().absolutePath()), QFileInfo(QString::fromStdString(folder / "scene")));
+      const auto* view = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(view, nullptr);
+      EXPECT_TRUE(view->isVisible()) << "the detail view";
+      const QHeaderView* header = view->header();
+      ASSERT_GE(header->count(), 4);
+      for (int section = 0; section < header->count(); ++section) {
+        EXPECT_LE(header->sectionViewportPosition(section) + header->sectionSize(section), header->viewport()->width())
+            << "column " << header->model()->headerData(section, Qt::Horizontal).toString().toStdString();
+        EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section));
+      }
+      chooser->AcceptName("band.raw");
+    });
+    const std::optional<std::string> chosen = windowSystem.RunTitledFileChooser(FileChooserMode::Open, folder / "scene", title);
+    EXPECT_EQ(chosen, std::optional<std::string>(folder / "scene/band.raw"));
+  }
+  ASSERT_EQ(choosers.size(), 3u);
+  EXPECT_EQ(choosers[0], choosers[1]);
+  EXPECT_EQ(choosers[1], choosers[2]);
+  InstallWindowSystem(nullptr);
+}
+
+// File Open titles each of its seven choosers with the band it is for.
+class TitleRecordingWindowSystem : public RecordingWindowSystem {
+ public:
+  std::optional<std::string> RunTitledFileChooser(FileChooserMode, const std::string&, const std::string& title) override {
+    titles.push_back(title);
+    return file;
+  }
+  std::string file;
+  std::vector<std::string> titles;
+};
+
+TEST(QtFileChooserTest, FileOpenTitlesEachChoiceWithItsBand) {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  WriteFile(folder / "band.raw", {1, 2, 3});
+  TitleRecordingWindowSystem windowSystem;
+  windowSystem.file = folder / "band.raw";
+  CZandrelApp app;
+  ASSERT_TRUE(app.InitInstance());
+  app.MainFrame()->OnCmdMsg(ID_FILE_OPEN, CommandAction::Run);
+  std::vector<std::string> expected;
+  for (int k = 1; k <= 7; ++k) expected.push_back("Open band " + std::to_string(k) + " of 7");
+  EXPECT_EQ(windowSystem.titles, expected);
 }
 
 #if ZANDREL_WITH_XKB
