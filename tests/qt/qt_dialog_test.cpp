@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -345,6 +347,14 @@ void ExpectTextsFit(QWidget* dialog, const DialogTemplate& dialogTemplate) {
     RunDialogById(id, result);
     EXPECT_TRUE(checked);
   }
+  // Menus are scaled the same way.
+  QMenu menu;
+  menu.addAction(QStringLiteral("Show Pic no1"));
+  menu.popup(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(menu.devicePixelRatioF(), scale);
+  EXPECT_DOUBLE_EQ(menu.windowHandle() != nullptr ? menu.windowHandle()->devicePixelRatio() : 0.0, scale);
+  menu.hide();
 });
 
 TEST(DialogTexts, FitTheirBoxesAtEveryScale) {
