@@ -42,7 +42,13 @@ void PaintPicture(QPainter& painter, const ClientPicture& picture, const QRect& 
                                     static_cast<int>(colour >> 16 & 0xFF)));
     return;
   }
-  painter.drawImage(target, PictureImage(picture, devicePixelRatio), source);
+  // An image over just that part of the picture's memory, drawn at its place: drawn 1:1 in
+  // device pixels, it takes Qt's plain blit, not its scaled path.
+  const auto* bits = reinterpret_cast<const uchar*>(picture.Row(top) + left);
+  QImage part(bits, shownRight - left, shownBottom - top, static_cast<qsizetype>(picture.Width()) * 4,
+              QImage::Format_RGBX8888);
+  part.setDevicePixelRatio(devicePixelRatio);
+  painter.drawImage(target.topLeft(), part);
 }
 
 ClientPicture ImageToPicture(const QImage& image) {

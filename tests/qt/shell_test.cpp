@@ -362,15 +362,24 @@ TEST(QtCursor, WaitCursorDuringDrawingsButNotOverModalWindows) {
   InstallWindowSystem(nullptr);
 }
 
-// Paints the part rect of the picture into a device of the given size and ratio, as the view does.
-QImage PaintedImage(const ClientPicture& picture, QSize deviceSize, qreal ratio, const QRect& rect) {
-  QImage target(deviceSize, QImage::Format_RGB32);
+// Paints the part rect of the picture into a device of the given size and ratio, as the view does
+// inside its window: at an offset of whole logical pixels, clipped to the part.
+QImage PaintedImage(const ClientPicture& picture, QSize deviceSize, qreal ratio, const QRect& rect, QPoint offset = {}) {
+  QImage target(deviceSize + QSize(static_cast<int>(std::ceil(offset.x() * ratio)), static_cast<int>(std::ceil(offset.y() * ratio))),
+                QImage::Format_RGB32);
   target.fill(Qt::black);
   target.setDevicePixelRatio(ratio);
-  QPainter painter(&target);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  PaintPicture(painter, picture, rect, ratio);
-  return target;
+  {
+    QPainter painter(&target);
+    painter.translate(offset);
+    painter.setClipRect(rect);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    PaintPicture(painter, picture, rect, ratio);
+  }
+  if (offset.isNull()) return target;
+  QImage shifted = target.copy(static_cast<int>(std::ceil(offset.x() * ratio)), static_cast<int>(std::ceil(offset.y() * ratio)),
+                               deviceSize.width(), deviceSize.height());
+  return shifted;
 }
 
 TEST(QtPicture, PartBeyondThePictureShowsTheBackground) {
@@ -398,11 +407,11 @@ TEST(QtPicture, OnePicturePixelToOneDevicePixelAtEveryRatio) {
     EXPECT_TRUE(shown.Pixels() == picture.Pixels()) << "ratio " << ratio;
     // A part: the device pixels it covers come from the picture, the others stay as they were.
     const QRect part(10, 20, 30, 7);
-    const QImage partly = PaintedImage(picture, QSize(163, 117), ratio, part);
+    const QImage partly = PaintedImage(picture, QSize(163, 117), ratio, part, QPoint(3, 31));
     for (int y = 0; y < 117; ++y)
       for (int x = 0; x < 163; ++x) {
-        const bool inside = x >= std::floor(10 * ratio) && x < std::ceil(40 * ratio) && y >= std::floor(20 * ratio) &&
-                            y < std::ceil(27 * ratio);
+        // The device pixels whose centres the part (clipped as the window clips it) covers.
+        const bool inside = x + 0.5 >= 10 * ratio && x + 0.5 < 40 * ratio && y + 0.5 >= 20 * ratio && y + 0.5 < 27 * ratio;
         const QRgb expected = inside ? qRgb(picture.At(x, y) & 0xFF, picture.At(x, y) >> 8 & 0xFF, picture.At(x, y) >> 16)
                                      : qRgb(0, 0, 0);
         ASSERT_EQ(partly.pixel(x, y), expected) << "ratio " << ratio << " at " << x << ", " << y;
