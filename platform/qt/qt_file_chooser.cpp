@@ -44,12 +44,13 @@ QtFileChooser::QtFileChooser(FileChooserMode mode, QWidget* owner) : QFileDialog
 
 void QtFileChooser::SizeForColumns() {
   auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
-  const auto* sideBar = findChild<QWidget*>(QStringLiteral("sidebar"));
   if (view == nullptr || view->header() == nullptr) return;
-  // The columns, the side bar, and the frames, margins and scroll bar around them.
-  const int chrome = sizeHint().width() - view->sizeHint().width() - (sideBar != nullptr ? sideBar->sizeHint().width() : 0);
-  int width = WidenColumnsToTitles(*view->header()) + (sideBar != nullptr ? sideBar->sizeHint().width() : 0) + std::max(chrome, 0) +
-              view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+  const int columns = WidenColumnsToTitles(*view->header());
+  // The chooser at its own size hint shows the view at the view's size hint: the rest of its
+  // width (side bar, frames, margins) stays, and the view widens to hold every column and its
+  // scroll bar.
+  const int besideTheView = std::max(sizeHint().width() - view->sizeHint().width(), 0);
+  int width = besideTheView + columns + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
   if (const QScreen* screen = this->screen()) width = std::min(width, screen->availableGeometry().width());
   resize(std::max(width, sizeHint().width()), std::max(height(), sizeHint().height()));
 }

@@ -9,11 +9,18 @@ namespace zandrel {
 
 static_assert(std::endian::native == std::endian::little, "COLORREF pixels are read as the bytes R, G, B, X");
 
-QImage PictureImage(const ClientPicture& picture, qreal devicePixelRatio) {
-  const auto* bits = reinterpret_cast<const uchar*>(picture.Pixels().data());
+namespace {
+
+QColor Colour(COLORREF colour) {
+  return {static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour >> 16 & 0xFF)};
+}
+
+}  // namespace
+
+QImage PictureImage(const ClientPicture& picture, const CRect& part, qreal devicePixelRatio) {
+  const auto* bits = reinterpret_cast<const uchar*>(picture.Row(part.top) + part.left);
   // The const constructor keeps the picture's memory: the image never writes into it.
-  QImage image(bits, picture.Width(), picture.Height(), static_cast<qsizetype>(picture.Width()) * 4,
-               QImage::Format_RGBX8888);
+  QImage image(bits, part.Width(), part.Height(), static_cast<qsizetype>(picture.Width()) * 4, QImage::Format_RGBX8888);
   image.setDevicePixelRatio(devicePixelRatio);
   return image;
 }
@@ -25,30 +32,19 @@ void PaintPicture(QPainter& painter, const ClientPicture& picture, const QRect& 
   const int top = std::max(static_cast<int>(std::floor(rect.top() * devicePixelRatio)), 0);
   const int right = static_cast<int>(std::ceil((rect.left() + rect.width()) * devicePixelRatio));
   const int bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * devicePixelRatio));
-  if (right > picture.Width() || bottom > picture.Height())
-    painter.fillRect(rect, QColor(static_cast<int>(kBackgroundColour & 0xFF), static_cast<int>(kBackgroundColour >> 8 & 0xFF),
-                                  static_cast<int>(kBackgroundColour >> 16 & 0xFF)));
-  const int shownRight = std::min(right, picture.Width());
-  const int shownBottom = std::min(bottom, picture.Height());
-  if (left >= shownRight || top >= shownBottom) return;
-  const QRectF source(left, top, shownRight - left, shownBottom - top);
-  const QRectF target(source.x() / devicePixelRatio, source.y() / devicePixelRatio,
-                      source.width() / devicePixelRatio, source.height() / devicePixelRatio);
-  if (source.width() == 1 && source.height() == 1) {
-    // Qt draws a one-pixel source as a fill of that pixel's colour, and would take the X byte
+  if (right > picture.Width() || bottom > picture.Height()) painter.fillRect(rect, Colour(kBackgroundColour));
+  const CRect shown{left, top, std::min(right, picture.Width()), std::min(bottom, picture.Height())};
+  if (shown.IsEmpty()) return;
+  const QPointF at(left / devicePixelRatio, top / devicePixelRatio);
+  if (shown.Width() == 1 && shown.Height() == 1) {
+    // Qt draws a one-pixel image as a fill of that pixel's colour, and would take the X byte
     // (0) for its alpha: the pixel is filled here, opaque.
-    const COLORREF colour = picture.At(left, top);
-    painter.fillRect(target, QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-                                    static_cast<int>(colour >> 16 & 0xFF)));
+    painter.fillRect(QRectF(at, QSizeF(1 / devicePixelRatio, 1 / devicePixelRatio)), Colour(picture.At(left, top)));
     return;
   }
-  // An image over just that part of the picture's memory, drawn at its place: drawn 1:1 in
-  // device pixels, it takes Qt's plain blit, not its scaled path.
-  const auto* bits = reinterpret_cast<const uchar*>(picture.Row(top) + left);
-  QImage part(bits, shownRight - left, shownBottom - top, static_cast<qsizetype>(picture.Width()) * 4,
-              QImage::Format_RGBX8888);
-  part.setDevicePixelRatio(devicePixelRatio);
-  painter.drawImage(target.topLeft(), part);
+  // Drawn at its place with the device's own ratio, the image maps 1:1 onto device pixels and
+  // takes Qt's plain blit, not its scaled path.
+  painter.drawImage(at, PictureImage(picture, shown, devicePixelRatio));
 }
 
 ClientPicture ImageToPicture(const QImage& image) {

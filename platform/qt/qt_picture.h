@@ -12,9 +12,9 @@ class QPainter;
 
 namespace zandrel {
 
-// An image over the picture's memory, one picture pixel to one device pixel; valid while the
-// picture keeps its size.
-QImage PictureImage(const ClientPicture& picture, qreal devicePixelRatio);
+// An image over the memory of a part of the picture (inside it), one picture pixel to one
+// device pixel; valid while the picture keeps its size.
+QImage PictureImage(const ClientPicture& picture, const CRect& part, qreal devicePixelRatio);
 // Paints the part of the view inside rect (in the painter's logical coordinates): the picture
 // one picture pixel to one device pixel, and the background where the view reaches past it.
 void PaintPicture(QPainter& painter, const ClientPicture& picture, const QRect& rect, qreal devicePixelRatio);
