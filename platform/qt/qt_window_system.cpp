@@ -33,6 +33,15 @@ QMessageBox::Icon BoxIcon(unsigned style) {
 
 }  // namespace
 
+QtWindowSystem::QtWindowSystem() = default;
+
+QtWindowSystem::~QtWindowSystem() {
+  // Those made while there was no main window have no owner to delete them.
+  for (QWidget* kept : {static_cast<QWidget*>(openChooser_.data()), static_cast<QWidget*>(saveChooser_.data()),
+                        static_cast<QWidget*>(printDialog_.data())})
+    if (kept != nullptr && kept->parentWidget() == nullptr) delete kept;
+}
+
 void QtWindowSystem::SetMainWindow(QtMainWindow* mainWindow) { mainWindow_ = mainWindow; }
 
 bool QtWindowSystem::Logging() const { return replay_ != nullptr && replay_->Logging(); }
@@ -134,9 +143,14 @@ unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoin
 
 bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
   ShowDrawing();
-  QPrinter printer;
+  // One printer and one dialog for the whole run: the dialog keeps the last choice, and is not
+  // built again for each print.
+  if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>();
+  if (printDialog_.isNull()) printDialog_ = new QPrintDialog(printer_.get(), Owner());
+  QPrinter& printer = *printer_;
+  QPrintDialog& dialog = *printDialog_;
   printer.setDocName(QString::fromStdString(documentTitle));
-  QPrintDialog dialog(&printer, Owner());
+  if (replay_ != nullptr) replay_->Reopening(dialog);
   {
     const ModalCursor arrow(*this);
     const bool accepted = dialog.exec() == QDialog::Accepted;

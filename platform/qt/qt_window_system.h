@@ -3,11 +3,14 @@
 // backend does and lets the replay answer what opens.
 #pragma once
 #include <QPointer>
+#include <memory>
 
 #include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/window_system.h"
 
+class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 namespace zandrel {
@@ -17,6 +20,11 @@ class QtModalAnswers;
 
 class QtWindowSystem : public WindowSystem {
  public:
+  QtWindowSystem();
+  ~QtWindowSystem() override;
+  QtWindowSystem(const QtWindowSystem&) = delete;
+  QtWindowSystem& operator=(const QtWindowSystem&) = delete;
+
   // The owner of the modal windows that belong to the main window; none before it exists.
   void SetMainWindow(QtMainWindow* mainWindow);
   void SetReplay(QtModalAnswers* replay) { replay_ = replay; }
@@ -57,6 +65,8 @@ class QtWindowSystem : public WindowSystem {
   // with it.
   QPointer<QtFileChooser> openChooser_;
   QPointer<QtFileChooser> saveChooser_;
+  std::unique_ptr<QPrinter> printer_;  // outlives its dialog
+  QPointer<QPrintDialog> printDialog_;
   QtMessageBoxes boxes_;
   QtModalAnswers* replay_ = nullptr;
   SystemCursor cursor_ = SystemCursor::Arrow;

@@ -1,6 +1,6 @@
 // A long replay in the window keeps its memory flat. Each block opens the modal windows that a
 // session opens most (seven file choosers, a message box, a dialog that refuses a value and
-// its warning) and shows pictures and plots; the program's resident memory is sampled from
+// its warning, the print dialog) and shows pictures and plots; the program's resident memory is sampled from
 // /proc while it runs. Memory that grew with every chooser or message box (their icons' pixmaps
 // kept by Qt's pixmap cache, a chooser's model built anew) shows as steady growth here.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ constexpr auto kSampleInterval = std::chrono::milliseconds(20);
 std::string Block() {
   std::string block = "file scene/band1.raw\n";
   for (int k = 2; k <= 7; ++k) block += "file band" + std::to_string(k) + ".raw\n";
-  block += "key Ctrl+O\ncommand \"OIF > OIF without band 6\"\nn x\nn 2\nband 2\ncommand 32826\n";
+  block += "key Ctrl+O\ncommand \"OIF > OIF without band 6\"\nn x\nn 2\nband 2\ncommand 32826\nfile cancel\nkey Ctrl+P\n";
   for (int k = 0; k < 7; ++k) block += "command " + std::to_string(32773 + k) + "\ncommand 32780\n";
   return block;
 }
