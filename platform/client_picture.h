@@ -28,20 +28,42 @@ class ClientPicture {
   }
   COLORREF At(int x, int y) const { return pixels_[Index(x, y)]; }
   // Callers must clip: (x, y) lies inside the picture.
-  void Put(int x, int y, COLORREF colour) { pixels_[Index(x, y)] = colour; }
-  COLORREF* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  void Put(int x, int y, COLORREF colour) {
+    pixels_[Index(x, y)] = colour;
+    NoteChanged({x, y, x + 1, y + 1});
+  }
+  // A row to write into: the whole row counts as changed.
+  COLORREF* Row(int y) {
+    NoteChanged({0, y, width_, y + 1});
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const COLORREF* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   const std::vector<COLORREF>& Pixels() const { return pixels_; }
 
   // Fills the part of rect that lies inside the picture.
   void Fill(const CRect& rect, COLORREF colour);
 
+  // The bounding rectangle of what was written since the last call (empty when nothing was), so
+  // that the window shows only what changed.
+  CRect TakeChanged();
+
  private:
+  void NoteChanged(const CRect& rect) {
+    if (changed_.IsEmpty()) {
+      changed_ = rect;
+      return;
+    }
+    if (rect.left < changed_.left) changed_.left = rect.left;
+    if (rect.top < changed_.top) changed_.top = rect.top;
+    if (rect.right > changed_.right) changed_.right = rect.right;
+    if (rect.bottom > changed_.bottom) changed_.bottom = rect.bottom;
+  }
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
 
   int width_ = 0;
   int height_ = 0;
   std::vector<COLORREF> pixels_;
+  CRect changed_;
 };
 
 }  // namespace zandrel

@@ -10,7 +10,7 @@ CFileDialog::CFileDialog(FileChooserMode mode) : mode_(mode) {
 }
 
 int CFileDialog::DoModal() {
-  const std::optional<std::string> chosen = TheWindowSystem().RunFileChooser(mode_, folder_);
+  const std::optional<std::string> chosen = TheWindowSystem().RunTitledFileChooser(mode_, folder_, title_);
   if (!chosen) return IDCANCEL;
   std::filesystem::path path(*chosen);
   if (path.is_relative()) path = std::filesystem::path(folder_) / path;

@@ -13,6 +13,8 @@ class CFileDialog {
   explicit CFileDialog(FileChooserMode mode);
 
   int DoModal();  // IDOK or IDCANCEL
+  // The title of the choices that follow; empty for the chooser's own.
+  void SetTitle(std::string title) { title_ = std::move(title); }
   // The full path of the chosen file, and its name without the folder.
   const std::string& GetPathName() const { return path_; }
   std::string GetFileName() const;
@@ -22,6 +24,7 @@ class CFileDialog {
   FileChooserMode mode_;
   std::string folder_;
   std::string path_;
+  std::string title_;
 };
 
 }  // namespace zandrel

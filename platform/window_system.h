@@ -43,6 +43,13 @@ class WindowSystem {
   // Runs a modal file chooser that starts in folder; gives the full path of the chosen
   // file, or nothing when the user cancels.
   virtual std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) = 0;
+  // The same chooser with a title of its own, such as the band it is for; where a window system
+  // shows no titles, the title is left out.
+  virtual std::optional<std::string> RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
+                                                          const std::string& title) {
+    (void)title;
+    return RunFileChooser(mode, folder);
+  }
   // Runs a dialog modally until it ends; gives IDOK or IDCANCEL.
   virtual int RunDialog(CDialog& dialog) = 0;
   // Tells the user that a dialog refused its values; the dialog stays open.

@@ -44,6 +44,7 @@ std::FILE* OpenBandFile(const std::string& path, std::string& reason) {
 void CZandrelDoc::LoadBands() {
   CFileDialog dialog(FileChooserMode::Open);
   for (int k = 1; k <= kBandCount; ++k) {
+    dialog.SetTitle("Open band " + std::to_string(k) + " of " + std::to_string(kBandCount));
     if (dialog.DoModal() == IDOK) {
       m_fileName = dialog.GetFileName();
       std::string reason;

@@ -18,7 +18,8 @@ constexpr QSize kStartClientSize{1004, 804};
 int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const WindowRunOptions& options) {
   QtSessionDriver driver(window, windowSystem);
   if (!driver.Prepare(kStartClientSize)) {
-    std::cerr << "zandrel: the window did not take its client area of 1004 x 804\n";
+    std::cerr << "zandrel: the window did not take its client area of " << kStartClientSize.width() << " x "
+              << kStartClientSize.height() << "\n";
     return 2;
   }
   try {
@@ -33,8 +34,8 @@ int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const WindowR
 }  // namespace
 
 int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& options) {
-  // One client pixel is one screen pixel: the pictures are drawn pixel by pixel.
-  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt scales the widgets for the screen as it does for any program; the view keeps its client
+  // area in device pixels, one client pixel to one screen pixel.
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QtWindowSystem windowSystem;

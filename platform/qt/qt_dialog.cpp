@@ -57,6 +57,31 @@ class DialogUnits {
   int charHeight_ = 0;
 };
 
+// A static text's box on one line, wide enough for its text: where the text is wider than its
+// box in this font, the box grows into the free space of its row, to the right first and then
+// to the left, without reaching another control or the dialog's edge. The text is never
+// wrapped, so nothing of it is hidden below its first line.
+QRect FittedStaticRect(const DialogTemplate& dialogTemplate, const DialogControlTemplate& control, const QRect& box,
+                       const DialogUnits& units, const QFontMetrics& metrics) {
+  // The width a label needs for its text; one pixel more keeps a rounded advance inside.
+  const int needed = metrics.horizontalAdvance(QString::fromStdString(control.text)) + 1;
+  if (needed <= box.width()) return box;
+  int leftLimit = 0;
+  int rightLimit = units.X(dialogTemplate.cx);
+  for (const DialogControlTemplate& other : dialogTemplate.controls) {
+    if (&other == &control) continue;
+    const QRect rect = units.Rect(other);
+    const bool sameRow = rect.top() < box.bottom() + 1 && box.top() < rect.bottom() + 1;
+    if (!sameRow || rect.contains(box)) continue;  // a group box around the text is no neighbour
+    if (rect.left() >= box.right() + 1) rightLimit = std::min(rightLimit, rect.left());
+    if (rect.right() + 1 <= box.left()) leftLimit = std::max(leftLimit, rect.right() + 1);
+  }
+  QRect fitted = box;
+  fitted.setRight(std::min(box.left() + needed, rightLimit) - 1);
+  if (fitted.width() < needed) fitted.setLeft(std::max(fitted.right() + 1 - needed, leftLimit));
+  return fitted;
+}
+
 class QtDialogWindow;
 
 // The dialogs made by RunQtDialog that are open now, innermost last.
@@ -128,6 +153,7 @@ class QtDialogWindow : public QDialog, public DialogControls {
     if (!opened_) {
       opened_ = true;
       dialog_.Open(*this);
+      FocusFirstEditBox();
     }
     QDialog::showEvent(event);
   }
@@ -152,9 +178,10 @@ class QtDialogWindow : public QDialog, public DialogControls {
       case ControlKind::Static: {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        widget = label;
-        break;
+        label->setWordWrap(false);
+        label->setGeometry(FittedStaticRect(dialogTemplate, control, units.Rect(control), units, QFontMetrics(font())));
+        if (control.id >= 0) controls_[control.id] = label;
+        return;
       }
       case ControlKind::Edit:
         widget = new QLineEdit(this);
@@ -174,6 +201,20 @@ class QtDialogWindow : public QDialog, public DialogControls {
     }
     widget->setGeometry(units.Rect(control));
     if (control.id >= 0) controls_[control.id] = widget;
+  }
+
+  // A dialog that asks for a value opens with the focus in its first edit box and the box's
+  // text selected, so that what the user types at once replaces it and Enter takes it. The tab
+  // order stays that of the template.
+  void FocusFirstEditBox() {
+    for (const DialogControlTemplate& control : dialog_.Template().controls) {
+      if (control.kind != ControlKind::Edit) continue;
+      if (auto* edit = qobject_cast<QLineEdit*>(Control(control.id))) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+      }
+      return;
+    }
   }
 
   void FinishIfEnded() {
@@ -202,10 +243,21 @@ int RunQtDialog(CDialog& dialog, QWidget* owner) {
   return dialog.Result();
 }
 
-void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId) {
+void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId, QMessageBox* box) {
   QtDialogWindow* window = OpenWindowOf(dialog);
   const QString caption = AfxGetApp() != nullptr ? QString::fromStdString(AfxGetApp()->Title()) : QString();
-  QMessageBox::warning(window, caption, QString::fromStdString(message));
+  if (box != nullptr) {
+    box->setWindowTitle(caption);
+    box->setText(QString::fromStdString(message));
+    // Over the dialog while it shows, so that closing it goes back to the dialog; then back to
+    // its keeper, since the dialog ends before the box does.
+    QWidget* keeper = box->parentWidget();
+    if (window != nullptr) box->setParent(window, box->windowFlags());
+    box->exec();
+    box->setParent(keeper, box->windowFlags());
+  } else {
+    QMessageBox::warning(window, caption, QString::fromStdString(message));
+  }
   if (window == nullptr) return;
   QWidget* control = window->Control(controlId);
   if (control == nullptr) return;

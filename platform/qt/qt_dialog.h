@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace zandrel {
@@ -11,9 +12,9 @@ struct DialogAnswer;
 
 // Runs the dialog as a real modal dialog owned by owner; gives IDOK or IDCANCEL.
 int RunQtDialog(CDialog& dialog, QWidget* owner);
-// Tells the user that the dialog refused a value: a message box, then the focus goes to the
-// control with its text selected.
-void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId);
+// Tells the user that the dialog refused a value: a message box (box when one is given, kept by
+// the caller for later refusals), then the focus goes to the control with its text selected.
+void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int controlId, QMessageBox* box = nullptr);
 // The template id of an open dialog made by RunQtDialog, or 0 for any other widget.
 int QtDialogTemplateId(QWidget* widget);
 // The widget of a control of an open dialog made by RunQtDialog, or nullptr.

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "platform/qt/qt_accelerator_keys.h"
+#include "platform/qt/qt_lock_indicators.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/resources.h"
@@ -74,6 +75,7 @@ void QtMainWindow::BuildToolBar() {
 void QtMainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
+  std::vector<QLabel*> locks;
   for (unsigned pane : app_.MainFrame()->Indicators()) {
     if (pane == ID_SEPARATOR) {
       messagePane_ = new QLabel(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE)), bar);
@@ -81,12 +83,13 @@ void QtMainWindow::BuildStatusBar() {
       messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       bar->addWidget(messagePane_, 1);
     } else {
-      // Qt does not tell the lock states: the indicators show their texts.
       auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
       indicator->setObjectName(QString::number(pane));
       bar->addPermanentWidget(indicator);
+      locks.push_back(indicator);
     }
   }
+  if (locks.size() == 3) lockIndicators_ = new QtLockIndicators({locks[0], locks[1], locks[2]}, this);
 }
 
 void QtMainWindow::BuildAccelerators() {
@@ -117,7 +120,7 @@ void QtMainWindow::RunCommand(unsigned command) {
 
 void QtMainWindow::FinishHandler() {
   if (CView* view = app_.View()) view->RepaintInvalidated();
-  viewWidget_->update();
+  viewWidget_->ShowChanges();
   UpdateTitle();
   if (app_.ExitRequested()) close();
 }
@@ -136,10 +139,13 @@ void QtMainWindow::UpdateTitle() {
 }
 
 void QtMainWindow::SetInitialClientSize(QSize size) {
-  resize(size);
+  const qreal ratio = viewWidget_->devicePixelRatioF();
+  const QSize logical(LogicalPixelsFor(size.width(), ratio).value_or(qRound(size.width() / ratio)),
+                      LogicalPixelsFor(size.height(), ratio).value_or(qRound(size.height() / ratio)));
+  resize(logical);
   layout()->activate();
   const QSize chrome = this->size() - viewWidget_->size();
-  resize(size + chrome);
+  resize(logical + chrome);
   layout()->activate();
 }
 

@@ -12,6 +12,7 @@ class QToolBar;
 
 namespace zandrel {
 
+class QtLockIndicators;
 class QtViewWidget;
 
 class QtMainWindow : public QMainWindow {
@@ -23,6 +24,8 @@ class QtMainWindow : public QMainWindow {
   QtViewWidget* ViewWidget() const { return viewWidget_; }
   QLabel* MessagePane() const { return messagePane_; }
   QToolBar* ToolBar() const { return toolBar_; }
+  // The CAP, NUM and SCRL panes' link to the keyboard's lock states.
+  QtLockIndicators* LockIndicators() const { return lockIndicators_; }
   // The menu-bar action of a command, with the popups on the way to it; empty when the menu
   // bar has none.
   std::vector<QAction*> MenuPath(unsigned command) const;
@@ -40,7 +43,8 @@ class QtMainWindow : public QMainWindow {
   QtMenuBehaviour MenuBehaviour();
   // Whether a command's handler exists on the routing path: the enabling of menu items.
   bool CommandEnabled(unsigned command) const;
-  // Sizes the window so that the view's client area becomes size, before it is shown.
+  // Sizes the window so that the view's client area becomes size (in device pixels), before it
+  // is shown.
   void SetInitialClientSize(QSize size);
   // While a replay runs, Exit and closing the window wait for its end.
   void SetCloseDeferred(bool deferred);
@@ -61,6 +65,7 @@ class QtMainWindow : public QMainWindow {
   QtViewWidget* viewWidget_ = nullptr;
   QLabel* messagePane_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  QtLockIndicators* lockIndicators_ = nullptr;
   std::vector<QAction*> accelerators_;
   unsigned acceleratorHits_ = 0;
   bool closeDeferred_ = false;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_menus.h"
 
 namespace zandrel {
@@ -89,6 +90,11 @@ std::optional<SessionError> QtModalAnswers::TakeError() {
   std::optional<SessionError> error = std::move(error_);
   error_.reset();
   return error;
+}
+
+void QtModalAnswers::Reopening(QWidget& widget) {
+  widget.setProperty(kAnswered, false);
+  widget.setProperty(kProgramBox, false);
 }
 
 void QtModalAnswers::ProgramBoxOpening(QMessageBox& box) { box.setProperty(kProgramBox, true); }
@@ -173,24 +179,9 @@ void QtModalAnswers::AnswerFileChooser(QFileDialog& chooser) {
     chooser.reject();
     return;
   }
-  // A relative path is taken in the chooser's folder, as the file name box does.
-  const QString path = LocalPath(*file->path);
-  if (auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-    edit->setText(path);
-  } else {
-    chooser.selectFile(path);
-  }
-  // The Open or Save button, as Enter in the file name box presses it.
-  auto* buttons = chooser.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-  QPushButton* accept = buttons != nullptr ? buttons->button(chooser.acceptMode() == QFileDialog::AcceptOpen
-                                                                 ? QDialogButtonBox::Open
-                                                                 : QDialogButtonBox::Save)
-                                           : nullptr;
-  if (accept != nullptr && accept->isEnabled()) {
-    accept->click();
-  } else {
-    static_cast<QDialog&>(chooser).accept();
-  }
+  // The path is handed over as one name: typed into the name box, quotes would split it into
+  // a list of names, and a folder's name would open that folder.
+  if (auto* ours = dynamic_cast<QtFileChooser*>(&chooser)) ours->AcceptName(*file->path);
   if (chooser.isVisible()) {
     Fail(answer->line, what + " did not take " + *file->path);
     chooser.reject();

@@ -40,6 +40,8 @@ class QtModalAnswers : public QObject {
   // The line of the last file answer given to the print dialog.
   int PrintAnswerLine() const { return printAnswerLine_; }
 
+  // A window kept between uses opens again: it takes a new answer.
+  void Reopening(QWidget& widget);
   // The program's own message box is about to open: the window system has printed it; it is
   // closed with its only button.
   void ProgramBoxOpening(QMessageBox& box);

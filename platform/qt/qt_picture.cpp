@@ -1,32 +1,50 @@
 #include "platform/qt/qt_picture.h"
 
+#include <QPainter>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace zandrel {
+
+static_assert(std::endian::native == std::endian::little, "COLORREF pixels are read as the bytes R, G, B, X");
+
 namespace {
 
-// 0x00BBGGRR to RGB32's 0xFFRRGGBB.
-QRgb ToRgb(COLORREF colour) {
-  return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-              static_cast<int>((colour >> 16) & 0xFF));
+QColor Colour(COLORREF colour) {
+  return {static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour >> 16 & 0xFF)};
 }
 
 }  // namespace
 
-QImage PicturePart(const ClientPicture& picture, const QRect& rect) {
-  QImage image(rect.size(), QImage::Format_RGB32);
-  if (image.isNull()) return image;
-  image.fill(ToRgb(kBackgroundColour));
-  const int left = std::max(rect.left(), 0);
-  const int right = std::min(rect.left() + rect.width(), picture.Width());
-  const int top = std::max(rect.top(), 0);
-  const int bottom = std::min(rect.top() + rect.height(), picture.Height());
-  for (int y = top; y < bottom; ++y) {
-    const COLORREF* source = picture.Row(y);
-    QRgb* target = reinterpret_cast<QRgb*>(image.scanLine(y - rect.top()));
-    for (int x = left; x < right; ++x) target[x - rect.left()] = ToRgb(source[x]);
-  }
+QImage PictureImage(const ClientPicture& picture, const CRect& part, qreal devicePixelRatio) {
+  const auto* bits = reinterpret_cast<const uchar*>(picture.Row(part.top) + part.left);
+  // The const constructor keeps the picture's memory: the image never writes into it.
+  QImage image(bits, part.Width(), part.Height(), static_cast<qsizetype>(picture.Width()) * 4, QImage::Format_RGBX8888);
+  image.setDevicePixelRatio(devicePixelRatio);
   return image;
+}
+
+void PaintPicture(QPainter& painter, const ClientPicture& picture, const QRect& rect, qreal devicePixelRatio) {
+  if (rect.isEmpty()) return;
+  // The device pixels that the logical rectangle touches.
+  const int left = std::max(static_cast<int>(std::floor(rect.left() * devicePixelRatio)), 0);
+  const int top = std::max(static_cast<int>(std::floor(rect.top() * devicePixelRatio)), 0);
+  const int right = static_cast<int>(std::ceil((rect.left() + rect.width()) * devicePixelRatio));
+  const int bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * devicePixelRatio));
+  if (right > picture.Width() || bottom > picture.Height()) painter.fillRect(rect, Colour(kBackgroundColour));
+  const CRect shown{left, top, std::min(right, picture.Width()), std::min(bottom, picture.Height())};
+  if (shown.IsEmpty()) return;
+  const QPointF at(left / devicePixelRatio, top / devicePixelRatio);
+  if (shown.Width() == 1 && shown.Height() == 1) {
+    // Qt draws a one-pixel image as a fill of that pixel's colour, and would take the X byte
+    // (0) for its alpha: the pixel is filled here, opaque.
+    painter.fillRect(QRectF(at, QSizeF(1 / devicePixelRatio, 1 / devicePixelRatio)), Colour(picture.At(left, top)));
+    return;
+  }
+  // Drawn at its place with the device's own ratio, the image maps 1:1 onto device pixels and
+  // takes Qt's plain blit, not its scaled path.
+  painter.drawImage(at, PictureImage(picture, shown, devicePixelRatio));
 }
 
 ClientPicture ImageToPicture(const QImage& image) {

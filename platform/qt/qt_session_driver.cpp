@@ -61,6 +61,13 @@ void QtSessionDriver::ThrowRecordedError() {
   if (std::optional<SessionError> error = modal_.TakeError()) throw *error;
 }
 
+void QtSessionDriver::FinishEvent() {
+  // Between two inputs the window catches up, as it does between a user's inputs: it paints
+  // what the handler drew and takes what the window system sent.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  ThrowRecordedError();
+}
+
 bool QtSessionDriver::Prepare(QSize clientSize) {
   WaitUntil([this] { return window_.windowHandle() != nullptr && window_.windowHandle()->isExposed(); },
             kWindowSystemMilliseconds);
@@ -69,7 +76,13 @@ bool QtSessionDriver::Prepare(QSize clientSize) {
 
 bool QtSessionDriver::SetClientSize(QSize size) {
   QtViewWidget* view = window_.ViewWidget();
-  if (view->size() == size) {
+  // The view's logical size whose device pixels are the client size asked for.
+  const qreal ratio = view->devicePixelRatioF();
+  const std::optional<int> width = LogicalPixelsFor(size.width(), ratio);
+  const std::optional<int> height = LogicalPixelsFor(size.height(), ratio);
+  if (!width || !height) return false;
+  const QSize logical(*width, *height);
+  if (view->size() == logical) {
     // No resize to wait for; the platform repaints the whole client area all the same.
     view->View().ResizeClient(size.width(), size.height());
     view->update();
@@ -77,10 +90,10 @@ bool QtSessionDriver::SetClientSize(QSize size) {
   }
   // The bars around the view keep their heights, so one correction at most is needed.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    window_.resize(size + (window_.size() - view->size()));
-    if (WaitUntil([&] { return view->size() == size; }, kWindowSystemMilliseconds)) {
+    window_.resize(logical + (window_.size() - view->size()));
+    if (WaitUntil([&] { return view->size() == logical; }, kWindowSystemMilliseconds)) {
       QCoreApplication::processEvents();
-      if (view->size() == size) return true;
+      if (view->size() == logical) return true;
     }
   }
   return false;
@@ -90,14 +103,15 @@ void QtSessionDriver::Resize(int width, int height) {
   if (!SetClientSize({width, height}))
     throw SessionError(answers_.CurrentLine(), "the window did not take a client area of " + std::to_string(width) +
                                                    " x " + std::to_string(height));
-  ThrowRecordedError();
+  FinishEvent();
 }
 
 void QtSessionDriver::Expose(const CRect& rect) {
   CView& view = window_.ViewWidget()->View();
   view.Repaint(rect);
   view.RepaintInvalidated();
-  window_.ViewWidget()->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+  window_.ViewWidget()->ShowChanges();
+  FinishEvent();
 }
 
 void QtSessionDriver::Command(unsigned id) {
@@ -118,7 +132,7 @@ void QtSessionDriver::Command(unsigned id) {
       window_.RunCommand(id);
     }
   }
-  ThrowRecordedError();
+  FinishEvent();
 }
 
 void QtSessionDriver::Key(const std::string& key, unsigned command) {
@@ -137,14 +151,16 @@ void QtSessionDriver::Key(const std::string& key, unsigned command) {
   }
   QKeyEvent release(QEvent::KeyRelease, chord->key, chord->modifiers);
   QCoreApplication::sendEvent(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window_, &release);
-  ThrowRecordedError();
+  FinishEvent();
   if (window_.AcceleratorHits() == hits)
     throw SessionError(answers_.CurrentLine(), "the key " + key + " did not reach the window's accelerators");
 }
 
 void QtSessionDriver::SendMouse(CPoint client, Qt::MouseButton button) {
   QtViewWidget* view = window_.ViewWidget();
-  const QPointF local(client.x, client.y);
+  // The device pixel's corner, as the window system reports a pointer there.
+  const qreal ratio = view->devicePixelRatioF();
+  const QPointF local(client.x / ratio, client.y / ratio);
   const QPointF global = view->mapToGlobal(local);
   QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
   QCoreApplication::sendEvent(view, &press);
@@ -159,12 +175,12 @@ void QtSessionDriver::Popup(CPoint client, unsigned command) {
     modal_.ClearPopupChoice();
     modal_.Fail(answers_.CurrentLine(), "the popup menu did not open");
   }
-  ThrowRecordedError();
+  FinishEvent();
 }
 
 void QtSessionDriver::Click(CPoint client) {
   SendMouse(client, Qt::LeftButton);
-  ThrowRecordedError();
+  FinishEvent();
 }
 
 void QtSessionDriver::DropFiles(const FileDrop& drop) {

@@ -40,6 +40,8 @@ class QtSessionDriver : public SessionDriver {
  private:
   // Throws what went wrong while the event was carried out.
   void ThrowRecordedError();
+  // Ends an event: the window catches up, then what went wrong is thrown.
+  void FinishEvent();
   void SendMouse(CPoint client, Qt::MouseButton button);
 
   QtMainWindow& window_;

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_picture.h"
@@ -19,6 +20,9 @@ namespace {
 
 // The mouse-message flags: the buttons still held and the Shift and Ctrl keys.
 enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
+
+// The client area at start-up, in device pixels.
+constexpr QSize kStartClientSize{1004, 804};
 
 unsigned MouseFlags(const QMouseEvent& event) {
   unsigned flags = 0;
@@ -32,6 +36,23 @@ unsigned MouseFlags(const QMouseEvent& event) {
 
 }  // namespace
 
+int DevicePixels(int logical, qreal devicePixelRatio) { return qRound(logical * devicePixelRatio); }
+
+std::optional<int> LogicalPixelsFor(int device, qreal devicePixelRatio) {
+  const int nearest = qRound(device / devicePixelRatio);
+  for (int logical : {nearest, nearest - 1, nearest + 1})
+    if (logical >= 0 && DevicePixels(logical, devicePixelRatio) == device) return logical;
+  return std::nullopt;
+}
+
+CPoint DevicePoint(QPointF logical, qreal devicePixelRatio) {
+  // Positions come as device pixels divided by the ratio; the small allowance keeps a
+  // division's rounding from moving them into the pixel before.
+  constexpr double kAllowance = 1e-6;
+  return {static_cast<int>(std::floor(logical.x() * devicePixelRatio + kAllowance)),
+          static_cast<int>(std::floor(logical.y() * devicePixelRatio + kAllowance))};
+}
+
 QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view_(view) {
   // Every pixel comes from the picture: nothing needs erasing first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,30 +63,67 @@ QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view
   setAcceptDrops(true);
 }
 
+QSize QtViewWidget::sizeHint() const {
+  const qreal ratio = devicePixelRatioF();
+  return {qRound(kStartClientSize.width() / ratio), qRound(kStartClientSize.height() / ratio)};
+}
+
+QSize QtViewWidget::ClientSize(QSize logical) const {
+  const qreal ratio = devicePixelRatioF();
+  return {std::min(DevicePixels(logical.width(), ratio), ClientPicture::kMaxSide),
+          std::min(DevicePixels(logical.height(), ratio), ClientPicture::kMaxSide)};
+}
+
+void QtViewWidget::ShowChanges() {
+  const CRect changed = view_.Picture().TakeChanged();
+  if (changed.IsEmpty()) return;
+  // The logical rectangle that holds the changed device pixels.
+  const qreal ratio = devicePixelRatioF();
+  const int left = static_cast<int>(std::floor(changed.left / ratio));
+  const int top = static_cast<int>(std::floor(changed.top / ratio));
+  const int right = static_cast<int>(std::ceil(changed.right / ratio));
+  const int bottom = static_cast<int>(std::ceil(changed.bottom / ratio));
+  update(QRect(left, top, right - left, bottom - top));
+}
+
+bool QtViewWidget::event(QEvent* event) {
+  // Moved to a screen of another scale: the same view has another client area.
+  if (event->type() == QEvent::ScreenChangeInternal) SyncClientSize(false);
+  return QWidget::event(event);
+}
+
 void QtViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& rect : event->region()) painter.drawImage(rect.topLeft(), PicturePart(view_.Picture(), rect));
+  const qreal ratio = devicePixelRatioF();
+  for (const QRect& rect : event->region()) PaintPicture(painter, view_.Picture(), rect, ratio);
 }
 
 void QtViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  SyncClientSize(true);
+}
+
+void QtViewWidget::SyncClientSize(bool evenIfSame) {
   // A window bigger than the picture can be shows the background beyond it.
-  const int clientWidth = std::min(width(), ClientPicture::kMaxSide);
-  const int clientHeight = std::min(height(), ClientPicture::kMaxSide);
-  view_.ResizeClient(clientWidth, clientHeight);
-  if (SessionRecording* recording = TheSessionRecording()) recording->ClientResized(clientWidth, clientHeight);
+  const QSize client = ClientSize(size());
+  const ClientPicture& picture = view_.Picture();
+  if (!evenIfSame && picture.Width() == client.width() && picture.Height() == client.height()) return;
+  view_.ResizeClient(client.width(), client.height());
+  if (SessionRecording* recording = TheSessionRecording()) recording->ClientResized(client.width(), client.height());
+  view_.Picture().TakeChanged();
   update();
 }
 
 void QtViewWidget::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
+  const CPoint point = DevicePoint(event->position(), devicePixelRatioF());
   if (event->button() == Qt::LeftButton) {
-    const RecordedEvent recorded = RecordedEvent::Click({point.x(), point.y()});
-    view_.OnLButtonUp(MouseFlags(*event), {point.x(), point.y()});
+    const RecordedEvent recorded = RecordedEvent::Click(point);
+    view_.OnLButtonUp(MouseFlags(*event), point);
   } else if (event->button() == Qt::RightButton) {
-    const RecordedEvent recorded = RecordedEvent::Popup({point.x(), point.y()});
-    const QPoint screen = mapToGlobal(point);
+    const RecordedEvent recorded = RecordedEvent::Popup(point);
+    // The popup opens where the pointer is, in the screen coordinates Qt places menus in.
+    const QPoint screen = mapToGlobal(event->position().toPoint());
     view_.OnContextMenu({screen.x(), screen.y()});
   } else {
     QWidget::mouseReleaseEvent(event);

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -33,9 +31,16 @@ QMessageBox::Icon BoxIcon(unsigned style) {
   }
 }
 
-QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 }  // namespace
+
+QtWindowSystem::QtWindowSystem() = default;
+
+QtWindowSystem::~QtWindowSystem() {
+  // Those made while there was no main window have no owner to delete them.
+  for (QWidget* kept : {static_cast<QWidget*>(openChooser_.data()), static_cast<QWidget*>(saveChooser_.data()),
+                        static_cast<QWidget*>(printDialog_.data())})
+    if (kept != nullptr && kept->parentWidget() == nullptr) delete kept;
+}
 
 void QtWindowSystem::SetMainWindow(QtMainWindow* mainWindow) { mainWindow_ = mainWindow; }
 
@@ -44,7 +49,7 @@ bool QtWindowSystem::Logging() const { return replay_ != nullptr && replay_->Log
 QWidget* QtWindowSystem::Owner() const { return mainWindow_.data(); }
 
 void QtWindowSystem::ShowDrawing() const {
-  if (!mainWindow_.isNull()) mainWindow_->ViewWidget()->update();
+  if (!mainWindow_.isNull()) mainWindow_->ViewWidget()->ShowChanges();
 }
 
 QtWindowSystem::ModalCursor::ModalCursor(QtWindowSystem& windowSystem) : windowSystem_(windowSystem) {
@@ -70,18 +75,17 @@ void QtWindowSystem::ApplyCursor() {
 }
 
 std::optional<std::string> QtWindowSystem::RunFileChooser(FileChooserMode mode, const std::string& folder) {
+  return RunTitledFileChooser(mode, folder, std::string());
+}
+
+std::optional<std::string> QtWindowSystem::RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
+                                                                const std::string& title) {
   ShowDrawing();
   const ModalCursor arrow(*this);
-  const bool open = mode == FileChooserMode::Open;
-  QFileDialog chooser(Owner(), open ? QStringLiteral("Open") : QStringLiteral("Save As"), LocalPath(folder));
-  // Qt's own chooser looks and behaves the same on every desktop, and a replay can type into it.
-  chooser.setOption(QFileDialog::DontUseNativeDialog);
-  chooser.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  // Any name is taken; a file that cannot be read is the loader's to report.
-  chooser.setFileMode(QFileDialog::AnyFile);
-  std::optional<std::string> chosen;
-  if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-    chosen = QFile::encodeName(QFileInfo(chooser.selectedFiles().front()).absoluteFilePath()).toStdString();
+  QPointer<QtFileChooser>& chooser = mode == FileChooserMode::Open ? openChooser_ : saveChooser_;
+  if (chooser.isNull()) chooser = new QtFileChooser(mode, Owner());
+  if (replay_ != nullptr) replay_->Reopening(*chooser);
+  const std::optional<std::string> chosen = chooser->Choose(folder, title);
   if (SessionRecording* recording = TheSessionRecording()) recording->FileChosen(chosen);
   return chosen;
 }
@@ -98,17 +102,22 @@ void QtWindowSystem::ReportValidationFailure(CDialog& dialog, const std::string&
   if (Logging()) session_log::Refused(dialog.Template().id, message);
   if (SessionRecording* recording = TheSessionRecording()) recording->DialogRefused(dialog);
   if (replay_ != nullptr) replay_->ValidationBoxOpening();
-  ShowQtValidationFailure(dialog, message, controlId);
+  QMessageBox& box = boxes_.Box(QMessageBox::Warning, Owner());
+  if (replay_ != nullptr) replay_->Reopening(box);
+  ShowQtValidationFailure(dialog, message, controlId, &box);
   if (replay_ != nullptr) replay_->ValidationBoxClosed();
 }
 
 int QtWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
   ShowDrawing();
   if (Logging()) session_log::Message(request.text, request.caption, request.style);
-  QMessageBox box(BoxIcon(request.style), QString::fromStdString(request.caption), QString::fromStdString(request.text),
-                  QMessageBox::Ok, request.owned ? Owner() : nullptr);
-  box.setTextFormat(Qt::PlainText);
-  if (replay_ != nullptr) replay_->ProgramBoxOpening(box);
+  QMessageBox& box = boxes_.Box(BoxIcon(request.style), request.owned ? Owner() : nullptr);
+  box.setWindowTitle(QString::fromStdString(request.caption));
+  box.setText(QString::fromStdString(request.text));
+  if (replay_ != nullptr) {
+    replay_->Reopening(box);
+    replay_->ProgramBoxOpening(box);
+  }
   const ModalCursor arrow(*this);
   box.exec();
   return IDOK;
@@ -134,9 +143,14 @@ unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoin
 
 bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
   ShowDrawing();
-  QPrinter printer;
+  // One printer and one dialog for the whole run: the dialog keeps the last choice, and is not
+  // built again for each print.
+  if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>();
+  if (printDialog_.isNull()) printDialog_ = new QPrintDialog(printer_.get(), Owner());
+  QPrinter& printer = *printer_;
+  QPrintDialog& dialog = *printDialog_;
   printer.setDocName(QString::fromStdString(documentTitle));
-  QPrintDialog dialog(&printer, Owner());
+  if (replay_ != nullptr) replay_->Reopening(dialog);
   {
     const ModalCursor arrow(*this);
     const bool accepted = dialog.exec() == QDialog::Accepted;

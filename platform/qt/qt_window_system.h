@@ -3,9 +3,14 @@
 // backend does and lets the replay answer what opens.
 #pragma once
 #include <QPointer>
+#include <memory>
 
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_message_boxes.h"
 #include "platform/window_system.h"
 
+class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 namespace zandrel {
@@ -15,11 +20,18 @@ class QtModalAnswers;
 
 class QtWindowSystem : public WindowSystem {
  public:
+  QtWindowSystem();
+  ~QtWindowSystem() override;
+  QtWindowSystem(const QtWindowSystem&) = delete;
+  QtWindowSystem& operator=(const QtWindowSystem&) = delete;
+
   // The owner of the modal windows that belong to the main window; none before it exists.
   void SetMainWindow(QtMainWindow* mainWindow);
   void SetReplay(QtModalAnswers* replay) { replay_ = replay; }
 
   std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) override;
+  std::optional<std::string> RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
+                                                  const std::string& title) override;
   int RunDialog(CDialog& dialog) override;
   void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
@@ -49,6 +61,13 @@ class QtWindowSystem : public WindowSystem {
   void ApplyCursor();
 
   QPointer<QtMainWindow> mainWindow_;
+  // Kept for the whole run, so that they are built once; those owned by the main window die
+  // with it.
+  QPointer<QtFileChooser> openChooser_;
+  QPointer<QtFileChooser> saveChooser_;
+  std::unique_ptr<QPrinter> printer_;  // outlives its dialog
+  QPointer<QPrintDialog> printDialog_;
+  QtMessageBoxes boxes_;
   QtModalAnswers* replay_ = nullptr;
   SystemCursor cursor_ = SystemCursor::Arrow;
   int openModals_ = 0;

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <cstdlib>
 
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_channel_dlg.h"
@@ -21,8 +26,10 @@
 #include "dialogs/slice_num_dlg.h"
 #include "dialogs/slice_size_val_dlg.h"
 #include "platform/qt/qt_dialog.h"
+#include "platform/resources.h"
 #include "platform/session.h"
 #include "platform/window_system.h"
+#include "tests/qt/child_process.h"
 
 namespace zandrel {
 namespace {
@@ -32,7 +39,7 @@ class OffscreenApplication : public ::testing::Environment {
  public:
   void SetUp() override {
     if (QCoreApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(testing::ChildPlatform()));
     application_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { application_.reset(); }
@@ -267,6 +274,93 @@ TEST_F(QtDialogTest, EscAndTheCloseBoxCancel) {
     int result = 0;
     EXPECT_EQ(RunDialogById(132, result), "m_channel=-1");
     EXPECT_EQ(result, IDCANCEL);
+  }
+}
+
+// The dialogs that ask for a value open with the focus in their first edit box and its text
+// selected: what the user types at once replaces it, and Enter takes it.
+TEST_F(QtDialogTest, EditBoxDialogsOpenWithTheFirstBoxFocusedAndSelected) {
+  struct FocusCase {
+    int id;
+    int firstEdit;
+    std::string members;  // after typing 7 and Enter
+  };
+  const FocusCase cases[] = {
+      {133, 1000, "m_sliceValue=0 m_sliceSize=7"},
+      {134, 1000, "m_sliceCount=7"},
+      {136, 1000, "m_n=7"},
+  };
+  for (const FocusCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    WhenModal(IsDialog(c.id), [&](QWidget* dialog) {
+      QLineEdit* edit = Edit(dialog, c.firstEdit);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(dialog->focusWidget(), edit);
+      EXPECT_EQ(edit->selectedText(), "0");
+      QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+      QCoreApplication::sendEvent(edit, &seven);
+      EXPECT_EQ(edit->text(), "7");
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(edit, &enter);
+    });
+    int result = 0;
+    EXPECT_EQ(RunDialogById(c.id, result), c.members);
+    EXPECT_EQ(result, IDOK);
+  }
+}
+
+// Every static text of a dialog shows whole on one line in its box, beside its neighbours, and
+// so does every radio button's text. Checked at the scale of the process (see the test below).
+void ExpectTextsFit(QWidget* dialog, const DialogTemplate& dialogTemplate) {
+  const QFontMetrics metrics(dialog->font());
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_LE(metrics.height(), label->contentsRect().height());
+    for (QWidget* other : dialog->findChildren<QWidget*>()) {
+      if (other == label || other->parentWidget() != dialog || qobject_cast<QGroupBox*>(other) != nullptr) continue;
+      EXPECT_FALSE(label->geometry().intersects(other->geometry())) << "overlaps a control";
+    }
+  }
+  for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
+    SCOPED_TRACE(radio->text().toStdString());
+    EXPECT_LE(radio->sizeHint().width(), radio->width());
+  }
+  EXPECT_EQ(QtDialogTemplateId(dialog), dialogTemplate.id);
+}
+
+[[maybe_unused]] const bool kDialogTextsFit = testing::RegisterChildTest("DialogTextsFit", [] {
+  QtDialogWindowSystem windowSystem;
+  const double scale = std::atof(std::getenv("QT_SCALE_FACTOR"));
+  for (const int id : {132, 133, 134, 136, 138}) {
+    SCOPED_TRACE(id);
+    bool checked = false;
+    WhenModal(IsDialog(id), [&](QWidget* dialog) {
+      // The dialog is scaled as every window of the program.
+      EXPECT_DOUBLE_EQ(dialog->devicePixelRatioF(), scale);
+      ExpectTextsFit(dialog, *FindDialogTemplate(id));
+      checked = true;
+      dialog->close();
+    });
+    int result = 0;
+    RunDialogById(id, result);
+    EXPECT_TRUE(checked);
+  }
+  // Menus are scaled the same way.
+  QMenu menu;
+  menu.addAction(QStringLiteral("Show Pic no1"));
+  menu.popup(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(menu.devicePixelRatioF(), scale);
+  EXPECT_DOUBLE_EQ(menu.windowHandle() != nullptr ? menu.windowHandle()->devicePixelRatio() : 0.0, scale);
+  menu.hide();
+});
+
+TEST(DialogTexts, FitTheirBoxesAtEveryScale) {
+  for (const char* scale : {"1", "1.5", "2"}) {
+    const testing::ChildRun run = testing::RunChildTest("DialogTextsFit", "xcb", {{"QT_SCALE_FACTOR", scale}});
+    EXPECT_EQ(run.exitStatus, 0) << "at scale " << scale << ":\n" << run.output;
   }
 }
 

@@ -241,5 +241,35 @@ TEST(ReplayCommandLineFile, OpensTheFileWithBlackPlanes) {
   }
 }
 
+// On a scaled screen the client area is in device pixels: a replay's screenshots equal the
+// headless ones of the same size, and clicks land on the same device pixels. The sizes are
+// ones that a whole number of logical pixels gives at both scales.
+TEST(ReplayAtScale, ScreenshotsAndClicksInDevicePixels) {
+  TempFolder folder;
+  WriteBands(folder);
+  IsolateEnvironment(folder);
+  const std::string script =
+      kLoad + "command 32775\nscreenshot shot0.ppm\nsize 600 402\n"
+              "channels 3 2 1\ncommand 32856\nscreenshot shot1.ppm\nband 2\ncommand 32808\nclick 301 300\nstate\n"
+              "command 32809\nscreenshot shot2.ppm\n";
+  const SessionRun headless = RunSession(folder, script);
+  ASSERT_EQ(headless.exitStatus, 0) << headless.err;
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (const char* shot : {"shot0.ppm", "shot1.ppm", "shot2.ppm"}) expected.push_back(ReadFile(folder / shot));
+  for (const char* scale : {"1.5", "2"}) {
+    SCOPED_TRACE(scale);
+    ::setenv("QT_SCALE_FACTOR", scale, 1);
+    const SessionRun window = RunReplay(folder, script);
+    ::unsetenv("QT_SCALE_FACTOR");
+    EXPECT_EQ(window.exitStatus, 0) << window.err;
+    EXPECT_EQ(window.OutLines(), headless.OutLines());
+    const char* shots[] = {"shot0.ppm", "shot1.ppm", "shot2.ppm"};
+    for (std::size_t i = 0; i < std::size(shots); ++i) {
+      EXPECT_FALSE(expected[i].empty());
+      EXPECT_TRUE(ReadFile(folder / shots[i]) == expected[i]) << shots[i] << " differs";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel::testing

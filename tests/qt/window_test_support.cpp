@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/qt/child_process.h"
+
 namespace zandrel::testing {
 
 void IsolateEnvironment(const TempFolder& folder) {
@@ -42,7 +44,7 @@ class OffscreenApplication : public ::testing::Environment {
  public:
   void SetUp() override {
     if (QCoreApplication::instance() != nullptr) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", ChildPlatform().c_str(), 1);
     application_ = std::make_unique<QApplication>(argc_, argv_);
   }
   void TearDown() override { application_.reset(); }
