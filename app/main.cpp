@@ -1,4 +1,5 @@
 // Start-up: the window, or a headless session script, as the command line says.
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "app/band_file_choices.h"
 #include "app/session_recorder.h"
 #include "app/session_runner.h"
+#include "app/session_script_reader.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
@@ -118,14 +120,28 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
 CZandrelDoc& Document(CZandrelApp& app) { return *static_cast<CZandrelDoc*>(app.Document()); }
 CZandrelView& View(CZandrelApp& app) { return *static_cast<CZandrelView*>(app.View()); }
 
-int RunScript(const CommandLine& options) {
-  std::string text;
+// Opens the script; one that can be read twice (a file) is checked whole before anything runs,
+// so that a malformed line stops it before its first event. Gives -1 to go on, or the exit status.
+int OpenScript(const std::string& path, ScriptFile& file) {
   std::string error;
-  if (!ReadSessionScript(options.script, text, error)) {
+  if (!file.Open(path, error)) {
     std::cerr << "zandrel: " << error << '\n';
     return 2;
   }
-  const ParsedScript script = ParseSessionScript(text);
+  if (!file.CanRewind()) return -1;
+  ScriptLineReader check(file);
+  if (!CheckSessionScript(check, path)) return 2;
+  if (!file.Rewind()) {
+    std::cerr << "zandrel: cannot read the session script " << file.Description() << " again\n";
+    return 2;
+  }
+  return -1;
+}
+
+int RunScript(const CommandLine& options) {
+  ScriptFile file;
+  if (const int status = OpenScript(options.script, file); status >= 0) return status;
+  ScriptLineReader script(file);
   CZandrelApp app;
   HeadlessSession session(app);
   InstallWindowSystem(&session);
@@ -138,7 +154,7 @@ int RunScript(const CommandLine& options) {
   const std::string name = options.script == "-" ? "-" : options.script;
   int status = 0;
   if (options.bands.empty()) {
-    status = RunSessionScript(script, name, session, Document(app), View(app));
+    status = RunSessionStream(script, name, session, Document(app), View(app));
   } else {
     // A File Open takes a relative path in the folder of the choice before: the band files are
     // made absolute here, so that they are taken in the working folder.
@@ -150,7 +166,7 @@ int RunScript(const CommandLine& options) {
     }
     BandFileChoices choices(session, session, std::move(bands));
     InstallWindowSystem(&choices);
-    status = RunSessionScript(script, name, choices, Document(app), View(app));
+    status = RunSessionStream(script, name, choices, Document(app), View(app));
     InstallWindowSystem(&session);
   }
   app.ExitInstance();
@@ -159,16 +175,10 @@ int RunScript(const CommandLine& options) {
 }
 
 int RunWindow(int argc, char** argv, const CommandLine& options) {
-  std::string text;
-  std::string error;
-  ParsedScript script;
-  if (!options.replay.empty()) {
-    if (!ReadSessionScript(options.replay, text, error)) {
-      std::cerr << "zandrel: " << error << '\n';
-      return 2;
-    }
-    script = ParseSessionScript(text);
-  }
+  ScriptFile replayFile;
+  if (!options.replay.empty())
+    if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
+  ScriptLineReader script(replayFile);
   // The record file opens after the replay has been read, which may be the same file.
   RecordFile recordFile;
   std::string recordError;
@@ -196,7 +206,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   if (options.demo) run.afterStart = [&app] { FillDemoScene(Document(app)); };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
-      return RunSessionScript(script, options.replay, driver, Document(app), View(app));
+      return RunSessionStream(script, options.replay, driver, Document(app), View(app));
     };
   }
   const int status = RunQtApplication(app, argc, argv, run);
@@ -210,6 +220,9 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write to a closed pipe fails with EPIPE instead of ending the program, so that a session
+  // behind `| head -1` still writes its dumps; session_log reports the failed line once.
+  std::signal(SIGPIPE, SIG_IGN);
   CommandLine options;
   const int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
