@@ -179,7 +179,8 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   if (!options.replay.empty())
     if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
   ScriptLineReader script(replayFile);
-  // The record file opens after the replay has been read, which may be the same file.
+  // The replay is open before the record replaces its file, which may be the same one: the
+  // replay goes on reading the old file.
   RecordFile recordFile;
   std::string recordError;
   bool recording = false;
@@ -203,7 +204,14 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   app.SetCommandLineFile(options.document);
   QtRunOptions run;
   run.exitAfterReplay = options.exitAfterReplay;
-  if (options.demo) run.afterStart = [&app] { FillDemoScene(Document(app)); };
+  run.afterStart = [&] {
+    if (options.demo) FillDemoScene(Document(app));
+    // The window can start: the recording now takes the place of the file.
+    if (recording && !recordFile.Begin(recordError)) {
+      std::cerr << "zandrel: " << recordError << "; recording stopped\n";
+      recording = false;
+    }
+  };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
       return RunSessionStream(script, options.replay, driver, Document(app), View(app));

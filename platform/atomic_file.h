@@ -31,6 +31,8 @@ class AtomicFile {
   // appending to it later (the caller closes it); -1 on failure.
   int CommitAndKeepOpen();
 
+  // Whether the target is written in place (it is no regular file).
+  bool InPlace() const { return inPlace_; }
   // Where the bytes go: the temporary file, or the target written in place. Another writer may
   // write this file by name (a printer driver), before Commit.
   const std::string& WritePath() const { return writePath_; }

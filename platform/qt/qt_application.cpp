@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -30,12 +31,29 @@ int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const QtRunOp
   }
 }
 
+// Qt ends the process with abort() when it cannot open the window (no display, no platform
+// plugin). While the application object is made, such an end is said in the program's words
+// and is the exit status 2 of a failed start.
+QtMessageHandler g_qtMessages = nullptr;
+
+void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_qtMessages(type, context, message);
+    return;
+  }
+  std::cout << std::flush;
+  std::cerr << "zandrel: cannot open the window: " << message.toStdString() << '\n' << std::flush;
+  std::_Exit(2);
+}
+
 }  // namespace
 
 int RunQtApplication(CWinApp& app, int& argc, char** argv, const QtRunOptions& options) {
   // One client pixel is one screen pixel: the pictures are drawn pixel by pixel.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  g_qtMessages = qInstallMessageHandler(StartMessages);
   QApplication application(argc, argv);
+  qInstallMessageHandler(g_qtMessages);
   QApplication::setQuitOnLastWindowClosed(false);
   QtWindowSystem windowSystem;
   InstallWindowSystem(&windowSystem);

@@ -12,7 +12,8 @@ struct QtRunOptions {
   // Plays a session script in the window once it is shown; gives the script's exit status.
   std::function<int(SessionDriver&)> replay;
   bool exitAfterReplay = false;
-  // Runs after the application object has started, before the window is shown.
+  // Runs once the window system is up and the application object has started, before the
+  // window is shown.
   std::function<void()> afterStart;
 };
 
