@@ -12,7 +12,6 @@
 namespace zandrel {
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkBytes = sizeof kByteOrderMark - 1;
 
@@ -63,16 +62,19 @@ ssize_t MemoryScript::Read(char* buffer, std::size_t size) {
 }
 
 ScriptLineReader::ScriptLineReader(ScriptSource& source, std::size_t maxLineBytes)
-    : source_(source), maxLineBytes_(maxLineBytes), buffer_(kBufferBytes) {}
+    : source_(source),
+      maxLineBytes_(maxLineBytes),
+      buffer_(new char[source.ReadSize()]),
+      capacity_(source.ReadSize()) {}
 
 bool ScriptLineReader::Fill() {
   if (begin_ == end_) begin_ = end_ = 0;
-  if (end_ == buffer_.size()) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  if (end_ == capacity_) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  const ssize_t count = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  const ssize_t count = source_.Read(buffer_.get() + end_, capacity_ - end_);
   if (count < 0) error_ = errno != 0 ? errno : EIO;
   if (count <= 0) return false;
   end_ += static_cast<std::size_t>(count);
@@ -87,7 +89,7 @@ ScriptLineReader::Result ScriptLineReader::Next(std::string& line) {
     while (end_ - begin_ < kByteOrderMarkBytes && Fill()) {
     }
     if (end_ - begin_ >= kByteOrderMarkBytes &&
-        std::memcmp(buffer_.data() + begin_, kByteOrderMark, kByteOrderMarkBytes) == 0)
+        std::memcmp(buffer_.get() + begin_, kByteOrderMark, kByteOrderMarkBytes) == 0)
       begin_ += kByteOrderMarkBytes;
   }
   ++number_;
@@ -98,7 +100,7 @@ ScriptLineReader::Result ScriptLineReader::Next(std::string& line) {
       if (error_ != 0) return Result::ReadFailed;
       return started ? Result::Line : Result::End;
     }
-    const char* from = buffer_.data() + begin_;
+    const char* from = buffer_.get() + begin_;
     const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
     const std::size_t count = feed != nullptr ? static_cast<std::size_t>(feed - from) : end_ - begin_;
     if (line.size() + count > maxLineBytes_) {

@@ -2,11 +2,12 @@
 // memory, holding one line at a time: memory does not grow with the length of a script, and a
 // program at the other end of a pipe can drive a session line by line.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 namespace zandrel {
 
@@ -21,6 +22,8 @@ class ScriptSource {
   virtual bool Rewind() = 0;
   // The source in a message: "FILE" or "from standard input".
   virtual std::string Description() const = 0;
+  // How many bytes a read may ask for at once.
+  virtual std::size_t ReadSize() const { return std::size_t{64} * 1024; }
 };
 
 // A script file, or standard input for "-". A regular file (standard input too, when it is
@@ -59,6 +62,8 @@ class MemoryScript : public ScriptSource {
     return true;
   }
   std::string Description() const override { return "from memory"; }
+  // A short text needs no large buffer: a recorder reads each line it writes back.
+  std::size_t ReadSize() const override { return std::clamp<std::size_t>(text_.size(), 16, 64 * 1024); }
 
  private:
   std::string_view text_;
@@ -92,7 +97,8 @@ class ScriptLineReader {
 
   ScriptSource& source_;
   std::size_t maxLineBytes_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atStart_ = true;
