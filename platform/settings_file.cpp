@@ -60,8 +60,11 @@ int OwnedKey(std::string_view line, int size, std::string_view& value) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return 0;
   if (number < 1 || number > size) return 0;
+  // Blanks after the equals sign are spacing (a full path starts with '/'); a trailing CR is a
+  // line end of a file edited elsewhere.
   value = line.substr(equals + 1);
-  if (value.ends_with('\r')) value.remove_suffix(1);  // a file edited with CR LF line ends
+  value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+  if (value.ends_with('\r')) value.remove_suffix(1);
   return number;
 }
 

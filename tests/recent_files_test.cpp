@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,8 +189,10 @@ TEST_F(RecentFileRuns, LaterEndingSessionKeepsTheOtherSessionsEntry) {
   ::close(out[1]);
   const std::string start = "state\n";
   ASSERT_EQ(::write(in[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  // Waiting at most 20 seconds for each byte: a guard against a hang, not a measure of speed.
   std::string line;
-  for (char c = 0; c != '\n' && ::read(out[0], &c, 1) == 1;) line += c;
+  struct pollfd ready = {out[0], POLLIN, 0};
+  for (char c = 0; c != '\n' && ::poll(&ready, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1;) line += c;
   EXPECT_TRUE(line.starts_with("state ")) << line;
   const SessionRun second = RunSession(folder_, "file second.zan\nkey Ctrl+S\n");
   ASSERT_EQ(second.exitStatus, 0) << second.err;

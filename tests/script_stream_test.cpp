@@ -26,6 +26,7 @@ const std::string kFreshState =
     "state lastOp=0 selBand=0 waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 loaded=0000000 "
     "allLoaded=0 fileName=\"\"";
 constexpr std::size_t kMaxLine = ScriptLineReader::kMaxLineBytes;
+constexpr int kHangGuardMs = 20000;
 
 // The program on `--script -` with pipes to its standard input and from its standard output.
 class PipedSession {
@@ -59,12 +60,12 @@ class PipedSession {
   }
 
   void Send(const std::string& text) { ASSERT_EQ(::write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
-  // The next line the program prints; empty when none comes within a minute (a guard against
+  // The next line the program prints; empty when none comes within 20 seconds (a guard against
   // a hang, not a measure of speed) or the output ends.
   std::string Receive() {
     while (buffered_.find('\n') == std::string::npos) {
       struct pollfd ready = {from_, POLLIN, 0};
-      if (::poll(&ready, 1, 60000) <= 0) return {};
+      if (::poll(&ready, 1, kHangGuardMs) <= 0) return {};
       char bytes[4096];
       const ssize_t count = ::read(from_, bytes, sizeof bytes);
       if (count <= 0) return {};
