@@ -1,4 +1,5 @@
 // Start-up: the window, or a headless session script, as the command line says.
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "session/band_file_choices.h"
 #include "session/session_recorder.h"
 #include "session/session_runner.h"
+#include "session/session_script_reader.h"
 
 namespace {
 
@@ -190,14 +192,28 @@ bool LoadStartScene(const CommandLine& options, std::optional<LoadedScene>& scen
 }
 CZandrelView& View(CZandrelApp& app) { return *static_cast<CZandrelView*>(app.View()); }
 
-int RunScript(const CommandLine& options) {
-  std::string text;
+// Opens the script; one that can be read twice (a file) is checked whole before anything runs,
+// so that a malformed line stops it before its first event. Gives -1 to go on, or the exit status.
+int OpenScript(const std::string& path, ScriptFile& file) {
   std::string error;
-  if (!ReadSessionScript(options.script, text, error)) {
+  if (!file.Open(path, error)) {
     std::cerr << "zandrel: " << error << '\n';
     return 2;
   }
-  const ParsedScript script = ParseSessionScript(text);
+  if (!file.CanRewind()) return -1;
+  ScriptLineReader check(file);
+  if (!CheckSessionScript(check, path)) return 2;
+  if (!file.Rewind()) {
+    std::cerr << "zandrel: cannot read the session script " << file.Description() << " again\n";
+    return 2;
+  }
+  return -1;
+}
+
+int RunScript(const CommandLine& options) {
+  ScriptFile file;
+  if (const int status = OpenScript(options.script, file); status >= 0) return status;
+  ScriptLineReader script(file);
   std::optional<LoadedScene> scene;
   if (!LoadStartScene(options, scene)) return 2;
   CZandrelApp app;
@@ -213,7 +229,7 @@ int RunScript(const CommandLine& options) {
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
-    status = RunSessionScript(script, name, session, Document(app), View(app));
+    status = RunSessionStream(script, name, session, Document(app), View(app));
   } else {
     // A File Open takes a relative path in the folder of the choice before: the band files are
     // made absolute here, so that they are taken in the working folder.
@@ -225,7 +241,7 @@ int RunScript(const CommandLine& options) {
     }
     BandFileChoices choices(session, session, std::move(bands));
     InstallWindowSystem(&choices);
-    status = RunSessionScript(script, name, choices, Document(app), View(app));
+    status = RunSessionStream(script, name, choices, Document(app), View(app));
     InstallWindowSystem(&session);
   }
   app.ExitInstance();
@@ -234,19 +250,14 @@ int RunScript(const CommandLine& options) {
 }
 
 int RunWindow(int argc, char** argv, const CommandLine& options) {
-  std::string text;
-  std::string error;
-  ParsedScript script;
-  if (!options.replay.empty()) {
-    if (!ReadSessionScript(options.replay, text, error)) {
-      std::cerr << "zandrel: " << error << '\n';
-      return 2;
-    }
-    script = ParseSessionScript(text);
-  }
+  ScriptFile replayFile;
+  if (!options.replay.empty())
+    if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
+  ScriptLineReader script(replayFile);
   std::optional<LoadedScene> scene;
   if (!LoadStartScene(options, scene)) return 2;
-  // The record file opens after the replay has been read, which may be the same file.
+  // The replay is open before the record replaces its file, which may be the same one: the
+  // replay goes on reading the old file.
   RecordFile recordFile;
   std::string recordError;
   bool recording = false;
@@ -271,11 +282,18 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   app.SetCommandLineFile(options.document);
   WindowRunOptions run;
   run.exitAfterReplay = options.exitAfterReplay;
-  if (options.demo) run.afterStart = [&app] { FillDemoScene(Document(app)); };
-  if (scene) run.afterStart = [&app, &scene] { PutSceneInDocument(*scene, Document(app)); };
+  run.afterStart = [&] {
+    if (options.demo) FillDemoScene(Document(app));
+    if (scene) PutSceneInDocument(*scene, Document(app));
+    // The window can start: the recording now takes the place of the file.
+    if (recording && !recordFile.Begin(recordError)) {
+      std::cerr << "zandrel: " << recordError << "; recording stopped\n";
+      recording = false;
+    }
+  };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
-      return RunSessionScript(script, options.replay, driver, Document(app), View(app));
+      return RunSessionStream(script, options.replay, driver, Document(app), View(app));
     };
   }
   const int status = RunInWindow(app, argc, argv, run);
@@ -289,6 +307,9 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write to a closed pipe fails with EPIPE instead of ending the program, so that a session
+  // behind `| head -1` still writes its dumps; session_log reports the failed line once.
+  std::signal(SIGPIPE, SIG_IGN);
   CommandLine options;
   const int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;

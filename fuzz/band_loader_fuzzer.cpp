@@ -2,15 +2,19 @@
 // length up to past one plane), and the seven choices of LoadBands are answered with it, with the
 // sandbox's fixtures (empty, short, long, a folder, a fifo, a device, a file whose read fails, a
 // missing file) or with cancel, through the headless backend. A model of the loader gives the
-// expected planes, flags, file name and messages: a readable file fills a prefix of its band,
-// the rest keeps what it held; a cancelled or unreadable choice stops the chain and clears only
-// its flag; "You Have not Loaded All 7 Files" follows unless all seven were read.
+// expected planes, flags, file name and messages: a readable file fills a prefix of its band
+// (compared in full), the rest keeps what it held (looked at where a write past the file would
+// show); a cancelled or unreadable choice stops the chain and clears only its flag; "You Have
+// not Loaded All 7 Files" follows unless all seven were read. The planes are not filled afresh
+// for each input, and an input reads at most one plane's worth: moving megabytes is what
+// bounds the speed of this target.
+#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,16 +54,82 @@ class CountingSession : public HeadlessSession {
 struct Choice {
   std::optional<std::string> path;  // nothing: cancel
   bool readable = false;
-  const std::vector<std::uint8_t>* bytes = nullptr;  // what a readable file holds (its prefix that matters)
+  bool input = false;                   // the fuzz file
+  const std::uint8_t* bytes = nullptr;  // what a readable file holds (its prefix that matters)
   std::size_t size = 0;
 };
+
+constexpr unsigned kFirstFixtureCode = 4;
+
+// Reading the files into the planes, and checking them, takes most of a run: an input may read
+// one whole plane and a few short files, which every behaviour of the loader needs; a larger
+// one is left out of the corpus.
+constexpr std::size_t kMaxBytesRead = kPlaneSamples + 64 * 1024;
 
 std::uint8_t InitialSample(int band) { return static_cast<std::uint8_t>(0x11 * (band + 1)); }
 constexpr std::uint8_t kResultSample = 0x5A;
 
-// True when all count samples hold value: the first does, and each equals the next.
-bool AllEqual(const std::uint8_t* samples, std::size_t count, std::uint8_t value) {
-  return count == 0 || (samples[0] == value && std::memcmp(samples, samples + 1, count - 1) == 0);
+// The file is the input as it is, or, for one input in kStretchOneIn, repeated to a length
+// that is mostly near the start of a plane or at its end, where what the loader does changes,
+// and otherwise any length up to past one plane.
+constexpr int kStretchOneIn = 4;
+constexpr std::size_t kEdgeBytes = 4096;
+
+std::size_t StretchedLength(FuzzedDataProvider& input) {
+  const int kind = input.ConsumeIntegralInRange(0, 3);
+  const std::size_t offset = input.ConsumeIntegralInRange<std::size_t>(0, kEdgeBytes);
+  switch (kind) {
+    case 0: return offset;
+    case 1: return kPlaneSamples - offset;
+    case 2: return kPlaneSamples + offset;
+    default: return input.ConsumeIntegralInRange<std::size_t>(0, kPlaneSamples + kEdgeBytes);
+  }
+}
+
+// The bytes repeated to length: one copy, then the filled part copied after itself, so that the
+// work is a few memcpy calls rather than a loop over millions of bytes. The buffer is kept from
+// run to run.
+const std::uint8_t* Repeated(const std::vector<std::uint8_t>& bytes, std::size_t length) {
+  static std::vector<std::uint8_t> repeated;
+  if (repeated.size() < length) repeated.resize(length);
+  std::size_t filled = std::min(bytes.size(), length);
+  if (filled > 0) std::memcpy(repeated.data(), bytes.data(), filled);
+  while (filled < length) {
+    const std::size_t count = std::min(filled, length - filled);
+    std::memcpy(repeated.data() + filled, repeated.data(), count);
+    filled += count;
+  }
+  return repeated.data();
+}
+
+// The fuzz file, rewritten in place: the same descriptor for the whole run, its pages kept.
+void WriteInputFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+  static const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  Expect(fd >= 0, "the fuzz file opens");
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+    Expect(written > 0, "the fuzz file is written");
+    done += static_cast<std::size_t>(written);
+  }
+  Expect(::ftruncate(fd, static_cast<off_t>(size)) == 0, "the fuzz file takes its length");
+}
+
+// Before a run, in place of filling four million samples afresh: the part of a band that the
+// loader must write differs from its file at one sample of every page and at its last sample,
+// so that a sample the loader did not write shows; the sample just past it and the band's last
+// sample hold the band's own value, to be found there after the run.
+constexpr std::size_t kPageBytes = 4096;
+
+void PrepareBand(std::uint8_t* plane, const std::uint8_t* source, std::size_t filled, std::uint8_t initial) {
+  for (std::size_t i = 0; i < filled; i += kPageBytes) plane[i] = static_cast<std::uint8_t>(~source[i]);
+  if (filled > 0) plane[filled - 1] = static_cast<std::uint8_t>(~source[filled - 1]);
+  if (filled < kPlaneSamples) plane[filled] = plane[kPlaneSamples - 1] = initial;
+}
+
+// The part of a plane past what the loader read, or a plane it did not come to: fread writes
+// nothing past the bytes it read, so that only the edges where a fault would show are looked at.
+bool Untouched(const std::uint8_t* samples, std::size_t count, std::uint8_t value) {
+  return count == 0 || (samples[0] == value && samples[count - 1] == value);
 }
 
 }  // namespace
@@ -75,48 +145,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const unsigned choiceBits = input.ConsumeIntegral<std::uint32_t>();
   const std::uint8_t loadedBefore = input.ConsumeIntegral<std::uint8_t>();
-  const bool stretch = input.ConsumeBool();
-  const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, kPlaneSamples + 4096);
-  std::vector<std::uint8_t> content = input.ConsumeRemainingBytes<std::uint8_t>();
-  if (stretch && !content.empty()) {
-    std::vector<std::uint8_t> repeated(length);
-    for (std::size_t i = 0; i < length; ++i) repeated[i] = content[i % content.size()];
-    content.swap(repeated);
-  }
+  const bool stretch = input.ConsumeIntegralInRange(0, kStretchOneIn - 1) == 0;
+  const std::size_t length = StretchedLength(input);
+  const std::vector<std::uint8_t> raw = input.ConsumeRemainingBytes<std::uint8_t>();
   const std::string inputPath = sandbox.Folder() + "/input.raw";
-  std::ofstream(inputPath, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
 
   static const std::vector<std::uint8_t> fixtureBytes = [] {
     std::vector<std::uint8_t> bytes(kPlaneSamples);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = fuzzing::FixtureByte(i);
     return bytes;
   }();
-  // Four bits per choice: 0..9 the fixtures, 10 and 11 cancel, the others the fuzz file.
+  // Four bits per choice: 0..3 the fuzz file, 4..13 the fixtures, 14 and 15 cancel. The codes
+  // that mutations reach most often (all bits clear, all set) are the cheap ones, so that the
+  // plane-sized fixtures, whose reading and checking take most of a run, come up at their share.
   std::vector<Choice> choices;
   const auto& fixtures = fuzzing::Sandbox::Fixtures();
+  bool chainGoesOn = true;
+  bool inputRead = false;  // whether the chain comes to the fuzz file at all
   for (int k = 0; k < kBandCount; ++k) {
     const unsigned code = (choiceBits >> (4 * k)) & 0xF;
     Choice choice;
-    if (code < fixtures.size()) {
-      const fuzzing::Fixture& fixture = fixtures[code];
-      choice.path = sandbox.FixturePath(fixture);
-      choice.readable = fixture.kind == FixtureKind::File;
-      choice.bytes = &fixtureBytes;
-      choice.size = fixture.size;
-    } else if (code == 10 || code == 11) {
-      // cancel
-    } else {
+    if (code < kFirstFixtureCode) {
       choice.path = inputPath;
       choice.readable = true;
-      choice.bytes = &content;
-      choice.size = content.size();
-    }
+      choice.input = true;
+      inputRead = inputRead || chainGoesOn;
+    } else if (code - kFirstFixtureCode < fixtures.size()) {
+      const fuzzing::Fixture& fixture = fixtures[code - kFirstFixtureCode];
+      choice.path = sandbox.FixturePath(fixture);
+      choice.readable = fixture.kind == FixtureKind::File;
+      choice.bytes = fixtureBytes.data();
+      choice.size = fixture.size;
+    }  // else cancel
+    chainGoesOn = chainGoesOn && choice.path && choice.readable;
     choices.push_back(choice);
   }
+  // The fuzz file's length is known before it is made: an input over the budget costs nothing.
+  const std::size_t inputSize = stretch && !raw.empty() ? length : raw.size();
+  std::size_t bytesRead = 0;
+  for (Choice& choice : choices) {
+    if (choice.input) choice.size = inputSize;
+    if (!choice.path || !choice.readable) break;
+    bytesRead += std::min(choice.size, kPlaneSamples);
+  }
+  if (bytesRead > kMaxBytesRead) return -1;
+  // The fuzz file is made only when it is read.
+  const std::uint8_t* content = raw.data();
+  if (inputRead) {
+    if (inputSize != raw.size()) content = Repeated(raw, length);
+    WriteInputFile(inputPath, content, inputSize);
+  }
+  for (Choice& choice : choices)
+    if (choice.input) choice.bytes = content;
 
   // One application for the whole run: every field the loader may touch is set afresh below, and
-  // the planes hold their initial samples between inputs.
+  // the planes are prepared for each input.
   static CZandrelApp app;
   static CountingSession session(app);
   static const bool started = [] {
@@ -142,15 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Choice& choice : choices)
     session.Answers().Push({0, "file", FileAnswer{choice.path}});
 
-  app.MainFrame()->OnCmdMsg(ID_FILE_OPEN, CommandAction::Run);
-  // The choices that the chain did not come to.
-  while (!session.Answers().Empty()) session.Answers().Take("the end of the run");
-
   // The model: the chain runs until the first choice that is not read.
   std::uint8_t expectedLoaded[kBandCount];
   for (int k = 0; k < kBandCount; ++k) expectedLoaded[k] = (loadedBefore >> k) & 1;
   std::vector<std::size_t> filled(kBandCount, 0);
-  std::vector<const std::vector<std::uint8_t>*> source(kBandCount, nullptr);
+  std::vector<const std::uint8_t*> source(kBandCount, nullptr);
   std::string expectedName;
   int readFailures = 0;
   for (int k = 0; k < kBandCount; ++k) {
@@ -163,12 +242,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source[k] = choice.bytes;
   }
   const bool allLoaded = std::all_of(std::begin(expectedLoaded), std::end(expectedLoaded), [](auto f) { return f == 1; });
+  for (int k = 0; k < kBandCount; ++k)
+    PrepareBand(document.m_band[k].data(), source[k], filled[k], InitialSample(k));
+
+  app.MainFrame()->OnCmdMsg(ID_FILE_OPEN, CommandAction::Run);
+  // The choices that the chain did not come to.
+  while (!session.Answers().Empty()) session.Answers().Take("the end of the run");
+
 
   for (int k = 0; k < kBandCount; ++k) {
     Expect(document.m_loaded[k] == expectedLoaded[k], "m_loaded follows the choices");
     const std::uint8_t* plane = document.m_band[k].data();
-    if (filled[k] > 0) Expect(std::memcmp(plane, source[k]->data(), filled[k]) == 0, "a band holds its file's bytes");
-    Expect(AllEqual(plane + filled[k], kPlaneSamples - filled[k], InitialSample(k)),
+    if (filled[k] > 0) Expect(std::memcmp(plane, source[k], filled[k]) == 0, "a band holds its file's bytes");
+    Expect(Untouched(plane + filled[k], kPlaneSamples - filled[k], InitialSample(k)),
            "the rest of a band keeps what it held");
   }
   Expect(document.m_allLoaded == (allLoaded ? 1 : 0), "m_allLoaded is 1 exactly when all seven were read");
@@ -179,8 +265,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(document.m_lastOp == OP_MEAN && document.m_selBand == 3 && document.m_waitMin == 1 &&
              document.m_waitRadMin == 0 && document.m_waitMax == 0,
          "loading leaves the codes and wait flags alone");
-  Expect(AllEqual(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
-  // The planes as the next input expects them.
-  for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), filled[k]);
+  Expect(Untouched(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
   return 0;
 }

@@ -1,14 +1,19 @@
-// Session scripts from arbitrary bytes: every input is parsed; one that parses runs on a fresh
+// Session scripts from arbitrary bytes: every input is parsed whole, and read again as a stream
+// in small pieces, which must give the same lines; one that parses runs on a fresh
 // application in the headless backend, as `zandrel --script` runs it, with every file it names
 // led into the sandbox. A line "#demo" starts from the demonstration scene, as --demo does.
 // The run must end with a status of 0, 1 or 2 and leave the document's codes and flags in
 // their ranges. Each input is capped in the work it may ask for: a command passes over whole
 // 4 MiB planes, so a few of them per input keep the run fast.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "session/session_script_reader.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "fuzz/fuzz_support.h"
@@ -92,6 +97,59 @@ void CheckDocument(const CZandrelDoc& document) {
   Expect(document.m_file == nullptr, "no band file is left open");
 }
 
+// The lines of a text split at line feeds by hand, a leading byte-order mark left out.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The script read as a stream, handed over in pieces of a few bytes and with a line limit of
+// a few dozen bytes (both picked from the input's size), against the whole text parsed at
+// once: the same lines up to the first error, and "too long" exactly at the first line over
+// the limit.
+void CheckStreamedReading(std::string_view text, const ParsedScript& whole) {
+  const std::size_t chunk = 1 + text.size() % 7;
+  const std::size_t limit = 8 + text.size() % 57;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  MemoryScript source(text, chunk);
+  ScriptLineReader reader(source, limit);
+  std::size_t event = 0;
+  std::string line;
+  for (std::size_t number = 1;; ++number) {
+    const ScriptLineReader::Result result = reader.Next(line);
+    if (result == ScriptLineReader::Result::End) {
+      Expect(number > lines.size(), "the stream ends after its last line");
+      Expect(!whole.error && event == whole.lines.size(), "the stream gives every event of the text");
+      return;
+    }
+    Expect(number <= lines.size() && reader.LineNumber() == static_cast<int>(number), "lines are numbered in order");
+    if (result == ScriptLineReader::Result::TooLong) {
+      Expect(lines[number - 1].size() > limit, "only a line over the limit is too long");
+      return;
+    }
+    Expect(result == ScriptLineReader::Result::Line, "memory never fails to read");
+    Expect(line == lines[number - 1] && line.size() <= limit, "the stream gives the text's lines within the limit");
+    const ParsedLine parsed = ParseScriptLine(line, reader.LineNumber());
+    if (parsed.error) {
+      Expect(whole.error && whole.error->line == parsed.error->line && whole.error->message == parsed.error->message,
+             "the stream stops at the text's first error");
+      return;
+    }
+    if (!parsed.event) continue;
+    Expect(!whole.error || whole.error->line > parsed.event->line, "the stream's events come before the error");
+    Expect(event < whole.lines.size() && whole.lines[event].line == parsed.event->line &&
+               whole.lines[event].kind == parsed.event->kind,
+           "the stream gives the text's events");
+    ++event;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -104,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ParsedScript script = ParseSessionScript(text);
+  CheckStreamedReading(text, script);
   if (script.error) {
     Expect(script.error->line >= 1, "a parse error names a line");
     Expect(!script.error->message.empty(), "a parse error says what is wrong");

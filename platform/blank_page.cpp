@@ -1,5 +1,7 @@
 #include "platform/blank_page.h"
 
+#include "platform/atomic_file.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,10 +35,7 @@ bool WriteBlankPdfPage(const std::string& path, const std::string& title) {
   }
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(pdf.data(), 1, pdf.size(), file) == pdf.size();
-  return std::fclose(file) == 0 && written;
+  return WriteWholeFile(path, pdf);
 }
 
 }  // namespace zandrel

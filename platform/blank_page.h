@@ -1,4 +1,4 @@
-// A printed page on which nothing is drawn, written as a one-page PDF.
+// A printed page on which nothing is drawn, written as a one-page PDF, whole or not at all.
 #pragma once
 #include <string>
 

@@ -3,20 +3,12 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace zandrel {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool Close(File& file) { return std::fclose(file.release()) == 0; }
 
 std::vector<std::uint8_t> RgbRows(const ClientPicture& picture) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
@@ -30,17 +22,22 @@ std::vector<std::uint8_t> RgbRows(const ClientPicture& picture) {
 }
 
 bool WritePpm(const ClientPicture& picture, const std::string& path) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
   const std::vector<std::uint8_t> rgb = RgbRows(picture);
-  std::fprintf(file.get(), "P6\n%d %d\n255\n", picture.Width(), picture.Height());
-  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), file.get()) == rgb.size();
-  return Close(file) && written;
+  const std::string header = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
+  AtomicFile file;
+  return file.Open(path) && file.Write(header) && file.Write(rgb.data(), rgb.size()) && file.Commit();
 }
 
+// libpng's output goes to the atomic file; a failed write ends the image through png_error.
+void WritePngBytes(png_structp png, png_bytep data, png_size_t size) {
+  if (!static_cast<AtomicFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "write failed");
+}
+
+void FlushPng(png_structp) {}
+
 bool WritePng(const ClientPicture& picture, const std::string& path) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
+  AtomicFile file;
+  if (!file.Open(path)) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
@@ -52,7 +49,7 @@ bool WritePng(const ClientPicture& picture, const std::string& path) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &file, WritePngBytes, FlushPng);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -60,7 +57,7 @@ bool WritePng(const ClientPicture& picture, const std::string& path) {
     png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * picture.Width() * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return Close(file);
+  return file.Commit();
 }
 
 }  // namespace
@@ -74,12 +71,11 @@ bool WritePicture(const ClientPicture& picture, const std::string& path) {
 }
 
 bool WritePlane(const std::uint8_t* samples, int side, const std::string& path) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  if (HasSuffix(path, ".pgm")) std::fprintf(file.get(), "P5\n%d %d\n255\n", side, side);
-  const std::size_t size = static_cast<std::size_t>(side) * side;
-  const bool written = std::fwrite(samples, 1, size, file.get()) == size;
-  return Close(file) && written;
+  const std::string header =
+      HasSuffix(path, ".pgm") ? "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n" : "";
+  AtomicFile file;
+  return file.Open(path) && file.Write(header) && file.Write(samples, static_cast<std::size_t>(side) * side) &&
+         file.Commit();
 }
 
 }  // namespace zandrel

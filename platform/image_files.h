@@ -1,5 +1,5 @@
 // Writing pictures and planes to files: binary PPM or PNG for the client area, raw bytes or
-// binary PGM for a plane.
+// binary PGM for a plane. Each file is written whole or not at all (platform/atomic_file.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/session.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "platform/window_system.h"
@@ -14,7 +16,19 @@ SessionAnswer SessionAnswers::Take(const std::string& whatOpened) {
   return answer;
 }
 
+std::string MessageExcerpt(std::string_view text) {
+  constexpr std::size_t kMaxBytes = 200;
+  if (text.size() <= kMaxBytes) return std::string(text);
+  std::size_t end = kMaxBytes;
+  // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 namespace session_log {
+namespace {
+bool g_outputFailed = false;
+}
 
 std::string Quote(const std::string& text) {
   std::string out = "\"";
@@ -49,7 +63,18 @@ void Refused(int dialogId, const std::string& text) {
 
 void Cursor(bool wait) { Line(wait ? "cursor wait" : "cursor arrow"); }
 
-void Line(const std::string& line) { std::cout << line << '\n' << std::flush; }
+void Line(const std::string& line) {
+  if (g_outputFailed) return;
+  errno = 0;
+  std::cout << line << '\n' << std::flush;
+  if (std::cout) return;
+  const int reason = errno != 0 ? errno : EIO;
+  g_outputFailed = true;
+  std::cerr << "zandrel: cannot write to standard output: " << std::strerror(reason)
+            << "; the session goes on without printing\n";
+}
+
+bool OutputFailed() { return g_outputFailed; }
 
 }  // namespace session_log
 }  // namespace zandrel

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,6 +35,10 @@ struct SessionAnswer {
   std::variant<FileAnswer, DialogAnswer> value;
 };
 
+// The start of a script's text for an error message: at most 200 bytes (never half a UTF-8
+// character), with "..." when there is more, so that a huge line is not echoed whole.
+std::string MessageExcerpt(std::string_view text);
+
 // Ends a session: the script line and what is wrong with it.
 class SessionError : public std::runtime_error {
  public:
@@ -51,6 +56,7 @@ class SessionAnswers {
  public:
   void Push(SessionAnswer answer) { queue_.push_back(std::move(answer)); }
   bool Empty() const { return queue_.empty(); }
+  std::size_t Size() const { return queue_.size(); }
   const SessionAnswer& Front() const { return queue_.front(); }
   // Takes the next answer for a modal UI that has just opened; without one the session ends.
   SessionAnswer Take(const std::string& whatOpened);
@@ -72,7 +78,11 @@ std::string IconName(unsigned style);
 void Message(const std::string& text, const std::string& caption, unsigned style);
 void Refused(int dialogId, const std::string& text);
 void Cursor(bool wait);
+// Prints one line and flushes it. A line that cannot be written (standard output closed, as
+// behind `| head -1`) is reported once on standard error, and the session goes on.
 void Line(const std::string& line);
+// Whether a line could not be written.
+bool OutputFailed();
 }  // namespace session_log
 
 // The events of a session script that act on the window, carried out by a backend: headless

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/atomic_file.h"
 #include "platform/resources.h"
 
 namespace zandrel {
@@ -62,11 +62,16 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool CDocument::OnSaveDocument(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  Serialize(true, file);
-  const bool closed = std::fclose(file) == 0;
-  if (!closed) return false;
+  // The serialisation writes into memory; the file is then written whole or not at all.
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&bytes, &size);
+  if (memory == nullptr) return false;
+  Serialize(true, memory);
+  const bool serialised = std::fclose(memory) == 0;
+  const bool written = serialised && WriteWholeFile(path, std::string_view(bytes, size));
+  std::free(bytes);
+  if (!written) return false;
   pathName_ = path;
   title_ = std::filesystem::path(path).filename().string();
   return true;
@@ -111,36 +116,6 @@ std::string CFrameWnd::Title() const {
   return document->GetTitle() + " - " + appTitle;
 }
 
-RecentFileList::RecentFileList(std::string settingsPath, int size)
-    : settingsPath_(std::move(settingsPath)), size_(size) {
-  std::ifstream in(settingsPath_);
-  std::string line;
-  while (std::getline(in, line) && static_cast<int>(entries_.size()) < size_) {
-    const auto equals = line.find('=');
-    if (line.rfind("File", 0) == 0 && equals != std::string::npos && equals + 1 < line.size())
-      entries_.push_back(line.substr(equals + 1));
-  }
-}
-
-void RecentFileList::Add(const std::string& path) {
-  if (size_ <= 0) return;
-  std::erase(entries_, path);
-  entries_.insert(entries_.begin(), path);
-  if (static_cast<int>(entries_.size()) > size_) entries_.resize(size_);
-  Write();
-}
-
-bool RecentFileList::Write() const {
-  if (settingsPath_.empty()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), error);
-  std::ofstream out(settingsPath_, std::ios::trunc);
-  if (!out) return false;
-  out << "[Recent File List]\n";
-  for (std::size_t i = 0; i < entries_.size(); ++i) out << "File" << (i + 1) << '=' << entries_[i] << '\n';
-  return static_cast<bool>(out);
-}
-
 CWinApp::CWinApp() : title_(LoadString(AFX_IDS_APP_TITLE)) { g_app = this; }
 
 CWinApp::~CWinApp() {
@@ -149,22 +124,11 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return g_app; }
 
-void CWinApp::ExitInstance() { recentFiles_.Write(); }
+void CWinApp::ExitInstance() {}
 
 void CWinApp::LoadStdProfileSettings(int recentFileCount) {
   // Settings live in the user's configuration folder, under the key, then the application title.
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::filesystem::path base;
-  if (configHome != nullptr && *configHome != '\0') {
-    base = configHome;
-  } else if (home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    recentFiles_ = RecentFileList({}, recentFileCount);
-    return;
-  }
-  recentFiles_ = RecentFileList((base / registryKey_ / (title_ + ".conf")).string(), recentFileCount);
+  recentFiles_ = RecentFileList(UserSettingsPath(registryKey_, title_), recentFileCount);
 }
 
 bool CWinApp::OnCmdMsg(unsigned id, CommandAction action) {
@@ -200,8 +164,13 @@ void CWinApp::OnFileNew() {
 
 bool CWinApp::OpenDocumentFile(const std::string& path) {
   if (!CreateDocumentAndFrame()) return false;
-  if (!document_->OnOpenDocument(path)) return false;
-  recentFiles_.Add(std::filesystem::absolute(path).string());
+  // The document keeps the full path, so that a later save-as starts in its folder and the
+  // recent-file list gets full paths even when the command line named the file relatively.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::string full = error ? path : absolute.lexically_normal().string();
+  if (!document_->OnOpenDocument(full)) return false;
+  recentFiles_.Add(full);
   view_->OnUpdate();
   return true;
 }

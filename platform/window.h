@@ -10,6 +10,7 @@
 #include "platform/cmd_target.h"
 #include "platform/file_drop.h"
 #include "platform/geometry.h"
+#include "platform/settings_file.h"
 #include "platform/window_system.h"
 
 namespace zandrel {
@@ -125,29 +126,14 @@ struct CSingleDocTemplate {
   std::unique_ptr<CView> (*createView)();
 };
 
-// Per-user settings: a key, under it the application title, with its recent-file list.
-class RecentFileList {
- public:
-  RecentFileList() = default;
-  RecentFileList(std::string settingsPath, int size);
-  void Add(const std::string& path);
-  const std::vector<std::string>& Entries() const { return entries_; }
-  const std::string& SettingsPath() const { return settingsPath_; }
-  bool Write() const;
-
- private:
-  std::string settingsPath_;
-  int size_ = 0;
-  std::vector<std::string> entries_;
-};
-
 class CWinApp : public CCmdTarget {
  public:
   CWinApp();
   ~CWinApp() override;
 
   virtual bool InitInstance() = 0;
-  // Writes the settings back, as the framework does at exit.
+  // The end of the run. The settings need no writing back: the recent-file list writes its
+  // file as it changes.
   virtual void ExitInstance();
 
   bool OnCmdMsg(unsigned id, CommandAction action) override;

@@ -13,13 +13,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -346,15 +346,10 @@ bool WriteDemoScene(const std::string& folder, std::string& error) {
   MakeScene(bands.get());
   for (int k = 1; k <= kBandCount; ++k) {
     const std::string path = (std::filesystem::path(folder) / ("band" + std::to_string(k) + ".raw")).string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    // Each band whole or not at all: a failure never leaves a short band that File Open would take.
+    const char* samples = reinterpret_cast<const char*>(bands[k - 1].data());
+    if (!WriteWholeFile(path, std::string_view(samples, kPlaneSamples))) {
       error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    const bool written = std::fwrite(bands[k - 1].data(), 1, kPlaneSamples, file) == kPlaneSamples;
-    const int reason = errno;
-    if (std::fclose(file) != 0 || !written) {
-      error = "cannot write " + path + ": " + std::strerror(written ? errno : reason);
       return false;
     }
   }

@@ -1,5 +1,7 @@
 #include "session/session_recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <ctime>
 
 #include "session/session_script.h"
+#include "platform/atomic_file.h"
 #include "platform/client_picture.h"
 #include "platform/dialog.h"
 #include "platform/resources.h"
@@ -291,25 +294,72 @@ std::string UtcTimeNow() {
 }
 
 RecordFile::~RecordFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string RecordFile::Failure(int reason) const {
+  return "cannot write the session record " + path_ + ": " + std::strerror(reason != 0 ? reason : EIO);
 }
 
 bool RecordFile::Open(const std::string& path, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) {
-    error = "cannot write the session record " + path + ": " + std::strerror(errno);
+  // A regular file is only tried: a temporary file made beside it and removed again.
+  AtomicFile probe;
+  if (!probe.Open(path)) {
+    error = Failure(probe.Error());
     return false;
+  }
+  if (probe.InPlace()) {
+    fd_ = probe.CommitAndKeepOpen();
+    begun_ = fd_ >= 0;
+    if (!begun_) {
+      error = Failure(probe.Error());
+      return false;
+    }
   }
   return true;
 }
 
 bool RecordFile::Write(const std::string& text, std::string& error) {
-  if (file_ == nullptr) return false;
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
-  if (!written) error = "cannot write the session record " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
-  return written;
+  if (failed_) return false;
+  if (!begun_) {
+    held_ += text;
+    return true;
+  }
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd_, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int reason = written < 0 ? errno : EIO;
+      failed_ = true;
+      error = Failure(reason);
+      // Back to the last complete line, so that a replay of the file reads every line of it.
+      if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) error += "; the record was cut back to its last complete line";
+      return false;
+    }
+    bytes += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  size_ += text.size();
+  return true;
+}
+
+bool RecordFile::Begin(std::string& error) {
+  if (failed_) return false;
+  if (begun_) return true;
+  AtomicFile file;
+  if (file.Open(path_) && file.Write(held_)) fd_ = file.CommitAndKeepOpen();
+  if (fd_ < 0) {
+    failed_ = true;
+    error = Failure(file.Error());
+    return false;
+  }
+  begun_ = true;
+  size_ = held_.size();
+  held_.clear();
+  return true;
 }
 
 }  // namespace zandrel

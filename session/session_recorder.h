@@ -84,7 +84,12 @@ std::string UtcTimeNow();
 // blanks, quotes, backslashes or line breaks, is empty, or is one of the words cancel, none, ok.
 std::string ScriptWord(const std::string& text);
 
-// The file a recording goes to, created or emptied, each write flushed at once.
+// The file a recording goes to. An existing recording is replaced only once the window has
+// started (Begin): until then the lines wait in memory, so that a start that fails leaves it as
+// it was. Begin writes them to a new file beside the target and renames that over it; every
+// later write is appended and reaches the file at once, so that a killed session keeps all its
+// completed events. A write that fails is cut back, so that the file ends with the last
+// complete write. A target that is no regular file (a device, a pipe) is written from the start.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -92,14 +97,22 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // False with the reason when path cannot be opened for writing.
+  // False with the reason when path cannot be written; a regular file is not changed yet.
   bool Open(const std::string& path, std::string& error);
-  // False with the reason when the text did not reach the file.
+  // False with the reason when the text did not reach the file; nothing more is written then.
   bool Write(const std::string& text, std::string& error);
+  // Puts the lines written so far in place of the old file; false with the reason on failure.
+  bool Begin(std::string& error);
 
  private:
-  std::FILE* file_ = nullptr;
+  std::string Failure(int reason) const;
+
+  int fd_ = -1;
   std::string path_;
+  bool begun_ = false;
+  bool failed_ = false;
+  std::string held_;      // the lines before Begin
+  std::size_t size_ = 0;  // the bytes in the file, all of them complete lines
 };
 
 }  // namespace zandrel

@@ -1,10 +1,6 @@
 #include "session/session_runner.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -31,6 +27,10 @@ CRect ExposedRect(const ScriptLine& line) {
   return {line.point.x, line.point.y, end(line.point.x, line.width), end(line.point.y, line.height)};
 }
 
+// Answers wait in a queue for the modal UI that takes them; the bound keeps a script of answers
+// alone from taking the memory. A real session has a few waiting at a time.
+constexpr std::size_t kMaxQueuedAnswers = 100000;
+
 void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& document, const CZandrelView& view) {
   using Kind = ScriptLine::Kind;
   switch (line.kind) {
@@ -42,20 +42,49 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
     case Kind::Click: driver.Click(line.point); break;
     case Kind::DumpResult:
       if (!DumpPlane(document, document.m_result.data(), line.file))
-        throw SessionError(line.line, "cannot write " + line.file, 1);
+        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
       break;
     case Kind::DumpBand:
       if (!DumpPlane(document, document.m_band[line.band - 1].data(), line.file))
-        throw SessionError(line.line, "cannot write " + line.file, 1);
+        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
       break;
     case Kind::Screenshot:
-      if (!WritePicture(driver.Screenshot(), line.file)) throw SessionError(line.line, "cannot write " + line.file, 1);
+      if (!WritePicture(driver.Screenshot(), line.file))
+        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
       break;
     case Kind::Scene: driver.DropFiles(line.scene); break;
     case Kind::State: session_log::Line(SessionStateLine(document, view)); break;
-    case Kind::Answer: driver.Answers().Push(line.answer); break;
+    case Kind::Answer:
+      if (driver.Answers().Size() >= kMaxQueuedAnswers)
+        throw SessionError(line.line, "more than " + std::to_string(kMaxQueuedAnswers) +
+                                          " answers are queued ahead of the modal UI that takes them");
+      driver.Answers().Push(line.answer);
+      break;
   }
 }
+
+void RunScriptLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& document,
+                   const CZandrelView& view) {
+  driver.Answers().SetCurrentLine(line.line);
+  RunLine(line, driver, document, view);
+}
+
+// The end of the script: every answer must have been used.
+void FinishScript(SessionDriver& driver) {
+  if (!driver.Answers().Empty()) {
+    const SessionAnswer& unused = driver.Answers().Front();
+    throw SessionError(unused.line, "answer '" + unused.kind + "' was never used: no modal UI opened for it");
+  }
+}
+
+int Report(const SessionError& error, const std::string& scriptName) {
+  std::cout << std::flush;
+  std::cerr << scriptName << ':' << error.Line() << ": " << error.what() << '\n';
+  return error.ExitStatus();
+}
+
+// A session whose printed lines could not all be written did not do all it was asked.
+int StatusAtTheEnd() { return session_log::OutputFailed() ? 1 : 0; }
 
 }  // namespace
 
@@ -77,48 +106,57 @@ int RunSessionScript(const ParsedScript& script, const std::string& scriptName, 
     return 2;
   }
   try {
-    for (const ScriptLine& line : script.lines) {
-      driver.Answers().SetCurrentLine(line.line);
-      RunLine(line, driver, document, view);
-    }
-    if (!driver.Answers().Empty()) {
-      const SessionAnswer& unused = driver.Answers().Front();
-      throw SessionError(unused.line, "answer '" + unused.kind + "' was never used: no modal UI opened for it");
-    }
+    for (const ScriptLine& line : script.lines) RunScriptLine(line, driver, document, view);
+    FinishScript(driver);
   } catch (const SessionError& error) {
-    std::cout << std::flush;
-    std::cerr << scriptName << ':' << error.Line() << ": " << error.what() << '\n';
-    return error.ExitStatus();
+    return Report(error, scriptName);
   }
-  return 0;
+  return StatusAtTheEnd();
 }
 
-bool ReadSessionScript(const std::string& path, std::string& text, std::string& error) {
-  // Read with plain stream calls: a folder opens on Linux but fails on the first read.
-  const bool standardInput = path == "-";
-  const std::string name = standardInput ? std::string("from standard input") : path;
-  std::error_code status;
-  if (!standardInput && std::filesystem::is_directory(path, status)) {
-    error = "cannot read the session script " + name + ": it is a folder";
-    return false;
+int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, SessionDriver& driver,
+                     const CZandrelDoc& document, const CZandrelView& view) {
+  try {
+    std::string text;
+    while (true) {
+      const ScriptLineReader::Result result = reader.Next(text);
+      if (result == ScriptLineReader::Result::End) break;
+      if (result == ScriptLineReader::Result::ReadFailed) {
+        std::cout << std::flush;
+        std::cerr << "zandrel: " << reader.ReadFailure() << '\n';
+        return 2;
+      }
+      if (result == ScriptLineReader::Result::TooLong) throw SessionError(reader.LineNumber(), reader.TooLongMessage());
+      ParsedLine parsed = ParseScriptLine(text, reader.LineNumber());
+      if (parsed.error) throw SessionError(parsed.error->line, parsed.error->message);
+      if (parsed.event) RunScriptLine(*parsed.event, driver, document, view);
+    }
+    FinishScript(driver);
+  } catch (const SessionError& error) {
+    return Report(error, scriptName);
   }
-  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read the session script " + name + ": " + std::strerror(errno);
-    return false;
+  return StatusAtTheEnd();
+}
+
+bool CheckSessionScript(ScriptLineReader& reader, const std::string& scriptName) {
+  std::string text;
+  while (true) {
+    const ScriptLineReader::Result result = reader.Next(text);
+    if (result == ScriptLineReader::Result::End) return true;
+    if (result == ScriptLineReader::Result::ReadFailed) {
+      std::cerr << "zandrel: " << reader.ReadFailure() << '\n';
+      return false;
+    }
+    if (result == ScriptLineReader::Result::TooLong) {
+      std::cerr << scriptName << ':' << reader.LineNumber() << ": " << reader.TooLongMessage() << '\n';
+      return false;
+    }
+    const ParsedLine parsed = ParseScriptLine(text, reader.LineNumber());
+    if (parsed.error) {
+      std::cerr << scriptName << ':' << parsed.error->line << ": " << parsed.error->message << '\n';
+      return false;
+    }
   }
-  text.clear();
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  if (!standardInput) std::fclose(file);
-  if (failed) {
-    error = "cannot read the session script " + name + ": " + std::strerror(reason);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace zandrel

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "session/session_script.h"
+#include "session/session_script_reader.h"
 #include "platform/session.h"
 
 namespace zandrel {
@@ -14,11 +15,19 @@ class CZandrelView;
 std::string SessionStateLine(const CZandrelDoc& document, const CZandrelView& view);
 
 // Runs the parsed script; errors go to standard error as "NAME:LINE: what is wrong". Gives the
-// exit status: 0, 1 when a dump or screenshot cannot be written, 2 for a script error.
+// exit status: 0, 1 when a dump, a screenshot or standard output cannot be written, 2 for a
+// script error.
 int RunSessionScript(const ParsedScript& script, const std::string& scriptName, SessionDriver& driver,
                      const CZandrelDoc& document, const CZandrelView& view);
 
-// Reads FILE ("-" for standard input) and parses it; false with the message when unreadable.
-bool ReadSessionScript(const std::string& path, std::string& text, std::string& error);
+// Runs the script as it is read, each line parsed and carried out before the next is read;
+// errors and exit status as RunSessionScript's. A malformed line ends the session when it is
+// reached: a script that can be read twice is checked first with CheckSessionScript.
+int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, SessionDriver& driver,
+                     const CZandrelDoc& document, const CZandrelView& view);
+
+// Reads the script through and parses every line; false after printing its first malformed
+// line as "NAME:LINE: what is wrong", or why it could not be read.
+bool CheckSessionScript(ScriptLineReader& reader, const std::string& scriptName);
 
 }  // namespace zandrel

@@ -1,5 +1,7 @@
 #include "session/session_script.h"
 
+#include "session/session_script_reader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -76,7 +78,7 @@ class LineParser {
     else if (word == "slices") ok = ParseEditAnswer(IDD_SLICE_NUM_DLG, {IDC_SLICE_COUNT}, "slices TEXT or slices cancel");
     else if (word == "slice") ok = ParseEditAnswer(IDD_SLICE_SIZE_VAL_DLG, {IDC_SLICE_SIZE, IDC_SLICE_VALUE}, "slice SIZE VALUE or slice cancel");
     else if (word == "channels") ok = ParseChannels();
-    else error_ = "unknown event or answer '" + word + "'";
+    else error_ = "unknown event or answer '" + MessageExcerpt(word) + "'";
     if (!ok) {
       error = error_;
       return std::nullopt;
@@ -98,7 +100,7 @@ class LineParser {
   }
   bool Int(std::size_t index, int& value, const std::string& what) {
     const std::optional<int> parsed = ToInt(tokens_[index]);
-    if (!parsed) return Fail(what + " must be an integer, not '" + tokens_[index].text + "'");
+    if (!parsed) return Fail(what + " must be an integer, not '" + MessageExcerpt(tokens_[index].text) + "'");
     value = *parsed;
     return true;
   }
@@ -125,7 +127,7 @@ class LineParser {
     const std::optional<int> number = tokens_[1].quoted ? std::nullopt : ToInt(tokens_[1]);
     if (number) {
       if (*number <= 0 || !IsKnownCommand(static_cast<unsigned>(*number)))
-        return Fail("unknown command number " + tokens_[1].text);
+        return Fail("unknown command number " + MessageExcerpt(tokens_[1].text));
       result_.command = static_cast<unsigned>(*number);
       return Set(ScriptLine::Kind::Command);
     }
@@ -134,7 +136,7 @@ class LineParser {
   bool MenuCommand(const MenuItem& root, const std::string& path, const std::string& where) {
     const MenuItem* item = FindMenuItem(root, SplitPath(path));
     if (item == nullptr || item->IsPopup() || item->separator || item->command == 0)
-      return Fail("unknown menu path \"" + path + "\" in " + where);
+      return Fail("unknown menu path \"" + MessageExcerpt(path) + "\" in " + where);
     result_.command = item->command;
     return true;
   }
@@ -147,7 +149,7 @@ class LineParser {
         return Set(ScriptLine::Kind::Key);
       }
     }
-    return Fail("'" + tokens_[1].text + "' is not a key of the accelerator table");
+    return Fail("'" + MessageExcerpt(tokens_[1].text) + "' is not a key of the accelerator table");
   }
   bool ParsePopup() {
     if (!Count(4, "popup X Y PATH") || !Int(1, result_.point.x, "X") || !Int(2, result_.point.y, "Y")) return false;
@@ -212,7 +214,7 @@ class LineParser {
     int id = 0;
     if (!Int(1, id, "the dialog ID")) return false;
     const DialogTemplate* dialogTemplate = FindDialogTemplate(id);
-    if (dialogTemplate == nullptr) return Fail("there is no dialog " + tokens_[1].text);
+    if (dialogTemplate == nullptr) return Fail("there is no dialog " + MessageExcerpt(tokens_[1].text));
     DialogAnswer answer;
     answer.dialogId = id;
     if (IsWord(tokens_.size() - 1, "cancel")) {
@@ -229,11 +231,11 @@ class LineParser {
       const DialogControlTemplate* found = control ? dialogTemplate->Control(*control) : nullptr;
       if (equals != std::string::npos) {
         if (found == nullptr || found->kind != ControlKind::Edit)
-          return Fail("dialog " + tokens_[1].text + " has no edit box " + idToken.text);
+          return Fail("dialog " + tokens_[1].text + " has no edit box " + MessageExcerpt(idToken.text));
         answer.texts.emplace_back(*control, text.substr(equals + 1));
       } else {
         if (found == nullptr || found->kind != ControlKind::AutoRadio)
-          return Fail("dialog " + tokens_[1].text + " has no radio button " + text);
+          return Fail("dialog " + tokens_[1].text + " has no radio button " + MessageExcerpt(text));
         answer.radios.push_back(*control);
       }
     }
@@ -328,38 +330,45 @@ std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line
   return tokens;
 }
 
+ParsedLine ParseScriptLine(std::string_view text, int number) {
+  ParsedLine parsed;
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos || text[first] == '#') return parsed;
+  if (text.find('\0') != std::string_view::npos) {
+    parsed.error = ScriptParseError{number, "the line holds a NUL byte"};
+    return parsed;
+  }
+  std::string error;
+  std::optional<std::vector<ScriptToken>> tokens = TokenizeScriptLine(text, error);
+  if (!tokens) {
+    parsed.error = ScriptParseError{number, error};
+    return parsed;
+  }
+  LineParser parser(number, std::move(*tokens));
+  parsed.event = parser.Parse(error);
+  if (!parsed.event) parsed.error = ScriptParseError{number, error};
+  return parsed;
+}
+
 ParsedScript ParseSessionScript(std::string_view text) {
   ParsedScript parsed;
-  int number = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos || line[first] == '#') {
-      if (end >= text.size()) break;
-      continue;
+  MemoryScript source(text);
+  ScriptLineReader reader(source);
+  std::string line;
+  while (true) {
+    const ScriptLineReader::Result result = reader.Next(line);
+    if (result == ScriptLineReader::Result::End) break;
+    if (result != ScriptLineReader::Result::Line) {
+      // Memory never fails to read: the line is too long.
+      parsed.error = ScriptParseError{reader.LineNumber(), reader.TooLongMessage()};
+      break;
     }
-    if (line.find('\0') != std::string_view::npos) {
-      parsed.error = ScriptParseError{number, "the line holds a NUL byte"};
-      return parsed;
+    ParsedLine one = ParseScriptLine(line, reader.LineNumber());
+    if (one.error) {
+      parsed.error = std::move(one.error);
+      break;
     }
-    std::string error;
-    std::optional<std::vector<ScriptToken>> tokens = TokenizeScriptLine(line, error);
-    if (!tokens) {
-      parsed.error = ScriptParseError{number, error};
-      return parsed;
-    }
-    LineParser parser(number, std::move(*tokens));
-    std::optional<ScriptLine> event = parser.Parse(error);
-    if (!event) {
-      parsed.error = ScriptParseError{number, error};
-      return parsed;
-    }
-    parsed.lines.push_back(std::move(*event));
-    if (end >= text.size()) break;
+    if (one.event) parsed.lines.push_back(std::move(*one.event));
   }
   return parsed;
 }

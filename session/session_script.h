@@ -1,4 +1,4 @@
-// The session script: one event or answer per line, read before anything runs.
+// The session script: one event or answer per line.
 #pragma once
 #include <optional>
 #include <string>
@@ -34,7 +34,15 @@ struct ParsedScript {
   std::optional<ScriptParseError> error;
 };
 
+// A whole script in memory, parsed up to its first error.
 ParsedScript ParseSessionScript(std::string_view text);
+
+// One line: its event or answer, nothing for a blank line or a comment, or what is wrong.
+struct ParsedLine {
+  std::optional<ScriptLine> event;
+  std::optional<ScriptParseError> error;
+};
+ParsedLine ParseScriptLine(std::string_view text, int number);
 
 // One token of a line, split at blanks, with double-quoted parts joined in.
 struct ScriptToken {

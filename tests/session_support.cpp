@@ -9,6 +9,7 @@
 #include "scene/zandrel_doc.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ SessionRun RunSession(const TempFolder& folder, const std::string& script, const
   return RunProgram(folder, arguments);
 }
 
-SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input) {
+SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input,
+                      const std::function<void()>& inChild) {
   const std::filesystem::path inPath = folder.Path() / "stdin.txt";
   std::ofstream(inPath, std::ios::binary) << input;
   const std::filesystem::path outPath = folder.Path() / "stdout.txt";
@@ -79,12 +81,15 @@ SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& 
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    if (inChild) inChild();
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
   SessionRun run;
+  run.peakMemoryKb = usage.ru_maxrss;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ struct SessionRun {
   int exitStatus = -1;
   std::string out;  // standard output
   std::string err;  // standard error
+  long peakMemoryKb = 0;  // the program's largest resident set
   std::vector<std::string> OutLines() const;
 };
 
@@ -40,8 +42,10 @@ class TempFolder {
 // there, with standard input closed.
 SessionRun RunSession(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args = {});
 
-// Runs `zandrel ARGS` in folder with `input` as its standard input.
-SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input = "");
+// Runs `zandrel ARGS` in folder with `input` as its standard input; inChild, when given, runs
+// in the child process just before the program starts (to set a limit or the environment).
+SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input = "",
+                      const std::function<void()>& inChild = {});
 
 // The program's headless session inside the test process, started as `zandrel --script` starts
 // it, so that tests can set up and inspect the document and the view around a script. Scripts

@@ -87,7 +87,7 @@ bool HeadlessSession::PrintBlankPage(const std::string& documentTitle) {
     throw SessionError(answer.line, "answer '" + answer.kind + "' given, but the print dialog opened");
   if (!file->path) return false;
   if (!WriteBlankPdfPage(*file->path, documentTitle))
-    throw SessionError(answer.line, "cannot write the printed page to " + *file->path, 1);
+    throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path), 1);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
@@ -31,12 +32,29 @@ int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const WindowR
   }
 }
 
+// Qt ends the process with abort() when it cannot open the window (no display, no platform
+// plugin). While the application object is made, such an end is said in the program's words
+// and is the exit status 2 of a failed start.
+QtMessageHandler g_qtMessages = nullptr;
+
+void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_qtMessages(type, context, message);
+    return;
+  }
+  std::cout << std::flush;
+  std::cerr << "zandrel: cannot open the window: " << message.toStdString() << '\n' << std::flush;
+  std::_Exit(2);
+}
+
 }  // namespace
 
 int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& options) {
   // Qt scales the widgets for the screen as it does for any program; the view keeps its client
   // area in device pixels, one client pixel to one screen pixel.
+  g_qtMessages = qInstallMessageHandler(StartMessages);
   QApplication application(argc, argv);
+  qInstallMessageHandler(g_qtMessages);
   QApplication::setQuitOnLastWindowClosed(false);
   QtWindowSystem windowSystem;
   InstallWindowSystem(&windowSystem);

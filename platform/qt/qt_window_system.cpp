@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <memory>
 
+#include "platform/atomic_file.h"
 #include "platform/dialog.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_main_window.h"
@@ -164,12 +165,17 @@ bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
     }
     if (!accepted) return false;
   }
-  // The view's paint routine draws nothing: the page stays blank.
+  // The view's paint routine draws nothing: the page stays blank. A file printed to is written
+  // whole or not at all: the printer writes a temporary file that then takes the file's place.
+  const QString target = printer.outputFileName();
+  AtomicFile file;
+  const bool toFile = !target.isEmpty();
+  bool printed = !toFile || file.Open(QFile::encodeName(target).toStdString());
+  if (printed && toFile) printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file.WritePath())));
   QPainter painter;
-  if (painter.begin(&printer)) {
-    painter.end();
-    return true;
-  }
+  printed = printed && painter.begin(&printer) && painter.end() && (!toFile || file.Commit());
+  if (toFile) printer.setOutputFileName(target);
+  if (printed) return true;
   const std::string where = printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
                                                                : QFile::encodeName(printer.outputFileName()).toStdString();
   if (replay_ != nullptr) {

@@ -1,0 +1,56 @@
+// Writing a file whole or not at all. The bytes go to a new temporary file in the target's
+// folder, which is flushed to the disk and then renamed over the target, and the folder is
+// synced; until the rename, and after any failure, the target keeps what it held and the
+// temporary file is removed. A target that exists but is no regular file (a device, a pipe)
+// holds no contents to keep: it is written in place. A symbolic link is followed, so that the
+// file it names is replaced, not the link.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zandrel {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  // Removes the temporary file unless it was committed.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file beside path (or opens a non-regular target); false on failure.
+  bool Open(const std::string& path);
+  // Writes all of data; false on failure, after which nothing more is written.
+  bool Write(const void* data, std::size_t size);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Syncs the temporary file, renames it over the target and syncs the folder. False on failure,
+  // with the target as it was.
+  bool Commit();
+  // As Commit, and hands over a descriptor open for writing on the file now at the target, for
+  // appending to it later (the caller closes it); -1 on failure.
+  int CommitAndKeepOpen();
+
+  // Whether the target is written in place (it is no regular file).
+  bool InPlace() const { return inPlace_; }
+  // Where the bytes go: the temporary file, or the target written in place. Another writer may
+  // write this file by name (a printer driver), before Commit.
+  const std::string& WritePath() const { return writePath_; }
+  // The errno of the first failure.
+  int Error() const { return error_; }
+
+ private:
+  bool Fail(int error);
+  void Discard();
+
+  int fd_ = -1;
+  bool inPlace_ = false;
+  std::string target_;
+  std::string writePath_;
+  int error_ = 0;
+};
+
+// Writes contents as the whole of path through an AtomicFile; false with errno set on failure.
+bool WriteWholeFile(const std::string& path, std::string_view contents);
+
+}  // namespace zandrel

@@ -1,0 +1,41 @@
+// The per-user settings: an INI file in the user's configuration folder, under the settings
+// key, named after the application title, with the recent-file list in its section
+// "[Recent File List]" as the keys File1 .. FileN. The list owns those keys only: every other
+// line, key and section of the file is kept as it stands.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zandrel {
+
+// $XDG_CONFIG_HOME/KEY/TITLE.conf, with $HOME/.config when XDG_CONFIG_HOME is unset or empty;
+// empty when neither is set.
+std::string UserSettingsPath(const std::string& key, const std::string& title);
+
+// The files a user opened or saved last, most recent first, at most `size` full paths. The
+// file is read at start and changed only when the list changes: the change is made to the file
+// as it is then (another session may have changed it meanwhile), under a lock on a lock file
+// beside it, and written whole or not at all.
+class RecentFileList {
+ public:
+  RecentFileList() = default;
+  RecentFileList(std::string settingsPath, int size);
+
+  // Puts the full path of path first, without a duplicate, and writes the file when that
+  // changes it. A path with a line break has no place in a line of the file and is left out.
+  // False, with the reason on standard error, when the file could not be written.
+  bool Add(const std::string& path);
+  const std::vector<std::string>& Entries() const { return entries_; }
+  const std::string& SettingsPath() const { return settingsPath_; }
+
+ private:
+  std::string settingsPath_;
+  int size_ = 0;
+  std::vector<std::string> entries_;
+};
+
+// The list's section of an INI text, and the text with that list in place of the old one.
+std::vector<std::string> ReadRecentFiles(const std::string& text, int size);
+std::string WithRecentFiles(const std::string& text, const std::vector<std::string>& entries, int size);
+
+}  // namespace zandrel

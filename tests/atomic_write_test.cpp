@@ -1,0 +1,311 @@
+// Every file the program writes is written whole or not at all: on a full file system, past the
+// file-size limit, in a read-only folder and when the writer is killed, the file that was there
+// before stays as it was, and no temporary file is left behind. Then the write facility itself:
+// links, permissions, devices, pipes, folders and long names.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "tests/session_support.h"
+#include "tests/write_failure_support.h"
+
+namespace zandrel::testing {
+namespace {
+
+const std::string kOld = "old contents\n";
+constexpr std::size_t kPlaneBytes = 2048 * 2048;
+constexpr const char* kSettings = "out/config/Local AppWizard-Generated Applications/Zandrel.conf";
+
+// One writer of the program, run as the program runs it.
+struct WriterCase {
+  const char* name;
+  std::vector<std::string> args;  // "--script session.txt" follows when there is a script
+  std::string script;
+  std::string target;        // below the test folder
+  int failedStatus;          // the exit status when the write fails
+  const char* failure;       // what standard error or output says then
+  std::size_t bytes;         // about how many bytes it writes
+  long wholeSize;            // the size of the file written, where it is fixed; -1 otherwise
+};
+
+const WriterCase kWriters[] = {
+    {"DumpRaw", {}, "dump result out/r.raw\n", "out/r.raw", 1, "session.txt:1: cannot write out/r.raw", kPlaneBytes,
+     kPlaneBytes},
+    {"DumpPgm", {}, "dump band 3 out/b.pgm\n", "out/b.pgm", 1, "session.txt:1: cannot write out/b.pgm", kPlaneBytes,
+     17 + kPlaneBytes},
+    {"ScreenshotPpm", {}, "screenshot out/s.ppm\n", "out/s.ppm", 1, "session.txt:1: cannot write out/s.ppm",
+     1004 * 804 * 3, 16 + 1004 * 804 * 3},
+    {"ScreenshotPng", {"--demo"}, "command 32773\nscreenshot out/s.png\n", "out/s.png", 1,
+     "session.txt:2: cannot write out/s.png", 500 * 1000, -1},
+    {"PrintedPage", {}, "file out/p.pdf\nkey Ctrl+P\n", "out/p.pdf", 1,
+     "session.txt:1: cannot write the printed page to", 500, -1},
+    {"DemoBands", {"--write-demo", "out/demo"}, "", "out/demo/band1.raw", 1, "zandrel: cannot write out/demo/band1.raw",
+     kPlaneBytes, kPlaneBytes},
+    // An empty file: only a folder that takes no new file stops it.
+    {"SavedDocument", {}, "file out/saved.zan\nkey Ctrl+S\n", "out/saved.zan", 0, "Cannot save the document as", 0, 0},
+    // The document is saved elsewhere; the recent-file list, in out/config, cannot be written.
+    {"RecentFileList", {}, "file saved.zan\nkey Ctrl+S\n", kSettings, 0, "the settings file", 100, -1},
+};
+
+// Runs the writer with its old target in place; inChild runs in the program's process.
+SessionRun RunWriter(const TempFolder& folder, const WriterCase& test, const std::function<void()>& inChild = {}) {
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "out/config").c_str());
+  std::vector<std::string> args = test.args;
+  if (!test.script.empty()) {
+    std::ofstream(folder / "session.txt") << test.script;
+    args.push_back("--script");
+    args.push_back("session.txt");
+  }
+  return RunProgram(folder, args, "", inChild);
+}
+
+void PlaceOldTarget(const TempFolder& folder, const WriterCase& test) {
+  std::filesystem::create_directories(std::filesystem::path(folder / test.target).parent_path());
+  std::ofstream(folder / test.target, std::ios::binary) << kOld;
+}
+
+std::string Slurp(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What a failed write must leave: the status and message, the old file, no temporary file.
+void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& test, const SessionRun& run) {
+  SCOPED_TRACE(test.name);
+  EXPECT_EQ(run.exitStatus, test.failedStatus) << run.err;
+  EXPECT_NE((run.err + run.out).find(test.failure), std::string::npos) << run.err << run.out;
+  EXPECT_EQ(Slurp(folder / test.target), kOld);
+  EXPECT_EQ(TemporaryFiles(folder.Path() / "out"), std::vector<std::string>{});
+}
+
+TEST(AtomicWrites, EachWriterReplacesTheOldFileWhole) {
+  for (const WriterCase& test : kWriters) {
+    SCOPED_TRACE(test.name);
+    TempFolder folder;
+    PlaceOldTarget(folder, test);
+    const SessionRun run = RunWriter(folder, test);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string written = Slurp(folder / test.target);
+    EXPECT_NE(written, kOld);
+    if (test.wholeSize >= 0) {
+      EXPECT_EQ(static_cast<long>(written.size()), test.wholeSize);
+    }
+    EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
+  }
+}
+
+TEST(AtomicWrites, FullFileSystemKeepsTheOldFile) {
+  for (const WriterCase& test : kWriters) {
+    if (test.bytes == 0) continue;  // an empty file needs no free block
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "out");
+    SmallFileSystem disk(folder.Path() / "out", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.Problem();
+    PlaceOldTarget(folder, test);
+    disk.Fill();
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test));
+  }
+}
+
+// `ulimit -f`: the kernel's SIGXFSZ must not end the program half way through a file.
+TEST(AtomicWrites, FileSizeLimitKeepsTheOldFile) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  int tried = 0;
+  for (const WriterCase& test : kWriters) {
+    if (test.bytes <= kLimit) continue;
+    ++tried;
+    TempFolder folder;
+    PlaceOldTarget(folder, test);
+    const SessionRun run = RunWriter(folder, test, [] {
+      const struct rlimit limit = {kLimit, kLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ExpectFailureLeftTheOldFile(folder, test, run);
+  }
+  EXPECT_EQ(tried, 5);
+}
+
+TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {
+  for (const WriterCase& test : kWriters) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "out");
+    // Root writes into any folder of a writable file system: a read-only mount stops it.
+    std::unique_ptr<SmallFileSystem> disk;
+    if (::geteuid() == 0) {
+      disk = std::make_unique<SmallFileSystem>(folder.Path() / "out", 8 << 20);
+      if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk->Problem();
+    }
+    PlaceOldTarget(folder, test);
+    if (disk) {
+      ASSERT_TRUE(disk->MakeReadOnly());
+    } else {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() / "out"))
+        if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms(0555));
+      std::filesystem::permissions(folder.Path() / "out", std::filesystem::perms(0555));
+    }
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test));
+    if (!disk) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() / "out"))
+        if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms(0755));
+      std::filesystem::permissions(folder.Path() / "out", std::filesystem::perms(0755));
+    }
+  }
+}
+
+// Killed in the middle of a run of dumps: the file is the old one or a whole new one.
+TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFile) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "out");
+  std::ofstream(folder / "out/r.raw", std::ios::binary) << kOld;
+  std::string script;
+  for (int i = 0; i < 200; ++i) script += "dump result out/r.raw\n";
+  std::ofstream(folder / "session.txt") << script;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--script", "session.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until a temporary file is being written, then kill -9.
+  bool caught = false;
+  for (int wait = 0; wait < 30000 && !caught; ++wait) {
+    for (const std::string& file : TemporaryFiles(folder.Path() / "out")) {
+      std::error_code error;
+      if (std::filesystem::file_size(file, error) > 0) caught = true;
+    }
+    if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "no dump was being written";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string left = Slurp(folder / "out/r.raw");
+  if (left != kOld) {
+    ASSERT_EQ(left.size(), kPlaneBytes);
+    EXPECT_EQ(left, std::string(kPlaneBytes, '\0'));
+  }
+}
+
+// The same at the facility's own steps: killed before the commit, then after it.
+TEST(AtomicFile, KilledBeforeTheCommitKeepsTheOldFileAfterItTheNew) {
+  TempFolder folder;
+  const std::string target = folder / "file.bin";
+  std::ofstream(target, std::ios::binary) << kOld;
+  const std::string data(1 << 20, 'n');
+  for (const bool commit : {false, true}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicFile file;
+      bool done = file.Open(target) && file.Write(data.data(), data.size() / 2);
+      if (commit) done = done && file.Write(data.data() + data.size() / 2, data.size() / 2) && file.Commit();
+      const char mark = done ? 'y' : 'n';
+      if (::write(ready[1], &mark, 1) != 1) ::_exit(1);
+      while (true) ::pause();
+    }
+    ::close(ready[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(mark, 'y');
+    EXPECT_EQ(Slurp(target), commit ? data : kOld) << (commit ? "after the commit" : "before the commit");
+  }
+}
+
+TEST(AtomicFile, UncommittedWritesLeaveNothing) {
+  TempFolder folder;
+  const std::string target = folder / "file.txt";
+  std::ofstream(target) << kOld;
+  {
+    AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new"));
+    EXPECT_NE(file.WritePath(), target);
+    EXPECT_TRUE(std::filesystem::exists(file.WritePath()));
+  }
+  EXPECT_EQ(Slurp(target), kOld);
+  EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
+}
+
+TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndNewFilesFollowTheUmask) {
+  TempFolder folder;
+  const std::string kept = folder / "kept.txt";
+  std::ofstream(kept) << kOld;
+  ::chmod(kept.c_str(), 0640);
+  ASSERT_TRUE(WriteWholeFile(kept, "new"));
+  struct stat status {};
+  ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  const mode_t mask = ::umask(022);
+  const std::string fresh = folder / "fresh.txt";
+  ASSERT_TRUE(WriteWholeFile(fresh, "new"));
+  ::umask(mask);
+  ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST(AtomicFile, LinkIsFollowedAndKept) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "real");
+  std::ofstream(folder / "real/file.txt") << kOld;
+  std::filesystem::create_symlink("real/file.txt", folder.Path() / "link.txt");
+  std::filesystem::create_symlink("real/absent.txt", folder.Path() / "dangling.txt");
+  ASSERT_TRUE(WriteWholeFile(folder / "link.txt", "through the link"));
+  ASSERT_TRUE(WriteWholeFile(folder / "dangling.txt", "made where it points"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "dangling.txt"));
+  EXPECT_EQ(Slurp(folder / "real/file.txt"), "through the link");
+  EXPECT_EQ(Slurp(folder / "real/absent.txt"), "made where it points");
+}
+
+// What is no regular file is written in place (a device) or refused at once (a pipe nobody
+// reads, a folder); a name near the longest a folder takes still finds a temporary name.
+TEST(AtomicFile, TargetsThatAreNoRegularFile) {
+  TempFolder folder;
+  EXPECT_TRUE(WriteWholeFile("/dev/null", "nothing"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(WriteWholeFile(fifo, "nobody reads"));
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  EXPECT_FALSE(WriteWholeFile(folder.Path().string(), "a folder"));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(WriteWholeFile(folder / "missing/file.txt", "no folder"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(WriteWholeFile("", "no name"));
+
+  const std::string longName = folder / std::string(250, 'n');
+  ASSERT_TRUE(WriteWholeFile(longName, "long"));
+  EXPECT_EQ(Slurp(longName), "long");
+  EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zandrel::testing
