@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!app.InitInstance()) return false;
     auto& document = *static_cast<CZandrelDoc*>(app.Document());
     for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), kPlaneSamples);
+    document.BandsChanged();
     std::memset(document.m_result.data(), kResultSample, kPlaneSamples);
     return true;
   }();
@@ -180,7 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              document.m_waitRadMin == 0 && document.m_waitMax == 0,
          "loading leaves the codes and wait flags alone");
   Expect(AllEqual(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
+  for (int k = 0; k < kBandCount; ++k) {
+    Histogram256 counted;
+    CountPlane(document.m_band[k].data(), counted);
+    Expect(counted.counts == document.BandCounts(k + 1).counts && counted.maxCount == document.BandCounts(k + 1).maxCount,
+           "the band counts are those of the planes as loaded");
+  }
   // The planes as the next input expects them.
   for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), filled[k]);
+  document.BandsChanged();
   return 0;
 }
