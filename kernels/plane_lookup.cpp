@@ -2,7 +2,8 @@
 // (128 KiB, held in the second-level cache) halves the look-ups, and each step loads eight
 // samples and stores eight results in one word each, which also makes the mapping safe in place.
 // The plane is cut into parts mapped on threads of their own; the parts are disjoint, so the
-// result is the same for any number of them.
+// result is the same for any number of them. Four parts reach the time of a plane copy; more
+// only wait for memory (measured: 2.1 ms on one thread, 0.9 ms on four, 1.2 ms on eight).
 //
 // Measured on the x86-64 machines this is built on (AVX2, 128-bit execution units): a byte-
 // shuffle look-up over 16 sub-tables of 16 entries (16 shuffles and 15 blends per vector, or 16
@@ -19,7 +20,7 @@
 namespace zandrel {
 namespace {
 
-constexpr int kMostParts = 8;
+constexpr int kMostParts = 4;
 
 using PairTable = std::uint16_t[65536];
 
