@@ -1,11 +1,12 @@
-// The grey display of a plane beside OpenCV's nearest-neighbour resize to the same size.
+// The grey picture and the colour composite of planes at three client sizes, beside OpenCV's
+// nearest-neighbour resize to the same size. Floor: BM_Floor_PlaneCopy (the 1004 x 804 picture
+// writes 3.2 MB, a plane copy reads and writes 4 MiB).
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "bench/bench_support.h"
+#include "kernels/plane.h"
 #include "kernels/plane_picture.h"
 #include "platform/client_picture.h"
-#include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -14,16 +15,7 @@
 namespace {
 
 using namespace zandrel;
-
-const BandPlane& RandomPlane() {
-  static BandPlane plane = [] {
-    BandPlane p{};
-    std::mt19937 random(7);
-    for (auto& sample : p) sample = static_cast<std::uint8_t>(random());
-    return p;
-  }();
-  return plane;
-}
+using namespace zandrel::bench;
 
 void BM_GreyPicture(benchmark::State& state) {
   ClientPicture picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -33,7 +25,18 @@ void BM_GreyPicture(benchmark::State& state) {
     benchmark::DoNotOptimize(picture.Row(0));
   }
 }
-BENCHMARK(BM_GreyPicture)->Args({1004, 804})->Args({2052, 2052})->Args({3000, 2000});
+BENCHMARK(BM_GreyPicture)->Args({1004, 804})->Args({2052, 2052})->Args({3000, 2000})->Unit(benchmark::kMicrosecond);
+
+void BM_ColourComposite(benchmark::State& state) {
+  ClientPicture picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const BandPlane* bands = CorrelatedBands();
+  for (auto _ : state) {
+    DrawPlanePicture({picture.Row(0), picture.Width(), picture.Height()}, bands[3].data(), bands[2].data(),
+                     bands[1].data());
+    benchmark::DoNotOptimize(picture.Row(0));
+  }
+}
+BENCHMARK(BM_ColourComposite)->Args({1004, 804})->Args({2052, 2052})->Args({3000, 2000})->Unit(benchmark::kMicrosecond);
 
 #ifdef ZANDREL_WITH_OPENCV
 void BM_OpenCvNearestResize(benchmark::State& state) {
@@ -46,7 +49,7 @@ void BM_OpenCvNearestResize(benchmark::State& state) {
     benchmark::DoNotOptimize(target.data);
   }
 }
-BENCHMARK(BM_OpenCvNearestResize)->Args({1004, 804})->Args({2052, 2052})->Args({3000, 2000});
+BENCHMARK(BM_OpenCvNearestResize)->Args({1004, 804})->Args({2052, 2052})->Args({3000, 2000})->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The five 3 x 3 filters beside OpenCV's medianBlur(3), erode and dilate with a 3 x 3 rectangle
 // and blur(3 x 3) on the same random plane. Ours run on one thread; OpenCV runs with the thread
-// count given as the argument (1, or 0 for its default).
+// count given as the argument (1, or 0 for its default), timed by the wall clock.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "bench/bench_support.h"
 #include "kernels/neighbourhood_filters.h"
 #include "kernels/plane.h"
 
@@ -16,16 +15,9 @@
 namespace {
 
 using namespace zandrel;
+using namespace zandrel::bench;
 
-const BandPlane& FilterSource() {
-  static const BandPlane plane = [] {
-    BandPlane p{};
-    std::mt19937 random(17);
-    for (auto& sample : p) sample = static_cast<std::uint8_t>(random());
-    return p;
-  }();
-  return plane;
-}
+const BandPlane& FilterSource() { return RandomPlane(); }
 
 template <void (*Filter)(const std::uint8_t*, std::uint8_t*)>
 void BM_Ours(benchmark::State& state) {
@@ -69,10 +61,11 @@ BENCHMARK(BM_OpenCv<OpenCvFilter::MedianBlur>)
     ->Name("BM_Filter/Median/opencv_medianBlur")
     ->ArgName("threads")
     ->Arg(1)
-    ->Arg(0);
-BENCHMARK(BM_OpenCv<OpenCvFilter::Erode>)->Name("BM_Filter/Minimum/opencv_erode")->ArgName("threads")->Arg(1)->Arg(0);
-BENCHMARK(BM_OpenCv<OpenCvFilter::Dilate>)->Name("BM_Filter/Maximum/opencv_dilate")->ArgName("threads")->Arg(1)->Arg(0);
-BENCHMARK(BM_OpenCv<OpenCvFilter::Blur>)->Name("BM_Filter/Mean/opencv_blur")->ArgName("threads")->Arg(1)->Arg(0);
+    ->Arg(0)
+    ->UseRealTime();
+BENCHMARK(BM_OpenCv<OpenCvFilter::Erode>)->Name("BM_Filter/Minimum/opencv_erode")->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_OpenCv<OpenCvFilter::Dilate>)->Name("BM_Filter/Maximum/opencv_dilate")->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime();
+BENCHMARK(BM_OpenCv<OpenCvFilter::Blur>)->Name("BM_Filter/Mean/opencv_blur")->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime();
 #endif
 
 }  // namespace

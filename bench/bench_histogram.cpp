@@ -1,11 +1,15 @@
-// Counting a plane beside OpenCV's 256-bin histogram of the same plane, on a random plane and
-// on a constant one (every sample hits the same count).
+// Counting a plane on one thread (itself the floor of counting) and on several, and the
+// histogram of a table-mapped plane derived from the plane's counts, beside OpenCV's 256-bin
+// histogram of the same plane; on a random plane and on a constant one (every sample hits the
+// same count).
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
+#include "bench/bench_support.h"
+#include "kernels/density_slice.h"
 #include "kernels/histogram.h"
+#include "kernels/mapped_histogram.h"
 #include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
@@ -15,20 +19,15 @@
 namespace {
 
 using namespace zandrel;
+using namespace zandrel::bench;
 
 const BandPlane& Plane(bool constant) {
-  static const std::unique_ptr<BandPlane> random = [] {
-    auto p = std::make_unique<BandPlane>();
-    std::mt19937 generator(7);
-    for (auto& sample : *p) sample = static_cast<std::uint8_t>(generator());
-    return p;
-  }();
   static const std::unique_ptr<BandPlane> flat = [] {
     auto p = std::make_unique<BandPlane>();
     p->fill(128);
     return p;
   }();
-  return constant ? *flat : *random;
+  return constant ? *flat : RandomPlane();
 }
 
 void BM_CountPlane(benchmark::State& state) {
@@ -38,9 +37,31 @@ void BM_CountPlane(benchmark::State& state) {
     CountPlane(plane.data(), histogram);
     benchmark::DoNotOptimize(histogram);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPlaneSamples));
+  SetPlaneBytes(state);
 }
-BENCHMARK(BM_CountPlane)->ArgName("constant")->Arg(0)->Arg(1);
+BENCHMARK(BM_CountPlane)->ArgName("constant")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// As the filters' result is counted; wall time, since the work is spread over threads.
+void BM_CountPlaneOnThreads(benchmark::State& state) {
+  const BandPlane& plane = Plane(state.range(0) != 0);
+  Histogram256 histogram;
+  for (auto _ : state) {
+    CountPlaneOnThreads(plane.data(), histogram);
+    benchmark::DoNotOptimize(histogram);
+  }
+  SetPlaneBytes(state);
+}
+BENCHMARK(BM_CountPlaneOnThreads)->ArgName("constant")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What a table-driven operation does in place of counting its result.
+void BM_MapHistogram(benchmark::State& state) {
+  Histogram256 counts;
+  CountPlane(RandomPlane().data(), counts);
+  const Slice slices[] = {{40, 0}, {60, 90}, {100, 170}, {56, 255}};
+  const LookupTable table = BuildSliceTable(slices);
+  for (auto _ : state) benchmark::DoNotOptimize(MapHistogram(counts, table));
+}
+BENCHMARK(BM_MapHistogram)->Unit(benchmark::kMicrosecond);
 
 #ifdef ZANDREL_WITH_OPENCV
 void BM_OpenCvCalcHist(benchmark::State& state) {
@@ -55,9 +76,9 @@ void BM_OpenCvCalcHist(benchmark::State& state) {
     cv::calcHist(&source, 1, channels, cv::Mat(), histogram, 1, bins, ranges);
     benchmark::DoNotOptimize(histogram.data);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPlaneSamples));
+  SetPlaneBytes(state);
 }
-BENCHMARK(BM_OpenCvCalcHist)->ArgName("constant")->Arg(0)->Arg(1);
+BENCHMARK(BM_OpenCvCalcHist)->ArgName("constant")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

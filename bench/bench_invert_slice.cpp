@@ -1,10 +1,12 @@
-// Invert and density slicing over a plane beside OpenCV's cv::LUT with the same table, on one
-// thread and on OpenCV's default thread count.
+// Invert and density slicing (the table map that every table-driven operation uses) over a
+// plane beside OpenCV's cv::LUT with the same table, on one thread and on OpenCV's default thread
+// count. The table map runs on several threads: its rows give wall time. Floor:
+// BM_Floor_PlaneCopy.
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
+#include "bench/bench_support.h"
 #include "kernels/density_slice.h"
 #include "kernels/invert.h"
 #include "kernels/plane.h"
@@ -16,16 +18,9 @@
 namespace {
 
 using namespace zandrel;
+using namespace zandrel::bench;
 
-const BandPlane& Source() {
-  static const std::unique_ptr<BandPlane> plane = [] {
-    auto p = std::make_unique<BandPlane>();
-    std::mt19937 generator(3);
-    for (auto& sample : *p) sample = static_cast<std::uint8_t>(generator());
-    return p;
-  }();
-  return *plane;
-}
+const BandPlane& Source() { return RandomPlane(); }
 
 // Four slices of uneven sizes.
 SliceTable FourSlices() {
@@ -52,7 +47,7 @@ void BM_DensitySlicePlane(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaneSamples));
 }
-BENCHMARK(BM_DensitySlicePlane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DensitySlicePlane)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 #ifdef ZANDREL_WITH_OPENCV
 // state.range(0): the table (0 invert, 1 the four slices); state.range(1): OpenCV threads, 0
@@ -79,7 +74,8 @@ BENCHMARK(BM_OpenCvLut)
     ->Args({1, 1})
     ->Args({0, 0})
     ->Args({1, 0})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 #endif
 
 }  // namespace

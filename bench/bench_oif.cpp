@@ -1,14 +1,16 @@
-// The Optimum Index Factor search over seven and six bands, beside plain two-pass float64
-// computations of the same statistics: one loop per accumulator, and OpenCV's meanStdDev with
-// a dot product of the deviations for every pair.
+// The Optimum Index Factor search over seven and six bands, its passes on one thread, and plain
+// two-pass float64 computations of the same statistics: one loop per accumulator, and OpenCV's
+// meanStdDev with a dot product of the deviations for every pair. The floors are in
+// bench_floors.cpp: a read of the seven planes for pass 1, a chain of dependent additions for
+// pass 2.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
-#include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "kernels/oif.h"
+#include "kernels/oif_chains.h"
 #include "kernels/plane.h"
 
 #ifdef ZANDREL_WITH_OPENCV
@@ -18,35 +20,55 @@
 namespace {
 
 using namespace zandrel;
+using namespace zandrel::bench;
 
-// Seven bands of a common signal plus noise of their own, so that they correlate partly.
 const std::vector<const std::uint8_t*>& Bands() {
-  static const std::unique_ptr<BandPlane[]> planes = [] {
-    auto p = std::make_unique<BandPlane[]>(kBandCount);
-    std::mt19937 generator(11);
-    std::uniform_int_distribution<int> signal(0, 160);
-    std::uniform_int_distribution<int> noise(0, 90);
-    for (std::size_t i = 0; i < kPlaneSamples; ++i) {
-      const int common = signal(generator);
-      for (int k = 0; k < kBandCount; ++k)
-        p[k][i] = static_cast<std::uint8_t>((common * (k + 1)) / 8 + noise(generator));
-    }
-    return p;
-  }();
   static const std::vector<const std::uint8_t*> pointers = [] {
     std::vector<const std::uint8_t*> list;
-    for (int k = 0; k < kBandCount; ++k) list.push_back(planes[k].data());
+    for (int k = 0; k < kBandCount; ++k) list.push_back(CorrelatedBands()[k].data());
     return list;
   }();
   return pointers;
 }
 
+void SetOifBytes(benchmark::State& state) { SetPlaneBytes(state, 2 * state.range(0)); }
+
 void BM_FindOifTriple(benchmark::State& state) {
   const std::span<const std::uint8_t* const> bands(Bands().data(), static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(FindOifTriple(bands));
-  state.SetBytesProcessed(state.iterations() * state.range(0) * static_cast<std::int64_t>(2 * kPlaneSamples));
+  SetOifBytes(state);
 }
-BENCHMARK(BM_FindOifTriple)->Arg(7)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOifTriple)->Arg(7)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pass 1 on one thread: the seven sums.
+void BM_OifFirstPassOneThread(benchmark::State& state) {
+  for (auto _ : state) {
+    std::uint64_t total = 0;
+    for (int k = 0; k < kBandCount; ++k) total += SumOfSamples(Bands()[k]);
+    benchmark::DoNotOptimize(total);
+  }
+  SetPlaneBytes(state, kBandCount);
+}
+BENCHMARK(BM_OifFirstPassOneThread)->Unit(benchmark::kMillisecond);
+
+// Pass 2 of one thread of the seven: the squares of a band and the products of the three pairs
+// of its line (4 chains), or one product alone (1 chain).
+void BM_OifLineOneThread(benchmark::State& state) {
+  DeviationChains chains;
+  const bool whole = state.range(0) == 4;
+  chains.bandCount = whole ? 3 : 2;
+  chains.squares = whole;
+  for (int b = 0; b < chains.bandCount; ++b) {
+    chains.bands[b] = Bands()[b];
+    chains.means[b] = 100.25 + b;
+  }
+  for (auto _ : state) {
+    AccumulateDeviationChains(chains);
+    benchmark::DoNotOptimize(chains.sums);
+  }
+  SetPlaneBytes(state, chains.bandCount);
+}
+BENCHMARK(BM_OifLineOneThread)->ArgName("chains")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The same sums, one plain loop over the positions for each accumulator in turn.
 void BM_PlainTwoPassLoops(benchmark::State& state) {
@@ -76,7 +98,7 @@ void BM_PlainTwoPassLoops(benchmark::State& state) {
     benchmark::DoNotOptimize(sq);
     benchmark::DoNotOptimize(prod);
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0) * static_cast<std::int64_t>(2 * kPlaneSamples));
+  SetOifBytes(state);
 }
 BENCHMARK(BM_PlainTwoPassLoops)->Arg(7)->Arg(6)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +121,7 @@ void BM_OpenCvMeanStdDevAndDots(benchmark::State& state) {
       for (int b = a + 1; b < m; ++b) prod[a][b] = deviations[a].dot(deviations[b]);
     benchmark::DoNotOptimize(prod);
   }
-  state.SetBytesProcessed(state.iterations() * state.range(0) * static_cast<std::int64_t>(2 * kPlaneSamples));
+  SetOifBytes(state);
 }
 BENCHMARK(BM_OpenCvMeanStdDevAndDots)->Arg(7)->Arg(6)->Unit(benchmark::kMillisecond);
 #endif

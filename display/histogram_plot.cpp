@@ -66,11 +66,7 @@ void DrawBandHistogram(CWnd& view, const Histogram256& counts) {
   DrawHistogram(view, counts, 0, counts.maxCount, EmptyGreyValues::Plotted);
 }
 
-void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) {
-  Histogram256 counts;
-  CountPlane(document.m_band[k - 1].data(), counts);
-  DrawBandHistogram(view, counts);
-}
+void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) { DrawBandHistogram(view, document.BandCounts(k)); }
 
 void PlotHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount) {
   DrawHistogram(view, counts, minCount, maxCount, EmptyGreyValues::Skipped);
@@ -83,5 +79,7 @@ void PlotResultHistogram(CWnd& view, const CZandrelDoc& document) {
   document.ResultHistogram(counts, minCount, maxCount);
   PlotHistogram(view, counts, minCount, maxCount);
 }
+
+void PlotResultCounts(CWnd& view, const Histogram256& counts) { PlotHistogram(view, counts, counts.minCount, counts.maxCount); }
 
 }  // namespace zandrel

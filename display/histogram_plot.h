@@ -20,13 +20,17 @@ int HistogramVertexY(std::int32_t count, std::int32_t minCount, std::int32_t max
 // The band-histogram drawing: every one of the 256 grey values gets a vertex, empty ones
 // included, with minCount 0 and the histogram's maxCount.
 void DrawBandHistogram(CWnd& view, const Histogram256& counts);
-// Counts band k (1..7) and draws it as DrawBandHistogram does.
+// Draws the counts of band k (1..7), which the document made when it was loaded, as
+// DrawBandHistogram does.
 void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k);
 // The result-histogram drawing: empty grey values get no vertex, the curve bridging them with
 // one segment.
 void PlotHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount);
-// Counts the result plane and plots it with PlotHistogram, as every operation does to show its
+// Counts the result plane and plots it with PlotHistogram, as the filters do to show their
 // result's histogram.
 void PlotResultHistogram(CWnd& view, const CZandrelDoc& document);
+// Plots the counts of the result plane, derived without counting it (from the band's counts
+// through the operation's table), with PlotHistogram: minCount 0 and their maxCount.
+void PlotResultCounts(CWnd& view, const Histogram256& counts);
 
 }  // namespace zandrel

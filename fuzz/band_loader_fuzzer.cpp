@@ -21,6 +21,7 @@
 
 #include "app/zandrel_app.h"
 #include "fuzz/fuzz_support.h"
+#include "kernels/histogram.h"
 #include "platform/headless/headless_session.h"
 #include "scene/zandrel_doc.h"
 
@@ -207,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!app.InitInstance()) return false;
     auto& document = *static_cast<CZandrelDoc*>(app.Document());
     for (int k = 0; k < kBandCount; ++k) std::memset(document.m_band[k].data(), InitialSample(k), kPlaneSamples);
+    document.BandsChanged();
     std::memset(document.m_result.data(), kResultSample, kPlaneSamples);
     return true;
   }();
@@ -266,5 +268,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              document.m_waitRadMin == 0 && document.m_waitMax == 0,
          "loading leaves the codes and wait flags alone");
   Expect(Untouched(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
+  // The counts the document keeps follow its planes; one band per input keeps the run fast.
+  const int counted = static_cast<int>((bytesRead + loadedBefore) % kBandCount);
+  Histogram256 counts;
+  CountPlane(document.m_band[counted].data(), counts);
+  Expect(counts.counts == document.BandCounts(counted + 1).counts &&
+             counts.maxCount == document.BandCounts(counted + 1).maxCount,
+         "the band counts are those of the planes as loaded");
   return 0;
 }

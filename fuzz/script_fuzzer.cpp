@@ -81,6 +81,7 @@ void CopyDemoScene(CZandrelDoc& document) {
     document.m_band[k] = demo->m_band[k];
     document.m_loaded[k] = demo->m_loaded[k];
   }
+  document.BandsChanged();
   document.m_allLoaded = demo->m_allLoaded;
 }
 

@@ -11,13 +11,12 @@
 
 namespace zandrel {
 
-void CountPlane(const std::uint8_t* plane, Histogram256& histogram) {
-  // A plane has 2^22 samples, so no sub-count can exceed 32 bits.
+void CountSamples(const std::uint8_t* samples, std::size_t count, SampleCounts& counts) {
+  // At most 2^22 samples, so no sub-count can exceed 32 bits.
   std::uint32_t tables[4][256] = {};
-  static_assert(kPlaneSamples % 8 == 0);
-  for (std::size_t i = 0; i < kPlaneSamples; i += 8) {
+  for (std::size_t i = 0; i < count; i += 8) {
     std::uint64_t eight;
-    std::memcpy(&eight, plane + i, sizeof eight);
+    std::memcpy(&eight, samples + i, sizeof eight);
     ++tables[0][eight & 0xFF];
     ++tables[1][(eight >> 8) & 0xFF];
     ++tables[2][(eight >> 16) & 0xFF];
@@ -27,10 +26,17 @@ void CountPlane(const std::uint8_t* plane, Histogram256& histogram) {
     ++tables[2][(eight >> 48) & 0xFF];
     ++tables[3][eight >> 56];
   }
+  for (int grey = 0; grey < 256; ++grey)
+    counts[grey] = tables[0][grey] + tables[1][grey] + tables[2][grey] + tables[3][grey];
+}
+
+void CountPlane(const std::uint8_t* plane, Histogram256& histogram) {
+  static_assert(kPlaneSamples % 8 == 0);
+  SampleCounts counts;
+  CountSamples(plane, kPlaneSamples, counts);
   histogram = Histogram256{};
   for (int grey = 0; grey < 256; ++grey) {
-    const std::uint32_t count = tables[0][grey] + tables[1][grey] + tables[2][grey] + tables[3][grey];
-    histogram[grey] = static_cast<std::int32_t>(count);
+    histogram[grey] = static_cast<std::int32_t>(counts[grey]);
     histogram.maxCount = std::max(histogram.maxCount, histogram[grey]);
   }
 }

@@ -1,7 +1,7 @@
 // Histogram equalization: every grey value x of the band becomes floor(255 C[x] / N), where C[x]
 // counts the samples at or below x and N = 4,194,304. No offset for the darkest value: it maps to
 // 0 only when its share is below 1/255, and the brightest value always maps to 255. The band is
-// copied into the result plane and equalized there in place. Point operation: no border rule.
+// mapped through the table into the result plane. Point operation: no border rule.
 #include "kernels/histogram_equalization.h"
 
 #include <cstdint>

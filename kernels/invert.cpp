@@ -18,4 +18,10 @@ void InvertPlane(const std::uint8_t* band, std::uint8_t* result) {
   for (std::size_t i = 0; i < kPlaneSamples; ++i) result[i] = static_cast<std::uint8_t>(255 - band[i]);
 }
 
+LookupTable InvertTable() {
+  LookupTable table;
+  for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(255 - v);
+  return table;
+}
+
 }  // namespace zandrel

@@ -5,15 +5,21 @@
 //
 // The order of the double operations is fixed: each accumulator takes its terms one per
 // position, in storage order, rounded after every addition. The accumulators are independent
-// chains, so each position feeds all of them before the next position comes; that keeps the
-// order of every chain and lets the additions of different chains overlap. The loops over the
-// bands are unrolled so that the chains stay in registers, where the compiler may pack
-// neighbouring chains into one vector: still one term per chain per position. The build
-// forbids fusing a multiply with an add.
+// chains, so they may run side by side: the 28 chains of seven bands (7 sums of squares, 21
+// products) are shared out among seven threads by the lines {t, t+1, t+3} (mod 7) of the Fano
+// plane, which cover every pair of bands exactly once. Thread t takes the squares of band t and
+// the products of the pairs on its line: at most four chains over three bands, which stay in
+// registers, and each thread reads only three planes. Shorter lists drop the bands past their
+// end. The first pass sums bytes in integers, which is exact, so its doubles are the same as
+// those of adding one sample after another. The build forbids fusing a multiply with an add.
 #include "kernels/oif.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "kernels/oif_chains.h"
+#include "kernels/parallel_tasks.h"
 
 namespace zandrel {
 namespace {
@@ -21,67 +27,65 @@ namespace {
 constexpr double kInverseSampleCount = 2.384185791015625e-07;  // 1 / 4,194,304
 constexpr double kSampleCountLessOne = 4194303.0;
 
-template <int M>
-void AccumulateBands(const std::uint8_t* const* bandList, OifSums& sums) {
-  const std::uint8_t* bands[M];
-  for (int a = 0; a < M; ++a) bands[a] = bandList[a];
+// The offsets of a line of the Fano plane: their differences are 1, 2 and 3 (mod 7), once each.
+constexpr int kLineOffsets[kChainBandLimit] = {0, 1, 3};
+constexpr int kLineCount = kBandCount;
 
-  double sum[M] = {};
-  for (std::size_t i = 0; i < kPlaneSamples; ++i)
-#pragma GCC unroll 7
-    for (int a = 0; a < M; ++a) sum[a] += static_cast<double>(bands[a][i]);
+// The chains of one line and, for each, the accumulator of OifSums that receives its sum.
+struct LineWork {
+  DeviationChains chains;
+  double* targets[kChainLimit] = {};
+};
 
-  // deviation[a][v] is v - mean[a]: the very double that the subtraction gives, looked up.
-  double deviation[M][256];
-  for (int a = 0; a < M; ++a) {
-    const double mean = sum[a] * kInverseSampleCount;
-    for (int v = 0; v < 256; ++v) deviation[a][v] = static_cast<double>(v) - mean;
+// The bands and chains of line t over a list of m bands: the squares of band t when it is in the
+// list, and the products of the pairs of the line's bands that are.
+LineWork MakeLineWork(int t, int m, const std::uint8_t* const* bands, const double* mean, OifSums& sums) {
+  LineWork work;
+  DeviationChains& chains = work.chains;
+  int listIndex[kChainBandLimit];
+  for (int offset : kLineOffsets) {
+    const int a = (t + offset) % kLineCount;
+    if (a >= m) continue;
+    listIndex[chains.bandCount] = a;
+    chains.bands[chains.bandCount] = bands[a];
+    chains.means[chains.bandCount] = mean[a];
+    ++chains.bandCount;
   }
-
-  double sq[M] = {};
-  double prod[M][M] = {};
-  for (std::size_t i = 0; i < kPlaneSamples; ++i) {
-    double d[M];
-#pragma GCC unroll 7
-    for (int a = 0; a < M; ++a) d[a] = deviation[a][bands[a][i]];
-#pragma GCC unroll 7
-    for (int a = 0; a < M; ++a) sq[a] += d[a] * d[a];
-#pragma GCC unroll 7
-    for (int a = 0; a < M; ++a)
-#pragma GCC unroll 7
-      for (int b = a + 1; b < M; ++b) prod[a][b] += d[a] * d[b];
-  }
-
-  sums = OifSums{};
-  sums.bandCount = M;
-  for (int a = 0; a < M; ++a) {
-    sums.sum[a] = sum[a];
-    sums.sq[a] = sq[a];
-    for (int b = a + 1; b < M; ++b) sums.prod[a][b] = prod[a][b];
-  }
+  // Band t comes first on its line; its squares belong to this line alone.
+  chains.squares = t < m;
+  int count = 0;
+  if (chains.squares) work.targets[count++] = &sums.sq[t];
+  for (int i = 0; i < chains.bandCount; ++i)
+    for (int j = i + 1; j < chains.bandCount; ++j) {
+      const int a = std::min(listIndex[i], listIndex[j]);
+      const int b = std::max(listIndex[i], listIndex[j]);
+      work.targets[count++] = &sums.prod[a][b];
+    }
+  return work;
 }
 
 }  // namespace
 
 void AccumulateOifSums(std::span<const std::uint8_t* const> bands, OifSums& sums) {
-  switch (bands.size()) {
-    case 1:
-      return AccumulateBands<1>(bands.data(), sums);
-    case 2:
-      return AccumulateBands<2>(bands.data(), sums);
-    case 3:
-      return AccumulateBands<3>(bands.data(), sums);
-    case 4:
-      return AccumulateBands<4>(bands.data(), sums);
-    case 5:
-      return AccumulateBands<5>(bands.data(), sums);
-    case 6:
-      return AccumulateBands<6>(bands.data(), sums);
-    case 7:
-      return AccumulateBands<7>(bands.data(), sums);
-    default:
-      sums = OifSums{};
+  sums = OifSums{};
+  if (bands.empty() || bands.size() > static_cast<std::size_t>(kBandCount)) return;
+  const int m = static_cast<int>(bands.size());
+  sums.bandCount = m;
+
+  RunTasksInParallel(m, [&](int a) { sums.sum[a] = static_cast<double>(SumOfSamples(bands[a])); });
+  double mean[kBandCount];
+  for (int a = 0; a < m; ++a) mean[a] = sums.sum[a] * kInverseSampleCount;
+
+  LineWork lines[kLineCount];
+  int lineCount = 0;
+  for (int t = 0; t < kLineCount; ++t) {
+    const LineWork work = MakeLineWork(t, m, bands.data(), mean, sums);
+    if (ChainCount(work.chains) > 0) lines[lineCount++] = work;
   }
+  RunTasksInParallel(lineCount, [&](int i) {
+    AccumulateDeviationChains(lines[i].chains);
+    for (int c = 0; c < ChainCount(lines[i].chains); ++c) *lines[i].targets[c] = lines[i].chains.sums[c];
+  });
 }
 
 std::optional<OifTriple> ChooseOifTriple(const OifSums& sums) {

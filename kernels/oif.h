@@ -27,8 +27,8 @@ struct OifTriple {
   friend bool operator==(const OifTriple&, const OifTriple&) = default;
 };
 
-// Both passes over the planes (at most seven, each of kPlaneSamples samples); every
-// accumulator takes one term per position in storage order.
+// Both passes over the planes (at most seven, each of kPlaneSamples samples), on several
+// threads; every accumulator takes one term per position in storage order.
 void AccumulateOifSums(std::span<const std::uint8_t* const> bands, OifSums& sums);
 
 // The triple with the strictly greatest OIF in lexicographic order, starting from 0.0: of equal

@@ -6,19 +6,21 @@
 
 #include <algorithm>
 
-#include "kernels/histogram.h"
-#include "kernels/plane_lookup.h"
 
 namespace zandrel {
 
-void RadiometricCorrection(const std::uint8_t* band, std::uint8_t* result, std::int32_t g) {
+LookupTable RadiometricTable(std::int32_t g) {
   LookupTable table;
   for (int v = 0; v < 256; ++v) {
     // In 64 bits: v - g overflows 32 bits for g near the bottom of the range.
     const std::int64_t t = std::int64_t{v} - g;
     table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(t, 0, 255));
   }
-  MapThroughTable(band, result, table);
+  return table;
+}
+
+void RadiometricCorrection(const std::uint8_t* band, std::uint8_t* result, std::int32_t g) {
+  MapThroughTable(band, result, RadiometricTable(g));
 }
 
 }  // namespace zandrel

@@ -6,6 +6,7 @@
 #include "display/histogram_plot.h"
 #include "display/plot_geometry.h"
 #include "kernels/contrast_enhancement.h"
+#include "kernels/mapped_histogram.h"
 #include "ops/arm_pick.h"
 #include "ops/operations.h"
 #include "platform/drawing.h"
@@ -45,11 +46,12 @@ void ApplyContrastStretch(CWnd& view, CZandrelDoc& document, std::int32_t g, std
   CClientDC dc(&view);
   pickedMax = g;
   document.m_lastOp = OP_CONTRAST;
-  MapThroughTable(document.m_band[k - 1].data(), document.m_result.data(), StretchTable(pickedMin, pickedMax));
+  const LookupTable table = StretchTable(pickedMin, pickedMax);
+  MapThroughTable(document.m_band[k - 1].data(), document.m_result.data(), table);
 
   const CBrush white(RGB(255, 255, 255));
   dc.FillRect(&client, &white);
-  PlotResultHistogram(view, document);
+  PlotResultCounts(view, MapHistogram(document.BandCounts(k), table));
   dc.TextOut(kPlotMargin, client.bottom - kLabelAboveBottom, std::to_string(pickedMin));
   dc.TextOut(client.right - kMaximumLabelLeftOfRight, client.bottom - kLabelAboveBottom, std::to_string(pickedMax));
 }

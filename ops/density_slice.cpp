@@ -7,6 +7,7 @@
 #include "dialogs/slice_size_val_dlg.h"
 #include "display/histogram_plot.h"
 #include "kernels/density_slice.h"
+#include "kernels/mapped_histogram.h"
 #include "ops/operations.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
@@ -41,12 +42,14 @@ void DensitySlice(CWnd& view, CZandrelDoc& document) {
   if (band == 0) return;
   document.m_selBand = static_cast<std::uint16_t>(band);
   MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), table);
+  document.SetSliceCounts(MapHistogram(document.BandCounts(band), table));
   document.m_lastOp = OP_DENSITY_SLICE;
 }
 
 void DensitySliceHistogram(CWnd& view, CZandrelDoc& document) {
+  // m_lastOp still names density slicing, so m_result is the slice that the counts describe.
   if (document.m_lastOp != OP_DENSITY_SLICE) return;
-  PlotResultHistogram(view, document);
+  PlotResultCounts(view, document.SliceCounts());
 }
 
 }  // namespace zandrel

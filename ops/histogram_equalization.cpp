@@ -1,8 +1,9 @@
-// The histogram-equalization command: the chosen band copied into the result plane and
-// equalized there in place through its equalization table (kernels/histogram_equalization.h).
+// The histogram-equalization command: the chosen band mapped into the result plane through its
+// equalization table (kernels/histogram_equalization.h), made from the band's counts.
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
 #include "kernels/histogram_equalization.h"
+#include "kernels/mapped_histogram.h"
 #include "ops/operations.h"
 #include "scene/zandrel_doc.h"
 
@@ -12,13 +13,12 @@ void EqualizeHistogram(CWnd& view, CZandrelDoc& document) {
   const int band = ChooseBandToRead(view);
   if (band == 0) return;
   document.m_selBand = static_cast<std::uint16_t>(band);
-  document.m_result = document.m_band[band - 1];
-  Histogram256 counts;
-  std::int32_t minCount = 0;
-  std::int32_t maxCount = 0;
-  document.ResultHistogram(counts, minCount, maxCount);
-  MapThroughTable(document.m_result.data(), document.m_result.data(), EqualizationTable(counts));
-  PlotResultHistogram(view, document);
+  // The table comes from the band's counts; mapping the band gives the plane that copying it
+  // and equalizing the copy in place gives.
+  const Histogram256& counts = document.BandCounts(band);
+  const LookupTable table = EqualizationTable(counts);
+  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), table);
+  PlotResultCounts(view, MapHistogram(counts, table));
   document.m_lastOp = OP_HIST_EQ;
 }
 

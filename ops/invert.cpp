@@ -2,6 +2,7 @@
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
 #include "kernels/invert.h"
+#include "kernels/mapped_histogram.h"
 #include "ops/operations.h"
 #include "scene/zandrel_doc.h"
 
@@ -14,7 +15,7 @@ void InvertBand(CWnd& view, CZandrelDoc& document) {
   if (band == 0) return;
   document.m_selBand = static_cast<std::uint16_t>(band);
   InvertPlane(document.m_band[band - 1].data(), document.m_result.data());
-  PlotResultHistogram(view, document);
+  PlotResultCounts(view, MapHistogram(document.BandCounts(band), InvertTable()));
   document.m_lastOp = OP_INVERT;
 }
 

@@ -2,7 +2,7 @@
 // that subtracts the picked grey value from the band (kernels/radiometric_correction.h).
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
-#include "kernels/histogram.h"
+#include "kernels/mapped_histogram.h"
 #include "kernels/radiometric_correction.h"
 #include "ops/arm_pick.h"
 #include "ops/operations.h"
@@ -24,9 +24,9 @@ void ApplyRadiometricCorrection(CWnd& view, CZandrelDoc& document, std::int32_t 
     view.MessageBox(kNoBandChosenMessage, nullptr, MB_OK | MB_ICONWARNING);
     return;
   }
-  RadiometricCorrection(document.m_band[k - 1].data(), document.m_result.data(), g);
-  Histogram256 counts;
-  CountPlane(document.m_result.data(), counts);
+  const LookupTable table = RadiometricTable(g);
+  MapThroughTable(document.m_band[k - 1].data(), document.m_result.data(), table);
+  const Histogram256 counts = MapHistogram(document.BandCounts(k), table);
 
   CRect client;
   view.GetClientRect(&client);

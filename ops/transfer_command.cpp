@@ -3,6 +3,7 @@
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
+#include "kernels/mapped_histogram.h"
 #include "platform/window_system.h"
 #include "scene/zandrel_doc.h"
 
@@ -20,8 +21,9 @@ void RunTransferCommand(CWnd& view, CZandrelDoc& document, OpCode op, const std:
   if (band == 0) return;
   document.m_selBand = static_cast<std::uint16_t>(band);
   document.m_lastOp = op;
-  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), makeTable());
-  PlotResultHistogram(view, document);
+  const LookupTable table = makeTable();
+  MapThroughTable(document.m_band[band - 1].data(), document.m_result.data(), table);
+  PlotResultCounts(view, MapHistogram(document.BandCounts(band), table));
 }
 
 }  // namespace zandrel

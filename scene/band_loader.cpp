@@ -43,6 +43,7 @@ std::FILE* OpenBandFile(const std::string& path, std::string& reason) {
 
 void CZandrelDoc::LoadBands() {
   CFileDialog dialog(FileChooserMode::Open);
+  bool planesWritten = false;
   for (int k = 1; k <= kBandCount; ++k) {
     dialog.SetTitle("Open band " + std::to_string(k) + " of " + std::to_string(kBandCount));
     if (dialog.DoModal() == IDOK) {
@@ -50,6 +51,7 @@ void CZandrelDoc::LoadBands() {
       std::string reason;
       m_file = OpenBandFile(dialog.GetPathName(), reason);
       if (m_file != nullptr) {
+        planesWritten = true;
         std::fread(m_band[k - 1].data(), 1, kPlaneSamples, m_file);
         if (std::ferror(m_file)) reason = std::strerror(errno);
         std::fclose(m_file);
@@ -66,6 +68,8 @@ void CZandrelDoc::LoadBands() {
     }
     if (m_loaded[k - 1] != 1) break;
   }
+  // A read that failed part way has written a part of its plane: it is counted too.
+  if (planesWritten) BandsChanged();
   m_allLoaded = 1;
   for (int i = 0; i < kBandCount; ++i)
     if (m_loaded[i] == 0) m_allLoaded = 0;

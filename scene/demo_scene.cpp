@@ -330,6 +330,7 @@ void MakeScene(BandPlane* bands) {
 
 void FillDemoScene(CZandrelDoc& document) {
   MakeScene(document.m_band);
+  document.BandsChanged();
   for (int k = 0; k < kBandCount; ++k) document.m_loaded[k] = 1;
   document.m_allLoaded = 1;
   document.m_fileName = "band7.raw";

@@ -14,6 +14,7 @@ void PutSceneInDocument(const LoadedScene& scene, CZandrelDoc& document) {
     if (document.m_loaded[k] == 0) document.m_allLoaded = 0;
   document.m_fileName = scene.fileName;
   document.m_sceneGeoreference = scene.georeference;
+  document.BandsChanged();
 }
 
 }  // namespace zandrel

@@ -6,6 +6,11 @@ namespace zandrel {
 
 CZandrelDoc::CZandrelDoc()
     : planes_(new BandPlane[kBandCount + 1]()), m_band(planes_.get()), m_result(planes_[kBandCount]) {
+  // Every plane starts black: all its samples count at grey 0.
+  Histogram256 black;
+  black[0] = black.maxCount = static_cast<std::int32_t>(kPlaneSamples);
+  bandCounts_.fill(black);
+  sliceCounts_ = black;
   m_waitRadMin = 0;
   m_waitMin = 0;
   m_waitMax = 0;
@@ -23,7 +28,7 @@ bool CZandrelDoc::OnNewDocument() {
 void CZandrelDoc::Serialize(bool storing, std::FILE* file) { (void)storing, (void)file; }
 
 void CZandrelDoc::ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const {
-  CountPlane(m_result.data(), counts);
+  CountPlaneOnThreads(m_result.data(), counts);
   minCount = counts.minCount;
   maxCount = counts.maxCount;
 }

@@ -2,20 +2,20 @@
 // commands share. The planes are allocated once with the document and never copied, resized
 // or freed before exit.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "kernels/histogram.h"
 #include "platform/window.h"
 #include "kernels/plane.h"
 #include "scene/op_code.h"
 #include "scene/scene_georeference.h"
 
 namespace zandrel {
-
-struct Histogram256;
 
 class CZandrelDoc : public CDocument {
  public:
@@ -29,9 +29,22 @@ class CZandrelDoc : public CDocument {
   // Counts m_result; minCount is always 0.
   void ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const;
 
+  // The bands are counted once, when they are loaded: whatever writes band planes (File Open,
+  // the demo scene, an import) calls BandsChanged() once it is done, and the commands take the
+  // counts from BandCounts instead of counting.
+  void BandsChanged();
+  // The counts of band k (1..7) as BandsChanged made them.
+  const Histogram256& BandCounts(int k) const;
+  // The counts of m_result that density slicing's Calculations derived from its table, which its
+  // Histogram command plots later.
+  void SetSliceCounts(const Histogram256& counts);
+  const Histogram256& SliceCounts() const;
+
  private:
   // The eight planes in one allocation, made with the document: bands 1..7, then the result.
   std::unique_ptr<BandPlane[]> planes_;
+  std::array<Histogram256, kBandCount> bandCounts_;
+  Histogram256 sliceCounts_;
 
  public:
   std::uint16_t m_lastOp = OP_NONE;

@@ -121,6 +121,7 @@ constexpr COLORREF kEarlierDrawing = RGB(0, 128, 0);
 std::unique_ptr<Scene> ArmedScene(const BandPlane& band) {
   auto scene = std::make_unique<Scene>(kWidth, kHeight);
   scene->document.m_band[3] = band;
+  scene->document.BandsChanged();
   scene->document.m_selBand = 4;
   scene->document.m_lastOp = OP_LOG;
   scene->document.m_result.fill(33);
@@ -138,6 +139,7 @@ TEST(ContrastClicks, MinimumTwiceThenMaximum) {
   CZandrelView& view = scene->view;
   Scene reference(kWidth, kHeight);
   reference.document.m_band[3] = *band;
+  reference.document.BandsChanged();
   reference.view.Picture().Fill(reference.view.Picture().Rect(), kEarlierDrawing);
 
   view.OnLButtonUp(0, CPoint{400, 30});

@@ -14,6 +14,7 @@
 #include "scene/demo_scene.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"
+#include "tests/support/plain_count.h"
 
 namespace zandrel::testing {
 namespace {
@@ -92,6 +93,9 @@ TEST_F(DemoScene, SameBytesEveryTime) {
   FillDemoScene(*again);
   EXPECT_EQ(Checksum(*again), Checksum(*scene_));
   for (int k = 0; k < kBandCount; ++k) EXPECT_TRUE(again->m_band[k] == scene_->m_band[k]) << "band " << k + 1;
+  // The planes were not black before: the counts are made afresh, not kept from before.
+  for (int k = 1; k <= kBandCount; ++k)
+    EXPECT_TRUE(SameCounts(again->BandCounts(k), PlainCount(again->m_band[k - 1].data()))) << "band " << k;
 }
 
 // Every band has a dark offset for radiometric correction to remove, and a spread of values.

@@ -189,6 +189,7 @@ TEST_P(PlotTest, DrawsTheAxesAndTheCurveThroughItsVertices) {
   const bool band = c.routine != Routine::ResultHistogram;
   BandPlane& plane = band ? doc.m_band[3] : doc.m_result;
   c.fill(plane);
+  if (band) doc.BandsChanged();
   doc.m_lastOp = OP_INVERT;
   doc.m_selBand = 2;
   // The plot goes over whatever the view shows.
@@ -235,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Plots, PlotTest, ::testing::ValuesIn(kPlots),
 TEST(PlotPixels, ColoursAndTheTallestBinAtTheTop) {
   PlotFixture fixture(1004, 1040);
   FillThreeMillion(fixture.document.m_band[0]);
+  fixture.document.BandsChanged();
   ShowBandHistogram(fixture.view, fixture.document, 1);
   const ClientPicture& picture = fixture.view.Picture();
   // Grey value 77 holds the largest count: its vertex, x = 77 x 964 / 256 + 20 = 309, at y = 20.

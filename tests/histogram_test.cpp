@@ -1,4 +1,5 @@
-// Counting a plane: the fast count against a sample-by-sample loop on planes of awkward shapes.
+// Counting a plane: the fast count, on one thread and on several, against a sample-by-sample
+// loop on planes of awkward shapes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,6 +55,15 @@ const PlaneCase kPlanes[] = {
     {"TwoValuesOnly", [](BandPlane& p) {
        for (std::size_t i = 0; i < p.size(); ++i) p[i] = i % 3 == 0 ? 255 : 0;
      }},
+    // Runs of 2^16 samples of one value, and a different value on either side of every multiple
+    // of 2^16: a sample lost or counted twice where the parts of a count meet shows.
+    {"RunsMeetingAtEveryPartBoundary", [](BandPlane& p) {
+       for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i >> 16);
+       for (std::size_t i = 1 << 16; i < p.size(); i += 1 << 16) {
+         p[i - 1] = 250;
+         p[i] = 251;
+       }
+     }},
 };
 
 std::ostream& operator<<(std::ostream& out, const PlaneCase& c) { return out << c.name; }
@@ -65,18 +75,25 @@ TEST_P(CountPlaneTest, SameCountsAndMaximumAsTheStraightforwardLoop) {
   GetParam().fill(*plane);
   const Histogram256 expected = StraightforwardCount(*plane);
 
-  Histogram256 counted;
-  counted.counts.fill(-5);  // whatever was there before is replaced
-  counted.minCount = 3;
-  counted.maxCount = -1;
-  CountPlane(plane->data(), counted);
+  const struct {
+    const char* name;
+    void (*count)(const std::uint8_t*, Histogram256&);
+  } counters[] = {{"one thread", CountPlane}, {"several threads", CountPlaneOnThreads}};
+  for (const auto& counter : counters) {
+    SCOPED_TRACE(counter.name);
+    Histogram256 counted;
+    counted.counts.fill(-5);  // whatever was there before is replaced
+    counted.minCount = 3;
+    counted.maxCount = -1;
+    counter.count(plane->data(), counted);
 
-  EXPECT_EQ(counted.counts, expected.counts);
-  EXPECT_EQ(counted.maxCount, expected.maxCount);
-  EXPECT_EQ(counted.minCount, 0);
-  std::int64_t total = 0;
-  for (std::int32_t count : counted.counts) total += count;
-  EXPECT_EQ(total, static_cast<std::int64_t>(kPlaneSamples));
+    EXPECT_EQ(counted.counts, expected.counts);
+    EXPECT_EQ(counted.maxCount, expected.maxCount);
+    EXPECT_EQ(counted.minCount, 0);
+    std::int64_t total = 0;
+    for (std::int32_t count : counted.counts) total += count;
+    EXPECT_EQ(total, static_cast<std::int64_t>(kPlaneSamples));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Planes, CountPlaneTest, ::testing::ValuesIn(kPlanes),

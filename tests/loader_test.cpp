@@ -15,6 +15,7 @@
 #include "app/zandrel_view.h"
 #include "scene/zandrel_doc.h"
 #include "tests/session_support.h"
+#include "tests/support/plain_count.h"
 
 namespace zandrel::testing {
 namespace {
@@ -92,6 +93,7 @@ void SetUpEarlierSession(CZandrelDoc& document) {
   }
   const std::vector<std::uint8_t> result = Pattern(200);
   std::copy(result.begin(), result.end(), document.m_result.begin());
+  document.BandsChanged();
   document.m_allLoaded = 1;
   document.m_lastOp = OP_INVERT;
   document.m_selBand = 3;
@@ -193,6 +195,8 @@ TEST_P(Loader, Choices) {
   for (int k = 0; k < kBandCount; ++k) {
     const std::vector<std::uint8_t> band(document.m_band[k].begin(), document.m_band[k].end());
     EXPECT_TRUE(band == ExpectedBand(c.bands[k], k)) << "band " << k + 1 << " should hold " << c.bands[k];
+    // The counts that the commands draw are always those of the planes, whatever the loader read.
+    EXPECT_TRUE(SameCounts(document.BandCounts(k + 1), PlainCount(document.m_band[k].data()))) << "band " << k + 1;
   }
   const std::vector<std::uint8_t> result(document.m_result.begin(), document.m_result.end());
   EXPECT_TRUE(result == Pattern(200)) << "loading changed m_result";

@@ -1,5 +1,5 @@
 // The Optimum Index Factor: the accumulators against a plain loop-per-sum reference, bit for
-// bit; the search rules on statistics chosen so that every factor is exact; scenes of
+// bit, on the demo scene and random bands in every instruction set; the search rules on statistics chosen so that every factor is exact; scenes of
 // orthogonal patterns with known answers; and the two commands end to end.
 #include "kernels/oif.h"
 #include "ops/operations.h"
@@ -16,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "hwy/targets.h"
 #include "kernels/plane.h"
 #include "tests/session_support.h"
+#include "tests/support/demo_bands.h"
 
 namespace zandrel {
 
@@ -134,30 +136,69 @@ Planes CorrelatedScene(unsigned seed) {
   return planes;
 }
 
+// The demo scene's bands, or correlated random ones (seed > 0).
+Planes ScenePlanes(unsigned seed) {
+  if (seed > 0) return CorrelatedScene(seed);
+  Planes planes = MakePlanes();
+  for (int k = 0; k < kBandCount; ++k) planes[k] = testing::DemoBands()[k];
+  return planes;
+}
+
+// Every instruction set that the kernels were compiled for and this machine runs, in turn: each
+// must give the plain loops' bits.
 TEST(OifSums, MatchThePlainLoopsBitForBitAndChooseTheSameTriple) {
   struct Case {
-    unsigned seed;
+    const char* name;
+    unsigned seed;  // 0 for the demo scene
     std::vector<int> list;
   };
   const Case cases[] = {
-      {1, {0, 1, 2, 3, 4, 5, 6}},
-      {2, {0, 1, 2, 3, 4, 6}},
-      {3, {6, 2, 4}},
+      {"demo scene, all seven bands", 0, {0, 1, 2, 3, 4, 5, 6}},
+      {"demo scene without band 6", 0, {0, 1, 2, 3, 4, 6}},
+      {"random, all seven bands", 1, {0, 1, 2, 3, 4, 5, 6}},
+      {"random without band 6", 2, {0, 1, 2, 3, 4, 6}},
+      {"random, three bands out of order", 3, {6, 2, 4}},
+      {"random, four bands", 4, {3, 0, 5, 1}},
+      {"random, five bands", 5, {0, 2, 3, 5, 6}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed));
-    const Planes planes = CorrelatedScene(c.seed);
+    SCOPED_TRACE(c.name);
+    const Planes planes = ScenePlanes(c.seed);
     const std::vector<const std::uint8_t*> bands = List(planes, c.list);
     const int m = static_cast<int>(bands.size());
     const ReferenceSums reference = ComputeReference(bands);
-    OifSums sums;
-    AccumulateOifSums(bands, sums);
-    ExpectSameSums(sums, reference, m);
     const std::optional<OifTriple> expected = ReferenceChoice(reference, m);
     ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(ChooseOifTriple(sums), expected);
-    EXPECT_EQ(FindOifTriple(bands), expected);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+      SCOPED_TRACE(hwy::TargetName(target));
+      hwy::SetSupportedTargetsForTest(target);
+      OifSums sums;
+      AccumulateOifSums(bands, sums);
+      ExpectSameSums(sums, reference, m);
+      EXPECT_EQ(ChooseOifTriple(sums), expected);
+      EXPECT_EQ(FindOifTriple(bands), expected);
+    }
+    hwy::SetSupportedTargetsForTest(0);
   }
+}
+
+// One or two bands give sums but no triple; more than seven give nothing at all.
+TEST(OifSums, ShortAndOverlongLists) {
+  const Planes planes = CorrelatedScene(6);
+  for (const std::vector<int>& list : std::vector<std::vector<int>>{{4}, {5, 1}}) {
+    const std::vector<const std::uint8_t*> bands = List(planes, list);
+    OifSums sums;
+    AccumulateOifSums(bands, sums);
+    ExpectSameSums(sums, ComputeReference(bands), static_cast<int>(list.size()));
+    EXPECT_EQ(ChooseOifTriple(sums), std::nullopt);
+  }
+  std::vector<const std::uint8_t*> eight = List(planes, {0, 1, 2, 3, 4, 5, 6});
+  eight.push_back(planes[0].data());
+  OifSums sums;
+  sums.bandCount = 3;
+  AccumulateOifSums(eight, sums);
+  EXPECT_EQ(sums.bandCount, 0);
+  EXPECT_EQ(FindOifTriple(eight), std::nullopt);
 }
 
 // Statistics whose standard deviations are small integers and whose correlations are dyadic

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 #include "tests/support/reference_line.h"
 
@@ -112,6 +113,37 @@ TEST_P(OperationPlot, ScreenShowsTheHistogramOfTheResult) {
     for (int x = 0; x < kWidth; ++x)
       if (shot.At(x, y) != expected[static_cast<std::size_t>(y) * kWidth + x]) ++differing;
   EXPECT_EQ(differing, 0) << c.name << ": pixels that differ from the plot of the dumped result";
+}
+
+// The plots follow the planes of a scene loaded during the session too, not the demo scene's.
+TEST(OperationPlotAfterScene, BandAndResultHistogramsAreThoseOfTheScene) {
+  TempFolder folder;
+  RasterLayout seven;
+  seven.width = 96;
+  seven.height = 96;
+  seven.bands = 7;
+  seven.value = [](int b, int x, int y) { return static_cast<double>((b * 37 + x * 3 + (x * y) % 29) % 256); };
+  WriteRaster(folder / "seven.tif", seven);
+  const struct {
+    const char* events;
+    const char* dump;
+    Plot plot;
+  } cases[] = {
+      {"command \"Hist > Show Pic 2 Histogram\"\n", "dump band 2 plane.raw\n", Plot::EveryValue},
+      {"band 3\ncommand \"Image Processing > Invert > Histogram\"\n", "dump result plane.raw\n",
+       Plot::SkipsEmptyValues},
+  };
+  for (const auto& c : cases) {
+    const std::string script = "size " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                               "\nscene seven.tif\nsize " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                               "\n" + c.events + "screenshot shot.ppm\n" + c.dump;
+    const SessionRun run = RunSession(folder, script, {"--demo"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::uint32_t> expected = ExpectedPlot(ReadFile(folder / "plane.raw"), c.plot);
+    const Picture shot = ReadPpm(folder / "shot.ppm");
+    ASSERT_EQ(shot.pixels.size(), expected.size());
+    EXPECT_TRUE(shot.pixels == expected) << c.events;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, OperationPlot, ::testing::ValuesIn(kCases),

@@ -104,6 +104,7 @@ TEST_P(ClickServiceTest, ServesTheFirstArmedFlagOnly) {
   CZandrelDoc& doc = scene->document;
   CZandrelView& view = scene->view;
   FillRandom(doc.m_band[0], 11);
+  doc.BandsChanged();
   doc.m_selBand = 1;
   doc.m_lastOp = OP_INVERT;
   doc.m_result.fill(77);
@@ -367,6 +368,7 @@ std::vector<COLORREF> ArmedPicture(const std::vector<std::uint8_t>& band, int k,
   const auto scene = MakeScene(600, 400);
   if (k != 0) {
     std::copy(band.begin(), band.end(), scene->document.m_band[k - 1].begin());
+    scene->document.BandsChanged();
     ShowBandHistogram(scene->view, scene->document, k);
   }
   CClientDC dc(&scene->view);

@@ -152,6 +152,7 @@ TEST_P(RadiometricClickTest, WritesResultAndRedrawsItsHistogram) {
   CZandrelDoc& doc = scene->document;
   const auto band = TestBand(8);
   doc.m_band[3] = *band;
+  doc.BandsChanged();
   doc.m_selBand = 4;
   doc.m_lastOp = OP_HIST_EQ;
   scene->view.m_pickedMin = -7;
@@ -178,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, RadiometricClickTest,
 TEST(RadiometricClick, PickBeyondTheAxisEndPlotsOneBinAtTheTop) {
   auto scene = std::make_unique<Scene>(296, 300);
   scene->document.m_band[0] = *TestBand(9);
+  scene->document.BandsChanged();
   scene->document.m_selBand = 1;
   ApplyRadiometricCorrection(scene->view, scene->document, 262);
   const auto& result = scene->document.m_result;
