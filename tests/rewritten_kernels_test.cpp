@@ -1,7 +1,7 @@
 // The kernels that were made faster against the kernels as they were (tests/support/
 // previous_kernels.h), byte for byte and bit for bit, over the demo scene and random planes:
-// the pictures in every instruction set and at awkward client sizes, the table map out of place
-// and in place, and the OIF sums.
+// the pictures in every instruction set, at awkward client sizes and wherever their rows start,
+// and the OIF sums; and the table map against a plain loop, out of place and in place.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -121,7 +121,9 @@ LookupTable Identity() {
   return table;
 }
 
-TEST(RewrittenKernels, TableMapGivesThePreviousBytesOutOfPlaceAndInPlace) {
+// The pair-table map against a plain byte loop: the table-driven operations now read their
+// result histograms through the same tables, so the map must be exact on every plane.
+TEST(TableMap, GivesThePlainLoopsBytesOutOfPlaceAndInPlace) {
   const Slice slices[] = {{40, 0}, {60, 90}, {100, 170}, {56, 255}};
   const struct {
     const char* name;
@@ -139,7 +141,7 @@ TEST(RewrittenKernels, TableMapGivesThePreviousBytesOutOfPlaceAndInPlace) {
   for (const auto& [planeName, plane] : planes) {
     for (const auto& t : tables) {
       SCOPED_TRACE(planeName + ", " + t.name);
-      previous::MapThroughTable(plane->data(), expected->data(), t.table);
+      for (std::size_t i = 0; i < kPlaneSamples; ++i) (*expected)[i] = t.table[(*plane)[i]];
       mapped->fill(0x5A);
       MapThroughTable(plane->data(), mapped->data(), t.table);
       EXPECT_TRUE(*mapped == *expected) << "out of place";
