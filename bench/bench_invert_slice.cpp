@@ -1,7 +1,6 @@
 // Invert and density slicing (the table map that every table-driven operation uses) over a
 // plane beside OpenCV's cv::LUT with the same table, on one thread and on OpenCV's default thread
-// count. The table map runs on several threads: its rows give wall time. Floor:
-// BM_Floor_PlaneCopy.
+// count. Floor: BM_Floor_PlaneCopy.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -47,7 +46,7 @@ void BM_DensitySlicePlane(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaneSamples));
 }
-BENCHMARK(BM_DensitySlicePlane)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DensitySlicePlane)->Unit(benchmark::kMicrosecond);
 
 #ifdef ZANDREL_WITH_OPENCV
 // state.range(0): the table (0 invert, 1 the four slices); state.range(1): OpenCV threads, 0

@@ -1,7 +1,6 @@
 // The work of the two completing clicks without the plot: radiometric correction and the
 // contrast stretch, each a table map of the band and its result's histogram derived from the
-// band's counts through the table, beside OpenCV's LUT plus calcHist. The maps run on several
-// threads: the rows give wall time. Floor: BM_Floor_PlaneCopy.
+// band's counts through the table, beside OpenCV's LUT plus calcHist. Floor: BM_Floor_PlaneCopy.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,10 +36,10 @@ void MapAndDerive(benchmark::State& state, const LookupTable& table) {
 }
 
 void BM_RadiometricClick(benchmark::State& state) { MapAndDerive(state, RadiometricTable(40)); }
-BENCHMARK(BM_RadiometricClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RadiometricClick)->Unit(benchmark::kMicrosecond);
 
 void BM_ContrastClick(benchmark::State& state) { MapAndDerive(state, StretchTable(50, 150)); }
-BENCHMARK(BM_ContrastClick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ContrastClick)->Unit(benchmark::kMicrosecond);
 
 #ifdef ZANDREL_WITH_OPENCV
 // The same stretch table through cv::LUT, then a 256-bin cv::calcHist of the result.

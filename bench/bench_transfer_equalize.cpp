@@ -1,6 +1,6 @@
 // The four transfer functions and histogram equalization on a full plane; equalization beside
-// OpenCV's equalizeHist, single-threaded and with OpenCV's default threads. The table maps run
-// on several threads: their rows give wall time. Floor: BM_Floor_PlaneCopy.
+// OpenCV's equalizeHist, single-threaded and with OpenCV's default threads. Floor:
+// BM_Floor_PlaneCopy.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,7 +33,7 @@ void BM_TransferDivN(benchmark::State& state) {
   }
   SetPlaneBytes(state);
 }
-BENCHMARK(BM_TransferDivN)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransferDivN)->Unit(benchmark::kMicrosecond);
 
 // The formula evaluated for every sample, as the table path replaces it.
 void BM_TransferDivNPerSample(benchmark::State& state) {
@@ -60,7 +60,7 @@ void BM_TransferPowN(benchmark::State& state) {
   }
   SetPlaneBytes(state);
 }
-BENCHMARK(BM_TransferPowN)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransferPowN)->Unit(benchmark::kMicrosecond);
 
 void BM_TransferLog(benchmark::State& state) {
   const BandPlane& source = RandomPlane();
@@ -72,7 +72,7 @@ void BM_TransferLog(benchmark::State& state) {
   }
   SetPlaneBytes(state);
 }
-BENCHMARK(BM_TransferLog)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransferLog)->Unit(benchmark::kMicrosecond);
 
 void BM_TransferExpN(benchmark::State& state) {
   const BandPlane& source = RandomPlane();
@@ -84,7 +84,7 @@ void BM_TransferExpN(benchmark::State& state) {
   }
   SetPlaneBytes(state);
 }
-BENCHMARK(BM_TransferExpN)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransferExpN)->Unit(benchmark::kMicrosecond);
 
 // The command's computation: the table from the band's counts (made when the band was loaded),
 // the map, and the result's histogram derived through the table for the plot.
@@ -101,7 +101,7 @@ void BM_EqualizeHistogram(benchmark::State& state) {
   }
   SetPlaneBytes(state);
 }
-BENCHMARK(BM_EqualizeHistogram)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EqualizeHistogram)->Unit(benchmark::kMicrosecond);
 
 #ifdef ZANDREL_WITH_OPENCV
 // Argument: OpenCV's thread count, 1 or -1 for its default.

@@ -1,6 +1,7 @@
 // Counting a plane on several threads: each counts a run of samples into counts of its own, and
-// the counts are added up. A part of 2^19 samples (eight parts) takes about 0.2 ms, well above
-// what a thread costs to start.
+// the counts are added up. A part of 2^20 samples (four parts) takes about 0.5 ms, well above
+// what a thread costs to start; more parts gain little, as the count then waits for memory, and
+// each more thread is one more that a busy machine may hold up.
 #include <algorithm>
 #include <thread>
 
@@ -11,7 +12,7 @@
 namespace zandrel {
 namespace {
 
-constexpr int kMostParts = 8;
+constexpr int kMostParts = 4;
 
 }  // namespace
 

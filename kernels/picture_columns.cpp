@@ -6,13 +6,15 @@
 
 namespace zandrel {
 
-PictureColumns PlanPictureColumns(const int* lastColumn, int width) {
+PictureColumns PlanPictureColumns(const int* lastColumn, int width, int phase) {
   PictureColumns plan;
-  int first = 0;
-  while (first < width && lastColumn[first] < 0) ++first;
+  int shown = 0;
+  while (shown < width && lastColumn[shown] < 0) ++shown;
   int last = width - 1;
-  while (last >= first && lastColumn[last] < 0) --last;
-  if (first > last) return plan;
+  while (last >= shown && lastColumn[last] < 0) --last;
+  if (shown > last) return plan;
+  // The first chunk starts at or before the first pixel shown, on a 16-byte boundary.
+  const int first = shown - (shown + phase) % kChunkPixels;
   plan.firstPixel = first;
   plan.chunkCount = (last - first) / kChunkPixels + 1;
   const std::size_t chunks = static_cast<std::size_t>(plan.chunkCount);
@@ -21,12 +23,13 @@ PictureColumns PlanPictureColumns(const int* lastColumn, int width) {
   plan.indices.resize(chunks * kChunkBytes);
   plan.written.resize(chunks * kChunkBytes);
   plan.columns.resize(chunks * kChunkPixels);
+  int keepingChunks = 0;
   for (std::size_t c = 0; c < chunks; ++c) {
     int low = kPlaneSide, high = -1;
     bool gaps = false;
     for (int k = 0; k < kChunkPixels; ++k) {
       const int p = first + static_cast<int>(c) * kChunkPixels + k;
-      const int column = p <= last ? lastColumn[p] : -1;
+      const int column = p >= 0 && p <= last ? lastColumn[p] : -1;
       plan.columns[c * kChunkPixels + k] = column;
       if (column < 0) {
         gaps = true;
@@ -39,9 +42,11 @@ PictureColumns PlanPictureColumns(const int* lastColumn, int width) {
     const int base = std::min(low, kPlaneSide - kChunkBytes);
     plan.bases[c] = base;
     const bool near = high - base < kChunkBytes;
-    // A chunk that runs past the last pixel of the row must not be written whole.
-    const bool pastTheEnd = first + static_cast<int>(c + 1) * kChunkPixels > width;
-    plan.kinds[c] = !near || pastTheEnd ? ChunkKind::OneByOne : gaps ? ChunkKind::GatherWithGaps : ChunkKind::Gather;
+    // A chunk that reaches past either end of the row must not be written whole.
+    const int start = first + static_cast<int>(c) * kChunkPixels;
+    const bool outside = start < 0 || start + kChunkPixels > width;
+    plan.kinds[c] = !near || outside ? ChunkKind::OneByOne : gaps ? ChunkKind::GatherWithGaps : ChunkKind::Gather;
+    if (plan.kinds[c] == ChunkKind::GatherWithGaps) ++keepingChunks;
     for (int k = 0; k < kChunkPixels; ++k) {
       const int column = plan.columns[c * kChunkPixels + k];
       const bool shown = column >= 0 && near;
@@ -53,6 +58,12 @@ PictureColumns PlanPictureColumns(const int* lastColumn, int width) {
       written[0] = written[1] = written[2] = written[3] = column >= 0 ? 0xFF : 0;
     }
   }
+  // A picture no larger than the plane keeps pixels only at the ends of its rows: those chunks
+  // go one by one, and the others can be streamed.
+  plan.streamed = keepingChunks <= 2;
+  if (plan.streamed)
+    for (ChunkKind& kind : plan.kinds)
+      if (kind == ChunkKind::GatherWithGaps) kind = ChunkKind::OneByOne;
   return plan;
 }
 

@@ -2,6 +2,7 @@
 // rows drawn chunk by chunk (kernels/plane_picture-inl.h).
 #include "kernels/plane_picture.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "kernels/picture_columns.h"
@@ -35,12 +36,17 @@ void DrawPlanePicture(PicturePixels picture, const std::uint8_t* red, const std:
   std::vector<int> lastRow;
   LastSamples(width, lastColumn);
   LastSamples(height, lastRow);
-  const PictureColumns plan = PlanPictureColumns(lastColumn.data(), width);
+  // Rows start at one of four places from a 16-byte boundary; each has the chunks of its own.
+  PictureColumns plans[kRowPhases];
+  for (int phase = 0; phase < kRowPhases; ++phase) plans[phase] = PlanPictureColumns(lastColumn.data(), width, phase);
   for (int y = 0; y < height; ++y) {
     if (lastRow[static_cast<std::size_t>(y)] < 0) continue;
     const std::size_t offset = static_cast<std::size_t>(lastRow[static_cast<std::size_t>(y)]) * kPlaneSide;
-    DrawPictureRow(plan, {red + offset, green + offset, blue + offset, picture.pixels + static_cast<std::size_t>(y) * width});
+    std::uint32_t* pixels = picture.pixels + static_cast<std::size_t>(y) * width;
+    const int phase = static_cast<int>((reinterpret_cast<std::uintptr_t>(pixels) / sizeof *pixels) % kRowPhases);
+    DrawPictureRow(plans[phase], {red + offset, green + offset, blue + offset, pixels});
   }
+  FinishPictureRows();
 }
 
 }  // namespace zandrel

@@ -14,7 +14,10 @@ struct PictureRow {
 };
 
 // Writes every pixel of the row that the plan gives a column, in the best instruction set this
-// machine has.
+// machine has. The plan must be the one for the phase of row.pixels. Streamed chunks go to
+// memory past the caches: a picture is written once and read once, later, by whatever shows it.
 void DrawPictureRow(const PictureColumns& plan, const PictureRow& row);
+// Makes the pixels of the rows drawn so far visible to every later reader.
+void FinishPictureRows();
 
 }  // namespace zandrel

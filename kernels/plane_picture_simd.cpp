@@ -4,6 +4,7 @@
 #define HWY_TARGET_INCLUDE "kernels/plane_picture-inl.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 
+#include "hwy/cache_control.h"
 #include "hwy/highway.h"
 #include "kernels/plane_picture-inl.h"
 
@@ -15,6 +16,8 @@ HWY_EXPORT(DrawPictureRowVector);
 void DrawPictureRow(const PictureColumns& plan, const PictureRow& row) {
   HWY_DYNAMIC_DISPATCH(DrawPictureRowVector)(plan, row);
 }
+
+void FinishPictureRows() { hwy::FlushStream(); }
 
 }  // namespace zandrel
 #endif  // HWY_ONCE

@@ -1,7 +1,7 @@
 // The kernels that were made faster against the kernels as they were (tests/support/
 // previous_kernels.h), byte for byte and bit for bit, over the demo scene and random planes:
-// the pictures in every instruction set and at awkward client sizes, the table map out of place
-// and in place, and the OIF sums.
+// the pictures in every instruction set, at awkward client sizes and wherever their rows start,
+// and the OIF sums; and the table map against a plain loop, out of place and in place.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -62,11 +62,13 @@ const std::pair<int, int> kPictureSizes[] = {
     {413, 413},  {414, 415}, {418, 300},  {600, 400},  {1004, 804}, {1025, 1023}, {2051, 2050},
     {2052, 2052}, {2053, 60}, {3000, 200}, {4100, 50}, {5000, 3},   {3, 5000},    {8192, 2}, {8193, 8}};
 
-std::vector<std::uint32_t> Picture(int width, int height, const PlanesCase& planes, bool previous) {
+// The picture starts `shift` pixels past the start of its buffer, so that its rows start at
+// every place from a 16-byte boundary.
+std::vector<std::uint32_t> Picture(int width, int height, const PlanesCase& planes, bool previous, int shift = 0) {
   // Pixels that no sample reaches keep this pattern, so a pixel written wrongly shows.
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height + static_cast<std::size_t>(shift));
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xFF000000u;
-  const PicturePixels picture{pixels.data(), width, height};
+  const PicturePixels picture{pixels.data() + shift, width, height};
   const std::uint8_t* red = PlaneNumber(planes.red).data();
   const std::uint8_t* green = PlaneNumber(planes.green).data();
   const std::uint8_t* blue = PlaneNumber(planes.blue).data();
@@ -91,6 +93,19 @@ TEST(RewrittenKernels, PicturesAreThePreviousPixelsInEveryInstructionSet) {
   }
 }
 
+TEST(RewrittenKernels, PicturesAreThePreviousPixelsWhereverTheirRowsStart) {
+  const std::pair<int, int> sizes[] = {{1004, 804}, {414, 415}, {2052, 9}, {3000, 200}, {7, 7}};
+  for (const PlanesCase& planes : {kPicturePlanes[0], kPicturePlanes[3]}) {
+    for (const auto& [width, height] : sizes) {
+      for (int shift = 1; shift < 4; ++shift) {
+        SCOPED_TRACE(std::string(planes.name) + ", " + std::to_string(width) + " x " + std::to_string(height) +
+                     ", shifted by " + std::to_string(shift));
+        ASSERT_TRUE(Picture(width, height, planes, false, shift) == Picture(width, height, planes, true, shift));
+      }
+    }
+  }
+}
+
 // ---- Table map -------------------------------------------------------------------------------
 
 LookupTable RandomTable() {
@@ -106,7 +121,9 @@ LookupTable Identity() {
   return table;
 }
 
-TEST(RewrittenKernels, TableMapGivesThePreviousBytesOutOfPlaceAndInPlace) {
+// The pair-table map against a plain byte loop: the table-driven operations now read their
+// result histograms through the same tables, so the map must be exact on every plane.
+TEST(TableMap, GivesThePlainLoopsBytesOutOfPlaceAndInPlace) {
   const Slice slices[] = {{40, 0}, {60, 90}, {100, 170}, {56, 255}};
   const struct {
     const char* name;
@@ -124,7 +141,7 @@ TEST(RewrittenKernels, TableMapGivesThePreviousBytesOutOfPlaceAndInPlace) {
   for (const auto& [planeName, plane] : planes) {
     for (const auto& t : tables) {
       SCOPED_TRACE(planeName + ", " + t.name);
-      previous::MapThroughTable(plane->data(), expected->data(), t.table);
+      for (std::size_t i = 0; i < kPlaneSamples; ++i) (*expected)[i] = t.table[(*plane)[i]];
       mapped->fill(0x5A);
       MapThroughTable(plane->data(), mapped->data(), t.table);
       EXPECT_TRUE(*mapped == *expected) << "out of place";

@@ -1,7 +1,6 @@
 #include "tests/support/previous_kernels.h"
 
 #include <array>
-#include <cstring>
 
 #include "kernels/plane.h"
 
@@ -83,19 +82,6 @@ void DrawPlanePicture(PicturePixels picture, const std::uint8_t* red, const std:
         out[xs[i]] = static_cast<std::uint32_t>(r[c]) + 256u * g[c] + 65536u * b[c];
       }
     }
-  }
-}
-
-void MapThroughTable(const std::uint8_t* source, std::uint8_t* destination, const LookupTable& table) {
-  static std::uint16_t pairs[65536];
-  for (unsigned pair = 0; pair < 65536; ++pair)
-    pairs[pair] = static_cast<std::uint16_t>(table[pair & 0xFF] | (table[pair >> 8] << 8));
-  for (std::size_t i = 0; i < kPlaneSamples; i += 8) {
-    std::uint64_t in;
-    std::memcpy(&in, source + i, 8);
-    const std::uint64_t out = std::uint64_t{pairs[in & 0xFFFF]} | std::uint64_t{pairs[(in >> 16) & 0xFFFF]} << 16 |
-                              std::uint64_t{pairs[(in >> 32) & 0xFFFF]} << 32 | std::uint64_t{pairs[in >> 48]} << 48;
-    std::memcpy(destination + i, &out, 8);
   }
 }
 

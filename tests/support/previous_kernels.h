@@ -5,7 +5,6 @@
 #include <span>
 
 #include "kernels/oif.h"
-#include "kernels/plane_lookup.h"
 #include "kernels/plane_picture.h"
 
 namespace zandrel::previous {
@@ -13,9 +12,6 @@ namespace zandrel::previous {
 // The pixel-by-pixel gather of the last sample of every client row and column.
 void DrawPlanePicture(PicturePixels picture, const std::uint8_t* red, const std::uint8_t* green,
                       const std::uint8_t* blue);
-
-// The map through a table of sample pairs on one thread.
-void MapThroughTable(const std::uint8_t* source, std::uint8_t* destination, const LookupTable& table);
 
 // Both OIF passes in one thread, every accumulator of a position before the next position.
 void AccumulateOifSums(std::span<const std::uint8_t* const> bands, OifSums& sums);
