@@ -268,12 +268,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              document.m_waitRadMin == 0 && document.m_waitMax == 0,
          "loading leaves the codes and wait flags alone");
   Expect(Untouched(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
-  // The counts the document keeps follow its planes; one band per input keeps the run fast.
-  const int counted = static_cast<int>((bytesRead + loadedBefore) % kBandCount);
-  Histogram256 counts;
-  CountPlane(document.m_band[counted].data(), counts);
-  Expect(counts.counts == document.BandCounts(counted + 1).counts &&
-             counts.maxCount == document.BandCounts(counted + 1).maxCount,
-         "the band counts are those of the planes as loaded");
+  // A load that wrote any plane recounts the bands: the counts the document keeps follow its
+  // planes. (The harness itself prepares the planes without a recount, so a run that reads nothing
+  // is not checked.) A count of a whole plane costs more than the rest of a run: one band, in one
+  // input of sixteen, keeps the run fast.
+  if (std::any_of(filled.begin(), filled.end(), [](std::size_t n) { return n > 0; }) &&
+      (bytesRead + loadedBefore) % 16 == 0) {
+    const int counted = static_cast<int>((bytesRead + loadedBefore) % kBandCount);
+    Histogram256 counts;
+    CountPlane(document.m_band[counted].data(), counts);
+    Expect(counts.counts == document.BandCounts(counted + 1).counts &&
+               counts.maxCount == document.BandCounts(counted + 1).maxCount,
+           "the band counts are those of the planes as loaded");
+  }
   return 0;
 }

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "session/session_recorder.h"
-#include "session/session_script.h"
 #include "dialogs/c_insert_n.h"
 #include "dialogs/choose_channel_dlg.h"
 #include "dialogs/color_channels.h"
@@ -25,6 +23,9 @@
 #include "platform/resources.h"
 #include "platform/value_controls.h"
 #include "platform/window_system.h"
+#include "res/resource_ids.h"
+#include "session/session_recorder.h"
+#include "session/session_script.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "session/session_script_reader.h"
 #include "app/zandrel_app.h"
 #include "app/zandrel_view.h"
 #include "fuzz/fuzz_support.h"
@@ -22,6 +21,7 @@
 #include "scene/demo_scene.h"
 #include "session/session_runner.h"
 #include "session/session_script.h"
+#include "session/session_script_reader.h"
 
 namespace {
 

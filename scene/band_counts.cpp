@@ -1,16 +1,20 @@
-// The counts that the document keeps: those of the seven bands, made when they are loaded, and
+// The counts that the document keeps: those of the seven bands, made once after they are loaded, and
 // those of the last density slice.
 #include "kernels/histogram.h"
-#include "kernels/parallel_tasks.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
 
-void CZandrelDoc::BandsChanged() {
-  RunTasksInParallel(kBandCount, [this](int k) { CountPlane(m_band[k].data(), bandCounts_[k]); });
-}
+void CZandrelDoc::BandsChanged() { bandCounted_.fill(false); }
 
-const Histogram256& CZandrelDoc::BandCounts(int k) const { return bandCounts_[static_cast<std::size_t>(k - 1)]; }
+const Histogram256& CZandrelDoc::BandCounts(int k) const {
+  const auto band = static_cast<std::size_t>(k - 1);
+  if (!bandCounted_[band]) {
+    CountPlane(m_band[band].data(), bandCounts_[band]);
+    bandCounted_[band] = true;
+  }
+  return bandCounts_[band];
+}
 
 void CZandrelDoc::SetSliceCounts(const Histogram256& counts) { sliceCounts_ = counts; }
 

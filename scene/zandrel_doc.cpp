@@ -10,6 +10,7 @@ CZandrelDoc::CZandrelDoc()
   Histogram256 black;
   black[0] = black.maxCount = static_cast<std::int32_t>(kPlaneSamples);
   bandCounts_.fill(black);
+  bandCounted_.fill(true);
   sliceCounts_ = black;
   m_waitRadMin = 0;
   m_waitMin = 0;

@@ -29,11 +29,12 @@ class CZandrelDoc : public CDocument {
   // Counts m_result; minCount is always 0.
   void ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const;
 
-  // The bands are counted once, when they are loaded: whatever writes band planes (File Open,
+  // The bands are counted once after they are loaded: whatever writes band planes (File Open,
   // the demo scene, an import) calls BandsChanged() once it is done, and the commands take the
   // counts from BandCounts instead of counting.
   void BandsChanged();
-  // The counts of band k (1..7) as BandsChanged made them.
+  // The counts of band k (1..7): counted at the first call after BandsChanged, then kept, so a
+  // load costs nothing for the bands no command reads.
   const Histogram256& BandCounts(int k) const;
   // The counts of m_result that density slicing's Calculations derived from its table, which its
   // Histogram command plots later.
@@ -43,7 +44,8 @@ class CZandrelDoc : public CDocument {
  private:
   // The eight planes in one allocation, made with the document: bands 1..7, then the result.
   std::unique_ptr<BandPlane[]> planes_;
-  std::array<Histogram256, kBandCount> bandCounts_;
+  mutable std::array<Histogram256, kBandCount> bandCounts_;
+  mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
 
  public:
