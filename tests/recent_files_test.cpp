@@ -16,6 +16,7 @@
 
 #include "platform/settings_file.h"
 #include "tests/session_support.h"
+#include "tests/support/piped_session.h"
 #include "tests/write_failure_support.h"
 
 namespace zandrel::testing {
@@ -171,38 +172,14 @@ TEST_F(RecentFileRuns, RelativeNamesBecomeFullPaths) {
 TEST_F(RecentFileRuns, LaterEndingSessionKeepsTheOtherSessionsEntry) {
   // The first session waits on its standard input while the second one runs; its state line
   // says that it has started (and read the settings).
-  int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(folder_.Path().c_str()) != 0) ::_exit(127);
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[1]);
-    ::close(out[0]);
-    ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--script", "-", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  const std::string start = "state\n";
-  ASSERT_EQ(::write(in[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
-  // Waiting at most 20 seconds for each byte: a guard against a hang, not a measure of speed.
-  std::string line;
-  struct pollfd ready = {out[0], POLLIN, 0};
-  for (char c = 0; c != '\n' && ::poll(&ready, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1;) line += c;
+  PipedSession first(folder_);
+  first.Send("state\n");
+  const std::string line = first.Receive();
   EXPECT_TRUE(line.starts_with("state ")) << line;
   const SessionRun second = RunSession(folder_, "file second.zan\nkey Ctrl+S\n");
   ASSERT_EQ(second.exitStatus, 0) << second.err;
-  const std::string rest = "file first.zan\nkey Ctrl+S\n";
-  ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  ::close(in[1]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(out[0]);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  first.Send("file first.zan\nkey Ctrl+S\n");
+  ASSERT_EQ(first.Finish(), 0);
   EXPECT_EQ(RecentFileList(Settings(), kListSize).Entries(),
             (std::vector<std::string>{folder_ / "first.zan", folder_ / "second.zan"}));
 }
