@@ -7,6 +7,8 @@
 //   one count           a histogram count increments one of 256 counters per sample
 #include <benchmark/benchmark.h>
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -30,20 +32,17 @@ void BM_Floor_PlaneCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_PlaneCopy)->Unit(benchmark::kMicrosecond);
 
-// Eight bytes at a time into four running ORs: far more loads per cycle than memory delivers.
+// 64 bytes at a time into four running ORs of 16 bytes: far more loads per cycle than memory
+// delivers.
 void BM_Floor_ReadSevenPlanes(benchmark::State& state) {
   const BandPlane* bands = CorrelatedBands();
   for (auto _ : state) {
-    std::uint64_t seen[4] = {};
+    __m128i seen[4] = {};
     for (int k = 0; k < kBandCount; ++k) {
       const std::uint8_t* plane = bands[k].data();
-      for (std::size_t i = 0; i < kPlaneSamples; i += 32) {
-        for (int w = 0; w < 4; ++w) {
-          std::uint64_t word;
-          std::memcpy(&word, plane + i + 8 * w, sizeof word);
-          seen[w] |= word;
-        }
-      }
+      for (std::size_t i = 0; i < kPlaneSamples; i += 64)
+        for (int w = 0; w < 4; ++w)
+          seen[w] = _mm_or_si128(seen[w], _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + i + 16 * w)));
     }
     benchmark::DoNotOptimize(seen);
   }

@@ -49,8 +49,8 @@ PictureColumns PlanPictureColumns(const int* lastColumn, int width, int phase) {
     if (plan.kinds[c] == ChunkKind::GatherWithGaps) ++keepingChunks;
     for (int k = 0; k < kChunkPixels; ++k) {
       const int column = plan.columns[c * kChunkPixels + k];
-      const bool shown = column >= 0 && near;
-      const auto index = static_cast<std::uint8_t>(shown ? column - base : 0x80);
+      const bool gathered = column >= 0 && near;
+      const auto index = static_cast<std::uint8_t>(gathered ? column - base : 0x80);
       std::uint8_t* indices = &plan.indices[c * kChunkBytes + 4 * k];
       std::uint8_t* written = &plan.written[c * kChunkBytes + 4 * k];
       indices[0] = indices[1] = indices[2] = index;
