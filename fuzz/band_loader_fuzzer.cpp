@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/zandrel_app.h"
@@ -270,10 +272,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(Untouched(document.m_result.data(), kPlaneSamples, kResultSample), "loading leaves m_result alone");
   // A load that wrote any plane recounts the bands: the counts the document keeps follow its
   // planes. (The harness itself prepares the planes without a recount, so a run that reads nothing
-  // is not checked.) A count of a whole plane costs more than the rest of a run: one band, in one
-  // input of sixteen, keeps the run fast.
+  // is not checked.) A count of a whole plane under the sanitizers costs several runs: one band,
+  // in one input of 256, keeps the run fast.
   if (std::any_of(filled.begin(), filled.end(), [](std::size_t n) { return n > 0; }) &&
-      (bytesRead + loadedBefore) % 16 == 0) {
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)) % 256 == 0) {
     const int counted = static_cast<int>((bytesRead + loadedBefore) % kBandCount);
     Histogram256 counts;
     CountPlane(document.m_band[counted].data(), counts);
