@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/zandrel_app.h"
+#include "platform/control_characters.h"
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
 #include "platform/window_run.h"
@@ -184,7 +185,8 @@ bool LoadStartScene(const CommandLine& options, std::optional<LoadedScene>& scen
   SceneLoadResult result = LoadScene(options.scene);
   if (!result) {
     const SceneLoadError& error = result.Error();
-    std::cerr << "zandrel: cannot load the scene from " << error.file << ": " << error.reason << '\n';
+    std::cerr << "zandrel: cannot load the scene from " << EscapeControlCharacters(error.file) << ": "
+              << EscapeControlCharacters(error.reason) << '\n';
     return false;
   }
   scene = std::move(result.Scene());
@@ -310,6 +312,9 @@ int main(int argc, char** argv) {
   // A write to a closed pipe fails with EPIPE instead of ending the program, so that a session
   // behind `| head -1` still writes its dumps; session_log reports the failed line once.
   std::signal(SIGPIPE, SIG_IGN);
+  // Past the file-size limit (ulimit -f) a write fails with EFBIG and is reported, instead of the
+  // kernel ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   CommandLine options;
   const int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -44,16 +47,46 @@ bool FollowLinks(std::string& path, int& error) {
 }
 
 // A name that no file of the folder has yet: hidden, with the target's name (shortened so that
-// the whole stays within a folder entry's 255 bytes) and a random part.
+// the whole stays within a folder entry's 255 bytes), the writer's process and a random part.
 constexpr std::size_t kMaxNamePart = 200;
+
+std::string TemporaryPrefix(const std::string& name) { return "." + name.substr(0, kMaxNamePart) + ".tmp-"; }
 
 std::string TemporaryName(const std::string& name) {
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string temporary = "." + name.substr(0, kMaxNamePart) + ".tmp-";
+  std::string temporary = TemporaryPrefix(name) + std::to_string(::getpid()) + "-";
   for (int i = 0; i < 8; ++i) temporary += kLetters[random() % (sizeof kLetters - 1)];
   return temporary;
 }
+
+// Removes the hidden temporary files of the same target that writers which are gone left behind
+// (killed between naming their file and the rename, or where the file system makes no unnamed
+// files). A file of a live process, or of another user, is left alone.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view found = entry->d_name;
+    if (!found.starts_with(prefix)) continue;
+    const std::string_view rest = found.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos) continue;
+    const std::string pid(rest.substr(0, dash));
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long writer = std::strtol(pid.c_str(), nullptr, 10);
+    if (writer <= 0 || writer == ::getpid() || ::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = folder + "/" + std::string(found);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+      ::unlink(path.c_str());
+  }
+  ::closedir(entries);
+}
+
+// A file without a name, in the folder, that a link gives one once it is complete.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 constexpr int kMaxNameTries = 100;
 
@@ -83,9 +116,50 @@ void AtomicFile::Discard() {
   const int reason = errno;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!inPlace_ && !writePath_.empty()) ::unlink(writePath_.c_str());
+  // An unnamed file goes with its descriptor.
+  if (!inPlace_ && !unnamed_ && !writePath_.empty()) ::unlink(writePath_.c_str());
   writePath_.clear();
+  unnamed_ = false;
   errno = reason;
+}
+
+bool AtomicFile::OpenTemporary(const std::string& folder, const std::string& name) {
+  RemoveLeftTemporaries(folder, name);
+  // 0666 less the umask, as a file created in place would have.
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ >= 0) {
+    unnamed_ = true;
+    writePath_ = DescriptorPath(fd_);
+    return true;
+  }
+  // Not every file system makes unnamed files; a folder that takes no file at all fails here too.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
+  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+    const std::string temporary = (fs::path(folder) / TemporaryName(name)).string();
+    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      writePath_ = temporary;
+      return true;
+    }
+    if (errno != EEXIST) return Fail(errno);
+  }
+  return Fail(EEXIST);
+}
+
+bool AtomicFile::NameTemporary() {
+  const std::string descriptor = writePath_;
+  const std::string name = fs::path(target_).filename().string();
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+    const std::string temporary = (fs::path(folder) / TemporaryName(name)).string();
+    if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      writePath_ = temporary;
+      unnamed_ = false;
+      return true;
+    }
+    if (errno != EEXIST) return Fail(errno);
+  }
+  return Fail(EEXIST);
 }
 
 bool AtomicFile::Open(const std::string& path) {
@@ -111,18 +185,7 @@ bool AtomicFile::Open(const std::string& path) {
     writePath_ = target_;
     return true;
   }
-  const std::string folder = FolderOf(target_);
-  for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-    const std::string temporary = (fs::path(folder) / TemporaryName(name)).string();
-    // 0666 less the umask, as a file created in place would have.
-    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      writePath_ = temporary;
-      break;
-    }
-    if (errno != EEXIST) return Fail(errno);
-  }
-  if (fd_ < 0) return Fail(EEXIST);
+  if (!OpenTemporary(FolderOf(target_), name)) return false;
   if (exists) {
     // A replaced file keeps its permissions and, where the process may give it, its owner.
     ::fchmod(fd_, status.st_mode & 07777);
@@ -159,6 +222,10 @@ int AtomicFile::CommitAndKeepOpen() {
   if (!inPlace_) {
     if (::fsync(fd_) != 0) {
       Fail(errno);
+      Discard();
+      return -1;
+    }
+    if (unnamed_ && !NameTemporary()) {
       Discard();
       return -1;
     }

@@ -1,9 +1,12 @@
 // Writing a file whole or not at all. The bytes go to a new temporary file in the target's
 // folder, which is flushed to the disk and then renamed over the target, and the folder is
 // synced; until the rename, and after any failure, the target keeps what it held and the
-// temporary file is removed. A target that exists but is no regular file (a device, a pipe)
-// holds no contents to keep: it is written in place. A symbolic link is followed, so that the
-// file it names is replaced, not the link.
+// temporary file is removed. The temporary file has no name until it is complete (O_TMPFILE),
+// so that a writer killed half way leaves nothing in the folder; where the file system cannot
+// make such a file, it is a hidden file named after the target and the writer's process, which
+// a later write of the same target removes once that process is gone. A target that exists but
+// is no regular file (a device, a pipe) holds no contents to keep: it is written in place. A
+// symbolic link is followed, so that the file it names is replaced, not the link.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -33,8 +36,9 @@ class AtomicFile {
 
   // Whether the target is written in place (it is no regular file).
   bool InPlace() const { return inPlace_; }
-  // Where the bytes go: the temporary file, or the target written in place. Another writer may
-  // write this file by name (a printer driver), before Commit.
+  // Where the bytes go: the temporary file (a /proc/self/fd/ name while it has no name of its
+  // own), or the target written in place. Another writer may write this file by name (a printer
+  // driver), before Commit.
   const std::string& WritePath() const { return writePath_; }
   // The errno of the first failure.
   int Error() const { return error_; }
@@ -42,11 +46,15 @@ class AtomicFile {
  private:
   bool Fail(int error);
   void Discard();
+  bool OpenTemporary(const std::string& folder, const std::string& name);
+  // Gives the unnamed temporary file its hidden name beside the target, for the rename.
+  bool NameTemporary();
 
   int fd_ = -1;
   bool inPlace_ = false;
   std::string target_;
   std::string writePath_;
+  bool unnamed_ = false;  // the temporary file has no name yet
   int error_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +10,12 @@
 
 namespace zandrel {
 namespace {
+
+// The end of a write: on failure errno says why (the file's first failure, or EIO).
+bool Finished(const AtomicFile& file, bool written) {
+  if (!written) errno = file.Error() != 0 ? file.Error() : EIO;
+  return written;
+}
 
 std::vector<std::uint8_t> RgbRows(const ClientPicture& picture) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
@@ -25,7 +32,7 @@ bool WritePpm(const ClientPicture& picture, const std::string& path) {
   const std::vector<std::uint8_t> rgb = RgbRows(picture);
   const std::string header = "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
   AtomicFile file;
-  return file.Open(path) && file.Write(header) && file.Write(rgb.data(), rgb.size()) && file.Commit();
+  return Finished(file, file.Open(path) && file.Write(header) && file.Write(rgb.data(), rgb.size()) && file.Commit());
 }
 
 // libpng's output goes to the atomic file; a failed write ends the image through png_error.
@@ -37,17 +44,18 @@ void FlushPng(png_structp) {}
 
 bool WritePng(const ClientPicture& picture, const std::string& path) {
   AtomicFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) return Finished(file, false);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
+    errno = ENOMEM;
     return false;
   }
   const std::vector<std::uint8_t> rgb = RgbRows(picture);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return Finished(file, false);
   }
   png_set_write_fn(png, &file, WritePngBytes, FlushPng);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
@@ -57,7 +65,7 @@ bool WritePng(const ClientPicture& picture, const std::string& path) {
     png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * picture.Width() * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return file.Commit();
+  return Finished(file, file.Commit());
 }
 
 }  // namespace
@@ -74,8 +82,8 @@ bool WritePlane(const std::uint8_t* samples, int side, const std::string& path) 
   const std::string header =
       HasSuffix(path, ".pgm") ? "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n" : "";
   AtomicFile file;
-  return file.Open(path) && file.Write(header) && file.Write(samples, static_cast<std::size_t>(side) * side) &&
-         file.Commit();
+  return Finished(file, file.Open(path) && file.Write(header) &&
+                            file.Write(samples, static_cast<std::size_t>(side) * side) && file.Commit());
 }
 
 }  // namespace zandrel

@@ -8,6 +8,7 @@
 
 namespace zandrel {
 
+// Each gives false with errno set when the file cannot be written.
 // The format follows the name: ".png" writes PNG, anything else binary PPM.
 bool WritePicture(const ClientPicture& picture, const std::string& path);
 // ".pgm" writes a binary PGM of side x side, anything else the raw samples.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/control_characters.h"
 #include "platform/window_system.h"
 
 namespace zandrel {
@@ -43,6 +44,18 @@ std::string Quote(const std::string& text) {
   return out + '"';
 }
 
+std::string QuotePrinted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += EscapeControlCharacters(std::string_view(&c, 1));
+    }
+  }
+  return out + '"';
+}
+
 std::string IconName(unsigned style) {
   switch (style & MB_ICONMASK) {
     case MB_ICONERROR: return "error";
@@ -54,11 +67,11 @@ std::string IconName(unsigned style) {
 }
 
 void Message(const std::string& text, const std::string& caption, unsigned style) {
-  Line("message " + Quote(text) + " caption=" + Quote(caption) + " icon=" + IconName(style));
+  Line("message " + QuotePrinted(text) + " caption=" + QuotePrinted(caption) + " icon=" + IconName(style));
 }
 
 void Refused(int dialogId, const std::string& text) {
-  Line("refused dialog " + std::to_string(dialogId) + " " + Quote(text));
+  Line("refused dialog " + std::to_string(dialogId) + " " + QuotePrinted(text));
 }
 
 void Cursor(bool wait) { Line(wait ? "cursor wait" : "cursor arrow"); }

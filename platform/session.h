@@ -72,8 +72,11 @@ class SessionAnswers {
 
 // The lines a session prints on standard output, in the order things happen.
 namespace session_log {
-// A text in double quotes, with \" \\ and \n escaped.
+// A text in double quotes, with \" \\ and \n escaped, as a session script reads it back.
 std::string Quote(const std::string& text);
+// A text in double quotes for a printed line: as Quote, and every other control character
+// escaped too (\t, \r, \xHH), so that text from outside cannot forge or garble a line.
+std::string QuotePrinted(const std::string& text);
 std::string IconName(unsigned style);
 void Message(const std::string& text, const std::string& caption, unsigned style);
 void Refused(int dialogId, const std::string& text);

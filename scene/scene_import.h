@@ -3,9 +3,11 @@
 // over the same georeferenced square and resampled to 2048 x 2048 (average when shrinking,
 // bilinear when enlarging); Byte bands are taken as they are, other types are stretched
 // between two percentiles of their valid samples (see percentile_stretch.h). The bands are
-// read in parallel, one dataset per thread.
+// read in parallel, one dataset per thread. What a load may open, and the bounds it keeps, are
+// in scene/gdal/safe_open.h.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@ struct LoadedScene {
 struct SceneLoadError {
   std::string file;
   std::string reason;
+  bool cancelled = false;  // the user stopped the load
 };
 
 // The loaded scene or the reason it could not be loaded.
@@ -45,8 +48,27 @@ class SceneLoadResult {
   SceneLoadError error_;
 };
 
+// A load's progress, read by whoever shows it while the load runs on other threads, and its
+// cancel: a cancelled load stops reading at its next block and gives back an error that says so.
+class SceneLoadProgress {
+ public:
+  void Cancel() { cancelled_ = true; }
+  bool Cancelled() const { return cancelled_; }
+  // The part read, 0 to 1, over all the planes the load reads.
+  double Fraction() const;
+
+  // For the load: how many planes it reads, and how far plane i has come.
+  void Start(int planes);
+  void Report(int plane, double fraction);
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::atomic<int> planes_{0};
+  std::array<std::atomic<double>, kBandCount> fractions_{};
+};
+
 // Nothing is left half-loaded: either every chosen plane is read, or none is given back.
-SceneLoadResult LoadScene(const SceneRequest& request);
+SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progress = nullptr);
 
 // "Cannot load the scene from "FILE":\nREASON", as the message box and the start-up error say it.
 std::string SceneLoadMessage(const SceneLoadError& error);

@@ -1,20 +1,24 @@
 #include "session/session_runner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
-#include "session/plane_dump.h"
 #include "app/zandrel_view.h"
+#include "platform/control_characters.h"
 #include "platform/image_files.h"
+#include "scene/plane_export.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
 namespace {
 
 std::string FileNameField(const std::string& name) {
-  if (name.empty() || name.find_first_of(" \t\n\"\\") != std::string::npos) return session_log::Quote(name);
+  if (name.empty() || name.find_first_of(" \"\\") != std::string::npos || HasControlCharacters(name))
+    return session_log::QuotePrinted(name);
   return name;
 }
 
@@ -25,6 +29,11 @@ CRect ExposedRect(const ScriptLine& line) {
     return static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
   };
   return {line.point.x, line.point.y, end(line.point.x, line.width), end(line.point.y, line.height)};
+}
+
+// A dump or screenshot that failed ends the session with status 1, saying why.
+SessionError CannotWrite(const ScriptLine& line, const std::string& reason) {
+  return SessionError(line.line, "cannot write " + MessageExcerpt(line.file) + ": " + EscapeControlCharacters(reason), 1);
 }
 
 // Answers wait in a queue for the modal UI that takes them; the bound keeps a script of answers
@@ -41,16 +50,15 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
     case Kind::Popup: driver.Popup(line.point, line.command); break;
     case Kind::Click: driver.Click(line.point); break;
     case Kind::DumpResult:
-      if (!DumpPlane(document, document.m_result.data(), line.file))
-        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
+    case Kind::DumpBand: {
+      const std::uint8_t* plane =
+          line.kind == Kind::DumpResult ? document.m_result.data() : document.m_band[line.band - 1].data();
+      std::string error;
+      if (!ExportPlane(document, plane, line.file, error)) throw CannotWrite(line, error);
       break;
-    case Kind::DumpBand:
-      if (!DumpPlane(document, document.m_band[line.band - 1].data(), line.file))
-        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
-      break;
+    }
     case Kind::Screenshot:
-      if (!WritePicture(driver.Screenshot(), line.file))
-        throw SessionError(line.line, "cannot write " + MessageExcerpt(line.file), 1);
+      if (!WritePicture(driver.Screenshot(), line.file)) throw CannotWrite(line, std::strerror(errno));
       break;
     case Kind::Scene: driver.DropFiles(line.scene); break;
     case Kind::State: session_log::Line(SessionStateLine(document, view)); break;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +48,9 @@ const WriterCase kWriters[] = {
      kPlaneBytes},
     {"DumpPgm", {}, "dump band 3 out/b.pgm\n", "out/b.pgm", 1, "session.txt:1: cannot write out/b.pgm", kPlaneBytes,
      17 + kPlaneBytes},
+    // A demonstration band compresses to some 2 MB.
+    {"DumpGeoTiff", {"--demo"}, "dump band 1 out/b.tif\n", "out/b.tif", 1, "session.txt:1: cannot write out/b.tif",
+     1 << 20, -1},
     {"ScreenshotPpm", {}, "screenshot out/s.ppm\n", "out/s.ppm", 1, "session.txt:1: cannot write out/s.ppm",
      1004 * 804 * 3, 16 + 1004 * 804 * 3},
     {"ScreenshotPng", {"--demo"}, "command 32773\nscreenshot out/s.png\n", "out/s.png", 1,
@@ -83,11 +87,23 @@ std::string Slurp(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// What a failed write must leave: the status and message, the old file, no temporary file.
-void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& test, const SessionRun& run) {
+// The writers whose message ends in the system's reason: the session's own writes.
+bool SaysWhy(const WriterCase& test) { return test.failedStatus == 1; }
+
+// What a failed write must leave: the status and message (with the system's reason, where one
+// of reasons is given), the old file, no temporary file.
+void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& test, const SessionRun& run,
+                                 std::vector<std::string> reasons = {}) {
   SCOPED_TRACE(test.name);
   EXPECT_EQ(run.exitStatus, test.failedStatus) << run.err;
   EXPECT_NE((run.err + run.out).find(test.failure), std::string::npos) << run.err << run.out;
+  if (SaysWhy(test) && !reasons.empty()) {
+    const bool said = std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
+      const std::size_t said = run.err.find(test.failure);
+      return said != std::string::npos && run.err.find(": " + reason, said) != std::string::npos;
+    });
+    EXPECT_TRUE(said) << run.err;
+  }
   EXPECT_EQ(Slurp(folder / test.target), kOld);
   EXPECT_EQ(TemporaryFiles(folder.Path() / "out"), std::vector<std::string>{});
 }
@@ -117,7 +133,7 @@ TEST(AtomicWrites, FullFileSystemKeepsTheOldFile) {
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.Problem();
     PlaceOldTarget(folder, test);
     disk.Fill();
-    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test));
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test), {"No space left on device"});
   }
 }
 
@@ -134,9 +150,9 @@ TEST(AtomicWrites, FileSizeLimitKeepsTheOldFile) {
       const struct rlimit limit = {kLimit, kLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    ExpectFailureLeftTheOldFile(folder, test, run);
+    ExpectFailureLeftTheOldFile(folder, test, run, {"File too large"});
   }
-  EXPECT_EQ(tried, 5);
+  EXPECT_EQ(tried, 6);
 }
 
 TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {
@@ -157,7 +173,7 @@ TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {
         if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms(0555));
       std::filesystem::permissions(folder.Path() / "out", std::filesystem::perms(0555));
     }
-    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test));
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test), {"Read-only file system", "Permission denied"});
     if (!disk) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() / "out"))
         if (entry.is_directory()) std::filesystem::permissions(entry.path(), std::filesystem::perms(0755));
@@ -166,43 +182,73 @@ TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {
   }
 }
 
-// Killed in the middle of a run of dumps: the file is the old one or a whole new one.
-TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFile) {
-  TempFolder folder;
-  std::filesystem::create_directories(folder.Path() / "out");
-  std::ofstream(folder / "out/r.raw", std::ios::binary) << kOld;
-  std::string script;
-  for (int i = 0; i < 200; ++i) script += "dump result out/r.raw\n";
-  std::ofstream(folder / "session.txt") << script;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--script", "session.txt", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  // Until a temporary file is being written, then kill -9.
-  bool caught = false;
-  for (int wait = 0; wait < 30000 && !caught; ++wait) {
-    for (const std::string& file : TemporaryFiles(folder.Path() / "out")) {
-      std::error_code error;
-      if (std::filesystem::file_size(file, error) > 0) caught = true;
+// Killed in the middle of a run of dumps, at moments spread over the run: the file is the old one
+// or a whole new one, and nothing is left beside it (the file being written has no name yet).
+TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFileAndNoLitter) {
+  struct Dump {
+    const char* target;
+    std::vector<std::string> args;
+  };
+  for (const Dump& dump : {Dump{"out/r.raw", {}}, Dump{"out/b.tif", {"--demo"}}}) {
+    SCOPED_TRACE(dump.target);
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "out");
+    // The whole file, as one dump writes it.
+    const std::string whole = (folder.Path() / "whole").string() + std::filesystem::path(dump.target).extension().string();
+    std::ofstream(folder / "once.txt") << "dump band 1 " << whole << "\n";
+    std::vector<std::string> once = dump.args;
+    once.insert(once.end(), {"--script", "once.txt"});
+    ASSERT_EQ(RunProgram(folder, once).exitStatus, 0);
+    const std::string expected = Slurp(whole);
+    std::string script;
+    for (int i = 0; i < 200; ++i) script += "dump band 1 " + std::string(dump.target) + "\n";
+    std::ofstream(folder / "session.txt") << script;
+    for (int trial = 0; trial < 8; ++trial) {
+      std::ofstream(folder / dump.target, std::ios::binary) << kOld;
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<const char*> argv = {ZANDREL_BINARY};
+        for (const std::string& arg : dump.args) argv.push_back(arg.c_str());
+        argv.insert(argv.end(), {"--script", "session.txt", nullptr});
+        ::execv(ZANDREL_BINARY, const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(40 + 35 * trial));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+      const std::string left = Slurp(folder / dump.target);
+      if (left != kOld) {
+        EXPECT_TRUE(left == expected) << "trial " << trial << ": a file of " << left.size() << " bytes";
+      }
+      EXPECT_EQ(TemporaryFiles(folder.Path() / "out"), std::vector<std::string>{}) << "trial " << trial;
     }
-    if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(caught) << "no dump was being written";
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const std::string left = Slurp(folder / "out/r.raw");
-  if (left != kOld) {
-    ASSERT_EQ(left.size(), kPlaneBytes);
-    EXPECT_EQ(left, std::string(kPlaneBytes, '\0'));
-  }
+}
+
+// A hidden temporary file of a writer that is gone is removed by the next write of its target;
+// one of a running process stays.
+TEST(AtomicFile, NextWriteRemovesTheTemporariesOfWritersThatAreGone) {
+  TempFolder folder;
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string left = folder / (".file.txt.tmp-" + std::to_string(gone) + "-abcdefgh");
+  const std::string running = folder / (".file.txt.tmp-" + std::to_string(::getppid()) + "-abcdefgh");
+  const std::string otherTarget = folder / (".other.txt.tmp-" + std::to_string(gone) + "-abcdefgh");
+  for (const std::string& path : {left, running, otherTarget}) std::ofstream(path) << "half";
+  ASSERT_TRUE(WriteWholeFile(folder / "file.txt", "new"));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(otherTarget));
+  EXPECT_EQ(Slurp(folder / "file.txt"), "new");
 }
 
 // The same at the facility's own steps: killed before the commit, then after it.

@@ -1,5 +1,6 @@
 // The layers of the tree: a file includes only files of its own folder and of lower layers, the
-// folders of one layer never include each other both ways, and only the Qt backend sees Qt.
+// folders of one layer never include each other both ways, the pixel kernels include nothing of
+// the program, only the Qt backend sees Qt and only the scene import's own files see GDAL.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,7 +46,19 @@ std::string_view IncludeTarget(std::string_view line) {
   return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
 }
 
-std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
+// GDAL's headers: the library's, its portability layer's and its vector library's.
+bool IsGdalHeader(std::string_view target) {
+  for (std::string_view prefix : {"<gdal", "<cpl_", "<ogr_", "<ogrsf_", "<gnm", "<vrtdataset"})
+    if (target.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
+
+struct SeenLibraries {
+  std::map<std::string, bool> qt;
+  std::map<std::string, bool> gdal;
+};
+
+std::vector<Include> ProjectIncludes(SeenLibraries& seen) {
   const fs::path root = ZANDREL_SOURCE_DIR;
   std::vector<Include> includes;
   for (const auto& [folder, layer] : kLayers) {
@@ -60,7 +73,8 @@ std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
         const std::string_view target = IncludeTarget(line);
         if (target.size() > 2 && target.front() == '"' && target.find('/') != std::string_view::npos)
           includes.push_back({from, std::string(target.substr(1, target.size() - 2))});
-        if (target.substr(0, 2) == "<Q") seesQt[from] = true;
+        if (target.substr(0, 2) == "<Q") seen.qt[from] = true;
+        if (IsGdalHeader(target)) seen.gdal[from] = true;
       }
     }
   }
@@ -70,8 +84,8 @@ std::vector<Include> ProjectIncludes(std::map<std::string, bool>& seesQt) {
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find('/')); }
 
 TEST(Layering, NoIncludeRunsUpOrInACircle) {
-  std::map<std::string, bool> seesQt;
-  const std::vector<Include> includes = ProjectIncludes(seesQt);
+  SeenLibraries seen;
+  const std::vector<Include> includes = ProjectIncludes(seen);
   ASSERT_GT(includes.size(), 100u);
   std::set<std::pair<std::string, std::string>> arrows;
   for (const Include& include : includes) {
@@ -86,11 +100,31 @@ TEST(Layering, NoIncludeRunsUpOrInACircle) {
     EXPECT_EQ(arrows.count({to, from}), 0u) << from << " and " << to << " include each other";
 }
 
+TEST(Layering, KernelsIncludeNothingOfTheProgram) {
+  SeenLibraries seen;
+  int kernelIncludes = 0;
+  for (const Include& include : ProjectIncludes(seen)) {
+    if (FolderOf(include.from) != "kernels" || !kLayers.contains(FolderOf(include.to))) continue;
+    ++kernelIncludes;
+    EXPECT_EQ(FolderOf(include.to), "kernels") << include.from << " includes " << include.to;
+  }
+  EXPECT_GT(kernelIncludes, 10);
+}
+
 TEST(Layering, OnlyTheQtBackendSeesQt) {
-  std::map<std::string, bool> seesQt;
-  ProjectIncludes(seesQt);
-  for (const auto& [file, sees] : seesQt)
+  SeenLibraries seen;
+  ProjectIncludes(seen);
+  ASSERT_FALSE(seen.qt.empty());
+  for (const auto& [file, sees] : seen.qt)
     EXPECT_EQ(file.rfind("platform/qt/", 0), 0u) << file << " includes a Qt header";
+}
+
+TEST(Layering, OnlyTheSceneImportSeesGdal) {
+  SeenLibraries seen;
+  ProjectIncludes(seen);
+  ASSERT_FALSE(seen.gdal.empty());
+  for (const auto& [file, sees] : seen.gdal)
+    EXPECT_EQ(file.rfind("scene/gdal/", 0), 0u) << file << " includes a GDAL header";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ const LineCase kLineCases[] = {
     {"CutAtACharacter", kUnicodeWord + "\n", 2, "NAME:1: unknown event or answer '" + kUnicodeWord.substr(0, 199) + "...'\n",
      {}},
     {"LongPathQuotedShort", "dump result missing/" + std::string(300, 'p') + "\n", 1,
-     "NAME:1: cannot write missing/" + std::string(192, 'p') + "...\n", {}},
+     "NAME:1: cannot write missing/" + std::string(192, 'p') + "...: No such file or directory\n", {}},
     {"AnswersQueueIsBounded", [] {
        std::string text;
        for (int i = 0; i < 100001; ++i) text += "file cancel\n";

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_session.h"
 
+#include <cerrno>
+#include <cstring>
 
 #include "platform/blank_page.h"
 #include "platform/dialog.h"
@@ -87,7 +89,8 @@ bool HeadlessSession::PrintBlankPage(const std::string& documentTitle) {
     throw SessionError(answer.line, "answer '" + answer.kind + "' given, but the print dialog opened");
   if (!file->path) return false;
   if (!WriteBlankPdfPage(*file->path, documentTitle))
-    throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path), 1);
+    throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path) + ": " +
+                                        std::strerror(errno), 1);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -179,7 +181,8 @@ bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
   const std::string where = printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
                                                                : QFile::encodeName(printer.outputFileName()).toStdString();
   if (replay_ != nullptr) {
-    replay_->Fail(replay_->PrintAnswerLine(), "cannot write the printed page to " + where, 1);
+    const std::string why = file.Error() != 0 ? std::string(": ") + std::strerror(file.Error()) : std::string();
+    replay_->Fail(replay_->PrintAnswerLine(), "cannot write the printed page to " + where + why, 1);
     return false;
   }
   zandrel::MessageBox("Cannot print to \"" + where + "\".", nullptr, MB_OK | MB_ICONERROR);

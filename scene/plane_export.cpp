@@ -1,4 +1,7 @@
-#include "session/plane_dump.h"
+#include "scene/plane_export.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/image_files.h"
 #include "scene/geotiff_writer.h"
@@ -6,11 +9,14 @@
 
 namespace zandrel {
 
-bool DumpPlane(const CZandrelDoc& document, const std::uint8_t* plane, const std::string& path) {
-  if (!IsGeoTiffName(path)) return WritePlane(plane, kPlaneSide, path);
+bool ExportPlane(const CZandrelDoc& document, const std::uint8_t* plane, const std::string& path, std::string& error) {
+  if (!IsGeoTiffName(path)) {
+    if (WritePlane(plane, kPlaneSide, path)) return true;
+    error = std::strerror(errno);
+    return false;
+  }
   const SceneGeoreference* georeference =
       document.m_sceneGeoreference ? &*document.m_sceneGeoreference : nullptr;
-  std::string error;
   return WriteGeoTiffPlane(plane, kPlaneSide, georeference, path, error);
 }
 
