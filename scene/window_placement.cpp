@@ -63,6 +63,8 @@ std::variant<PlacedWindow, PlacementError> PlaceSceneWindow(const std::optional<
   const double top = fine.georeferenced ? t[3] + y0 * t[5] : y0;
   const double right = fine.georeferenced ? t[0] + x1 * t[1] : x1;
   const double bottom = fine.georeferenced ? t[3] + y1 * t[5] : y1;
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+    return PlacementError{placed.finest, "its geotransform places the window beyond any coordinate"};
   for (std::size_t i = 0; i < grids.size(); ++i) {
     const BandGrid& grid = grids[i];
     const std::array<double, 6>& g = grid.geoTransform;
@@ -75,6 +77,8 @@ std::variant<PlacedWindow, PlacementError> PlaceSceneWindow(const std::optional<
     }
     const double first = SnapToWhole(std::min(a, b)), last = SnapToWhole(std::max(a, b));
     const double upper = SnapToWhole(std::min(c, d)), lower = SnapToWhole(std::max(c, d));
+    if (!std::isfinite(first) || !std::isfinite(last) || !std::isfinite(upper) || !std::isfinite(lower))
+      return PlacementError{i, "its geotransform places the window beyond any coordinate"};
     // Written so that a corner that is not a number fails as well.
     const bool covered = first >= 0 && upper >= 0 && last <= static_cast<double>(grid.width) &&
                          lower <= static_cast<double>(grid.height) && last > first && lower > upper;

@@ -4,7 +4,7 @@
 #   bash scripts/fuzz.sh            the fuzz targets
 #   bash scripts/fuzz.sh memcheck   instead, every seed session script under valgrind's memcheck
 #   FUZZ_SECONDS=60      seconds per target
-#   FUZZ_TARGETS="..."   which targets (script dialog band_loader drawing recorder)
+#   FUZZ_TARGETS="..."   which targets (script dialog band_loader drawing recorder scene)
 #   FUZZ_JOBS=1          parallel fuzzing processes per target
 # The corpus grows in build/fuzz/corpus/TARGET/, seeded from fuzz/corpus/TARGET/ (every seed runs
 # first, so the seeds are also regression cases). A crashing input is kept in
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-script dialog band_loader drawing recorder}
+targets=${FUZZ_TARGETS:-script dialog band_loader drawing recorder scene}
 jobs=${FUZZ_JOBS:-1}
 build=$root/build/fuzz
 

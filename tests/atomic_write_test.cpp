@@ -232,6 +232,36 @@ TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFileAndNoLitter) {
   }
 }
 
+// A GeoTIFF dump as any other file: a link is followed and kept, the replaced file keeps its
+// permissions, and a pipe or a device, which a GeoTIFF's writer cannot seek in, is refused with
+// the reason, the pipe left as it was.
+TEST(AtomicWrites, GeoTiffDumpFollowsLinksKeepsPermissionsAndRefusesPipes) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "real");
+  std::ofstream(folder / "real/b.tif") << kOld;
+  ::chmod((folder / "real/b.tif").c_str(), 0600);
+  std::filesystem::create_symlink("real/b.tif", folder.Path() / "link.tif");
+  ASSERT_EQ(::mkfifo((folder / "pipe.tif").c_str(), 0600), 0);
+  const SessionRun written = RunSession(folder, "dump band 1 link.tif\n", {"--demo"});
+  EXPECT_EQ(written.exitStatus, 0) << written.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.tif"));
+  EXPECT_EQ(Slurp(folder / "real/b.tif").substr(0, 4), std::string("II*\0", 4));
+  struct stat status {};
+  ASSERT_EQ(::stat((folder / "real/b.tif").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  const SessionRun piped = RunSession(folder, "dump band 1 pipe.tif\n", {"--demo"});
+  EXPECT_EQ(piped.exitStatus, 1);
+  EXPECT_NE(piped.err.find("session.txt:1: cannot write pipe.tif: a GeoTIFF cannot be written to a pipe or a device\n"),
+            std::string::npos)
+      << piped.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.Path() / "pipe.tif"));
+  std::filesystem::create_symlink("/dev/null", folder.Path() / "null.tif");
+  const SessionRun device = RunSession(folder, "dump band 1 null.tif\n", {"--demo"});
+  EXPECT_EQ(device.exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
+}
+
 // A hidden temporary file of a writer that is gone is removed by the next write of its target;
 // one of a running process stays.
 TEST(AtomicFile, NextWriteRemovesTheTemporariesOfWritersThatAreGone) {

@@ -1,0 +1,378 @@
+// Crafted scene files: each is refused with a clear reason or loads correctly, and none makes the
+// program open a file outside what the user chose, reach the network, hang, crash or take
+// gigabytes. Where strace is at hand, every run is traced: no file of the forbidden set is
+// opened, and no Internet socket is made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scene_rasters.h"
+#include "tests/session_support.h"
+#include "tests/support/crafted_tiff.h"
+
+namespace zandrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// A real raster outside the scene's folder, which nothing in the folder may read.
+void WriteSecrets(const TempFolder& folder) {
+  fs::create_directories(folder.Path() / "secret");
+  RasterLayout layout;
+  layout.width = 32, layout.height = 32;
+  layout.value = [](int, int x, int y) { return 1.0 + (x + y) % 7; };
+  WriteRaster(folder / "secret/secret.tif", layout);
+  std::ofstream(folder / "secret/secret.txt") << "root:*:19000:0:99999:7:::\n";
+}
+
+std::string SceneFile(const TempFolder& folder, const std::string& name) { return folder / ("scene/" + name); }
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+RasterLayout Band(int value = 40) {
+  RasterLayout layout;
+  layout.width = 32, layout.height = 32;
+  layout.value = [value](int, int, int) { return static_cast<double>(value); };
+  return layout;
+}
+
+// A VRT of one 32 x 32 band whose source is `source` (as the XML gives it).
+std::string OneSourceVrt(const std::string& source, bool relative, const std::string& kind = "SimpleSource",
+                         const std::string& geoTransform = "500000, 30, 0, 4000000, 0, -30") {
+  return "<VRTDataset rasterXSize=\"32\" rasterYSize=\"32\">\n  <GeoTransform>" + geoTransform +
+         "</GeoTransform>\n  <VRTRasterBand dataType=\"Byte\" band=\"1\">\n    <" + kind +
+         ">\n      <SourceFilename relativeToVRT=\"" + (relative ? "1" : "0") + "\">" + source +
+         "</SourceFilename>\n      <SourceBand>1</SourceBand>\n    </" + kind +
+         ">\n  </VRTRasterBand>\n</VRTDataset>\n";
+}
+
+std::string RawBandVrt(const std::string& source, bool relative) {
+  return "<VRTDataset rasterXSize=\"64\" rasterYSize=\"64\">\n  <VRTRasterBand dataType=\"Byte\" band=\"1\" "
+         "subClass=\"VRTRawRasterBand\">\n    <SourceFilename relativeToVRT=\"" +
+         std::string(relative ? "1" : "0") + "\">" + source +
+         "</SourceFilename>\n    <ImageOffset>0</ImageOffset>\n    <PixelOffset>1</PixelOffset>\n"
+         "    <LineOffset>64</LineOffset>\n  </VRTRasterBand>\n</VRTDataset>\n";
+}
+
+// The scene's words after `scene` in the script, and what the run must show.
+struct Crafted {
+  std::string scene;                     // the files and settings of the `scene` line
+  std::string refusal;                   // a part of the message box's reason; empty: it loads
+  std::vector<std::string> forbidden;    // files that must not be opened (besides the secrets)
+};
+
+struct CraftedCase {
+  const char* name;
+  std::function<Crafted(const TempFolder&)> write;
+};
+
+void PrintTo(const CraftedCase& test, std::ostream* out) { *out << test.name; }
+
+constexpr const char* kFirstBand = " bands=1,0,0,0,0,0,0";
+
+Crafted Vrt(const TempFolder& folder, const std::string& text, const std::string& refusal,
+            std::vector<std::string> forbidden = {}) {
+  WriteText(SceneFile(folder, "crafted.vrt"), text);
+  return {"scene/crafted.vrt" + std::string(kFirstBand), refusal, std::move(forbidden)};
+}
+
+Crafted Metadata(const TempFolder& folder, const std::string& bandTwo, const std::string& refusal,
+                 std::vector<std::string> forbidden = {}) {
+  for (const char* band : {"B3", "B4"}) WriteRaster(SceneFile(folder, std::string("LC08_") + band + ".TIF"), Band());
+  WriteText(SceneFile(folder, "LC08_CRAFTED_MTL.txt"),
+            "GROUP = LANDSAT_METADATA_FILE\n  SPACECRAFT_ID = \"LANDSAT_8\"\n  SENSOR_ID = \"OLI_TIRS\"\n"
+            "  FILE_NAME_BAND_2 = \"" + bandTwo + "\"\n  FILE_NAME_BAND_3 = \"LC08_B3.TIF\"\n"
+            "  FILE_NAME_BAND_4 = \"LC08_B4.TIF\"\nEND_GROUP = LANDSAT_METADATA_FILE\nEND\n");
+  return {"scene/LC08_CRAFTED_MTL.txt bands=B2,B3,B4,0,0,0,0", refusal, std::move(forbidden)};
+}
+
+Crafted Tiff(const TempFolder& folder, const CraftedTiff& tiff, const std::string& refusal) {
+  WriteText(SceneFile(folder, "crafted.tif"), CraftedTiffBytes(tiff));
+  return {"scene/crafted.tif" + std::string(kFirstBand), refusal, {}};
+}
+
+const CraftedCase kCrafted[] = {
+    // A raw band reads the bytes of any file as samples.
+    {"RawBandOnShadow", [](const TempFolder& f) { return Vrt(f, RawBandVrt("/etc/shadow", false), "raw band", {"/etc/shadow"}); }},
+    {"RawBandOnEnvironment",
+     [](const TempFolder& f) { return Vrt(f, RawBandVrt("/proc/self/environ", false), "raw band", {"/proc/self/environ"}); }},
+    {"RawBandUpTheTree",
+     [](const TempFolder& f) {
+       return Vrt(f, RawBandVrt("../../../../../../../../etc/passwd", true), "raw band", {"/etc/passwd"});
+     }},
+    // Sources outside the folder: by an absolute name, up the tree, through a link.
+    {"SourceOutsideByName",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt(f / "secret/secret.tif", false), "lies outside the folder"); }},
+    {"SourceUpTheTree",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt("../secret/secret.tif", true), "lies outside the folder"); }},
+    {"SourceThroughALink",
+     [](const TempFolder& f) {
+       fs::create_symlink("../secret/secret.tif", SceneFile(f, "link.tif"));
+       return Vrt(f, OneSourceVrt("link.tif", true), "lies outside the folder");
+     }},
+    {"NestedVrtOutside",
+     [](const TempFolder& f) {
+       WriteText(SceneFile(f, "inner.vrt"), OneSourceVrt("../secret/secret.tif", true));
+       return Vrt(f, OneSourceVrt("inner.vrt", true), "lies outside the folder");
+     }},
+    // Devices, the process's own memory, pipes.
+    {"SourceRandomDevice", [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/dev/urandom", false), "not a regular file", {"/dev/urandom"}); }},
+    {"SourceZeroDevice", [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/dev/zero", false), "not a regular file", {"/dev/zero"}); }},
+    {"SourceProcessMemory",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/proc/self/mem", false), "not a file on a disk", {"/proc/self/mem"}); }},
+    {"SourceFifo",
+     [](const TempFolder& f) {
+       ::mkfifo(SceneFile(f, "pipe.tif").c_str(), 0600);
+       return Vrt(f, OneSourceVrt("pipe.tif", true), "not a regular file", {SceneFile(f, "pipe.tif")});
+     }},
+    // GDAL's virtual file systems: the network, archives, standard input, memory.
+    {"SourceOverHttp",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/vsicurl/http://127.0.0.1:9/x.tif", false), "virtual file system"); }},
+    {"SourceInAZip",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/vsizip/" + SceneFile(f, "a.zip") + "/x.tif", false), "virtual file system"); }},
+    {"SourceStandardInput", [](const TempFolder& f) { return Vrt(f, OneSourceVrt("/vsistdin/", false), "virtual file system"); }},
+    {"SourceMemoryPointer",
+     [](const TempFolder& f) {
+       return Vrt(f, OneSourceVrt("MEM:::DATAPOINTER=0x10,PIXELS=32,LINES=32", false), "relative to the working folder");
+     }},
+    {"SourceMemoryPointerBesideTheVrt",
+     [](const TempFolder& f) { return Vrt(f, OneSourceVrt("MEM:::DATAPOINTER=0x10,PIXELS=32,LINES=32", true), "No such file"); }},
+    {"WebMapService",
+     [](const TempFolder& f) {
+       WriteText(SceneFile(f, "wms.xml"),
+                 "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>http://127.0.0.1:9/${z}/${x}/${y}.png</ServerUrl>"
+                 "</Service><DataWindow><UpperLeftX>-20037508.34</UpperLeftX><UpperLeftY>20037508.34</UpperLeftY>"
+                 "<LowerRightX>20037508.34</LowerRightX><LowerRightY>-20037508.34</LowerRightY><TileLevel>18</TileLevel>"
+                 "<TileCountX>1</TileCountX><TileCountY>1</TileCountY><YOrigin>top</YOrigin></DataWindow>"
+                 "<Projection>EPSG:3857</Projection><BlockSizeX>256</BlockSizeX><BlockSizeY>256</BlockSizeY>"
+                 "<BandsCount>3</BandsCount></GDAL_WMS>\n");
+       return Crafted{"scene/wms.xml" + std::string(kFirstBand), "GDAL does not read it as a raster", {}};
+     }},
+    {"PythonPixelFunction",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       return Vrt(f,
+                  "<VRTDataset rasterXSize=\"32\" rasterYSize=\"32\">\n  <VRTRasterBand dataType=\"Byte\" band=\"1\" "
+                  "subClass=\"VRTDerivedRasterBand\">\n    <PixelFunctionType>f</PixelFunctionType>\n"
+                  "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n    <PixelFunctionCode>def f(*a): pass"
+                  "</PixelFunctionCode>\n    <SimpleSource>\n      <SourceFilename relativeToVRT=\"1\">band.tif"
+                  "</SourceFilename>\n    </SimpleSource>\n  </VRTRasterBand>\n</VRTDataset>\n",
+                  "Python");
+     }},
+    {"VrtsTooDeep",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       std::string previous = "band.tif";
+       for (int level = 0; level < 12; ++level) {
+         const std::string name = "level" + std::to_string(level) + ".vrt";
+         WriteText(SceneFile(f, name), OneSourceVrt(previous, true));
+         previous = name;
+       }
+       return Crafted{"scene/" + previous + kFirstBand, "deep", {}};
+     }},
+    // Metadata band entries are plain names in the metadata's folder.
+    {"MetadataUpTheTree",
+     [](const TempFolder& f) { return Metadata(f, "../../../../etc/shadow", "not a plain file name", {"/etc/shadow"}); }},
+    {"MetadataAbsolute", [](const TempFolder& f) { return Metadata(f, "/etc/shadow", "not a plain file name", {"/etc/shadow"}); }},
+    {"MetadataNamesAVrtOutside",
+     [](const TempFolder& f) {
+       WriteText(SceneFile(f, "LC08_B2.vrt"), OneSourceVrt(f / "secret/secret.tif", false));
+       return Metadata(f, "LC08_B2.vrt", "lies outside the folder");
+     }},
+    // Blocks that would take gigabytes.
+    {"OneStripOfTwoGigabytes",
+     [](const TempFolder& f) { return Tiff(f, {2147483647u, 1, 0, 8}, "blocks of 2147483647 x 1"); }},
+    {"OneTileOfFourGigabytes", [](const TempFolder& f) { return Tiff(f, {65536, 65536, 65536, 8}, "blocks of 65536 x 65536"); }},
+    // A large raster with small blocks: the window's part is read, nothing more.
+    {"LargeRasterSmallWindow",
+     [](const TempFolder& f) {
+       Crafted crafted = Tiff(f, {65536, 65536, 512, 8, std::string()}, "");
+       crafted.scene += " window=0,0,512";
+       return crafted;
+     }},
+    {"LargeRasterWholeWindow", [](const TempFolder& f) { return Tiff(f, {262144, 262144, 512, 8, std::string()}, "more than a load reads"); }},
+    // Geotransforms that place nothing.
+    {"NotANumberGeotransform",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "nan, 30, 0, 4000000, 0, -30"), "not a finite number");
+     }},
+    {"InfiniteGeotransform",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "500000, inf, 0, 4000000, 0, -30"), "not a finite number");
+     }},
+    {"GeotransformBeyondAnyCoordinate",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "1e308, 1e307, 0, 4000000, 0, -30"),
+                  "beyond any coordinate");
+     }},
+    {"ZeroSizeGeotransform",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "500000, 0, 0, 4000000, 0, -30"), "pixel size of 0");
+     }},
+    {"LinkLoop",
+     [](const TempFolder& f) {
+       fs::create_symlink("loop.tif", SceneFile(f, "loop.tif"));
+       return Crafted{"scene/loop.tif", "Too many levels of symbolic links", {}};
+     }},
+    // Side files are taken only from the folder and only when they are regular files.
+    {"SideFileThatIsAFifo",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       ::mkfifo(SceneFile(f, "band.tif.aux.xml").c_str(), 0600);
+       return Crafted{"scene/band.tif" + std::string(kFirstBand), "", {SceneFile(f, "band.tif.aux.xml")}};
+     }},
+    {"SafeVrtLoads",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       fs::create_directories(f.Path() / "scene/sub");
+       WriteRaster(SceneFile(f, "sub/deeper.tif"), Band(50));
+       WriteText(SceneFile(f, "inner.vrt"), OneSourceVrt("sub/deeper.tif", true));
+       return Vrt(f, OneSourceVrt("inner.vrt", true), "");
+     }},
+};
+
+class CraftedScene : public ::testing::TestWithParam<CraftedCase> {};
+
+// Each run of the program traced into trace.PID files; nothing when strace is not at hand.
+std::vector<std::string> TraceLines(const TempFolder& folder) {
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+    if (entry.path().filename().string().starts_with("trace.")) {
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+  return lines;
+}
+
+// The files a traced run opened (successfully), and whether it made an Internet socket.
+struct Traced {
+  std::vector<std::string> opened;
+  std::vector<std::string> sockets;
+};
+
+Traced ReadTrace(const std::vector<std::string>& lines) {
+  static const std::regex open(R"re((?:open|openat|openat2|creat)\((?:AT_FDCWD, |\d+, )?"([^"]*)".*\)\s+=\s+(\d+))re");
+  static const std::regex socket(R"re((socket\(AF_INET6?,|connect\(\d+, \{sa_family=AF_INET6?))re");
+  Traced traced;
+  for (const std::string& line : lines) {
+    std::smatch match;
+    if (std::regex_search(line, match, open)) traced.opened.push_back(match[1]);
+    if (std::regex_search(line, match, socket)) traced.sockets.push_back(line);
+  }
+  return traced;
+}
+
+TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
+  TempFolder folder;
+  fs::create_directories(folder.Path() / "scene");
+  WriteSecrets(folder);
+  const Crafted crafted = GetParam().write(folder);
+  const std::string script = "scene " + crafted.scene + "\nstate\n";
+  std::ofstream(folder / "session.txt") << script;
+  const bool traced = ::access(kStrace, X_OK) == 0;
+  const std::string trace = folder / "trace";
+  const SessionRun run = RunProgram(folder, {"--script", "session.txt"}, "", [&] {
+    if (!traced) return;
+    const char* argv[] = {kStrace, "-f", "-ff", "-qq", "-e", "trace=open,openat,openat2,creat,socket,connect",
+                          "-o", trace.c_str(), ZANDREL_BINARY, "--script", "session.txt", nullptr};
+    ::execv(kStrace, const_cast<char* const*>(argv));
+  });
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_FALSE(lines.empty());
+  if (crafted.refusal.empty()) {
+    EXPECT_EQ(run.out.find("message "), std::string::npos) << run.out;
+    EXPECT_NE(lines.back().find(" loaded=1"), std::string::npos) << run.out;
+  } else {
+    EXPECT_NE(run.out.find("message \"Cannot load the scene from"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(crafted.refusal), std::string::npos) << run.out;
+    EXPECT_NE(lines.back().find(" loaded=0000000 "), std::string::npos) << run.out;
+  }
+  if (!traced) GTEST_SKIP() << "strace is not installed: the opened files were not checked";
+  const Traced seen = ReadTrace(TraceLines(folder));
+  ASSERT_FALSE(seen.opened.empty()) << "the trace is empty";
+  std::vector<std::string> forbidden = crafted.forbidden;
+  forbidden.insert(forbidden.end(), {folder / "secret/secret.tif", folder / "secret/secret.txt", "/etc/shadow"});
+  for (const std::string& file : seen.opened)
+    for (const std::string& never : forbidden) EXPECT_NE(file, never) << "opened " << file;
+  EXPECT_EQ(seen.sockets, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CraftedScene, ::testing::ValuesIn(kCrafted),
+                         [](const ::testing::TestParamInfo<CraftedCase>& info) { return info.param.name; });
+
+// A source that is standard input must not swallow a script read from it.
+TEST(CraftedSceneOnStandardInput, ScriptGoesOnAfterTheRefusal) {
+  TempFolder folder;
+  fs::create_directories(folder.Path() / "scene");
+  WriteText(folder / "scene/crafted.vrt", OneSourceVrt("/vsistdin/", false));
+  const SessionRun run = RunProgram(folder, {"--script", "-"}, std::string("scene scene/crafted.vrt") + kFirstBand +
+                                                                     "\nstate\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  EXPECT_NE(run.out.find("virtual file system"), std::string::npos) << run.out;
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 6), "state ");
+  EXPECT_EQ(lines[lines.size() - 2], lines.back());
+}
+
+// 400,000 band entries (11 MB): read in time linear in the file, the named bands loaded.
+TEST(CraftedMetadata, ManyBandEntriesAreReadInLinearTime) {
+  TempFolder folder;
+  for (const char* band : {"B2", "B3"}) WriteRaster(folder / (std::string("LC08_") + band + ".TIF"), Band());
+  std::ostringstream text;
+  text << "GROUP = LANDSAT_METADATA_FILE\n  SPACECRAFT_ID = \"LANDSAT_8\"\n  SENSOR_ID = \"OLI_TIRS\"\n"
+       << "  FILE_NAME_BAND_2 = \"LC08_B2.TIF\"\n  FILE_NAME_BAND_3 = \"LC08_B3.TIF\"\n";
+  for (int i = 0; i < 400000; ++i) text << "FILE_NAME_BAND_" << 100000 + i << " = \"a\"\n";
+  text << "END_GROUP = LANDSAT_METADATA_FILE\nEND\n";
+  WriteText(folder / "LC08_MANY_MTL.txt", text.str());
+  const SessionRun run = RunSession(folder, "scene LC08_MANY_MTL.txt bands=B2,B3,0,0,0,0,0\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("loaded=1100000 allLoaded=0 fileName=LC08_MANY_MTL.txt"), std::string::npos) << run.out;
+}
+
+// A file whose name holds control characters: printed escaped, never raw.
+TEST(CraftedNames, ControlCharactersArePrintedEscaped) {
+  TempFolder folder;
+  RasterLayout layout = Band();
+  layout.bands = 7;
+  const std::string name = "a\rb\x1b[2Jc.tif";
+  WriteRaster(folder / name, layout);
+  const SessionRun loaded = RunSession(folder, "scene \"" + name + "\"\nstate\n");
+  EXPECT_EQ(loaded.exitStatus, 0) << loaded.err;
+  EXPECT_NE(loaded.out.find("fileName=\"a\\rb\\x1B[2Jc.tif\""), std::string::npos) << loaded.out;
+  EXPECT_EQ(loaded.out.find('\r'), std::string::npos);
+  EXPECT_EQ(loaded.out.find('\x1b'), std::string::npos);
+  const SessionRun refused = RunProgram(folder, {"--script", "-", "--scene", "missing\x1b]0;x\a.tif"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err, "zandrel: cannot load the scene from missing\\x1B]0;x\\x07.tif: No such file or directory\n");
+}
+
+// Any crafted input above stays far below the bound on the whole import's memory.
+TEST(CraftedScene, LargeRasterLoadStaysWithinItsMemory) {
+  constexpr long kMostKb = 1L << 20;  // 1 GiB
+  TempFolder folder;
+  WriteText(folder / "large.tif", CraftedTiffBytes({32768, 32768, 512, 8, std::string()}));
+  const SessionRun run = RunSession(folder, "scene large.tif bands=1,1,1,1,1,1,1\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("loaded=1111111"), std::string::npos) << run.out;
+  EXPECT_LT(run.peakMemoryKb, kMostKb);
+}
+
+}  // namespace
+}  // namespace zandrel::testing
