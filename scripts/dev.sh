@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build, and then either start the program or run the whole test suite.
-#   bash scripts/dev.sh run [ZANDREL OPTIONS]   installs what is missing, builds, starts zandrel --demo
-#   bash scripts/dev.sh test                    installs what is missing, builds, runs every test,
-#                                               then again under AddressSanitizer + UBSan
+#   bash scripts/dev.sh run [ZANDREL OPTIONS]   installs what is missing, builds the program alone,
+#                                               starts zandrel --demo
+#   bash scripts/dev.sh test                    installs what is missing, builds everything, runs
+#                                               every test, then again under AddressSanitizer + UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,11 +31,11 @@ install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 }
 
-build() {  # build DIR [cmake options...]
-  local dir=$1
-  shift
+build() {  # build DIR TARGET [cmake options...]; TARGET "all" builds the tests and benchmarks too
+  local dir=$1 target=$2
+  shift 2
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" --target "$target"
 }
 
 # A display for the window tests when there is none (CI, a shell without X): an Xvfb of our own,
@@ -61,17 +62,18 @@ install_missing
 
 case "$mode" in
   run)
-    build build/release -DCMAKE_BUILD_TYPE=Release
+    # Only the program: the window comes as soon as it is linked, not after every test.
+    build build/release zandrel -DCMAKE_BUILD_TYPE=Release
     exec build/release/zandrel --demo "$@"
     ;;
   test)
     # A test that runs longer than this has hung: it fails instead of holding the run.
     test_timeout=120
-    build build/release -DCMAKE_BUILD_TYPE=Release -DZANDREL_WERROR=ON
+    build build/release all -DCMAKE_BUILD_TYPE=Release -DZANDREL_WERROR=ON
     start_display
     export QT_QPA_PLATFORM=xcb
     (cd build/release && ctest --output-on-failure -j "$(nproc)" --timeout "$test_timeout")
-    build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON -DZANDREL_BENCH=OFF -DZANDREL_WERROR=ON
+    build build/asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE=ON -DZANDREL_BENCH=OFF -DZANDREL_WERROR=ON
     # Qt and the X libraries keep caches until exit; leaks are looked for in the program's own tests.
     (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j "$(nproc)" --timeout "$test_timeout" -LE window)

@@ -5,6 +5,12 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <string_view>
+
+#if ZANDREL_WITH_XKB
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_session_driver.h"
@@ -47,9 +53,35 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
   std::_Exit(2);
 }
 
+// Why the X display cannot take the window ("DISPLAY is not set", ...); nothing when it can, or
+// when Qt may show the window elsewhere: on a platform other than xcb named in QT_QPA_PLATFORM
+// (offscreen, vnc, a list to try in turn), or on Wayland when no platform is named.
+std::string MissingDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view named = platform != nullptr ? platform : "";
+  if (!named.empty() && named != "xcb" && !named.starts_with("xcb:")) return {};
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (named.empty() && wayland != nullptr && *wayland != '\0') return {};
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+#if ZANDREL_WITH_XKB
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool reached = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (!reached) return "DISPLAY=" + std::string(display) + " cannot be reached";
+#endif
+  return {};
+}
+
 }  // namespace
 
 int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& options) {
+  // Said before Qt starts, in one line: once started, Qt lists its platform plugins first.
+  if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    std::cout << std::flush;
+    std::cerr << "zandrel: no display to open the window on (" << missing << "); --script FILE runs without one\n";
+    return 2;
+  }
   // Qt scales the widgets for the screen as it does for any program; the view keeps its client
   // area in device pixels, one client pixel to one screen pixel.
   g_qtMessages = qInstallMessageHandler(StartMessages);

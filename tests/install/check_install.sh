@@ -4,7 +4,8 @@
 #   check_install.sh files STAGE               the staged files are exactly the expected ones
 #   check_install.sh desktop STAGE             the application-menu entry
 #   check_install.sh metainfo STAGE SOURCE     the AppStream metadata (SOURCE: the source tree)
-#   check_install.sh manual STAGE              the manual page
+#   check_install.sh mime STAGE SOURCE         the menu entry's file types against the README's formats
+#   check_install.sh manual STAGE SOURCE       the manual page (SOURCE: the source tree)
 #   check_install.sh package BUILD OUTPUT      cpack's package, built into the empty folder OUTPUT
 set -euo pipefail
 
@@ -84,6 +85,42 @@ check_desktop() {
   done
 }
 
+# The formats that the README says a file manager opens with Zandrel, one a line.
+readme_file_manager_formats() {
+  tr '\n' ' ' <"$1/README.md" |
+    sed -n 's/.*files that a file manager opens with Zandrel (\([^)]*\)).*/\1/p' | tr ',' '\n' | sed 's/^ *//; s/ *$//'
+}
+
+# The file-name extensions of a format the README names; nothing for one this list does not know.
+format_extensions() {
+  case "$1" in
+    GeoTIFF) echo tif tiff ;;
+    "JPEG 2000") echo jp2 ;;
+  esac
+}
+
+# The types in the menu entry are those that shared-mime-info gives the files of the formats the
+# README advertises: no format left out, and none offered that the README does not name.
+check_mime() {
+  local stage=$1 source=$2
+  local entry="$stage/usr/share/applications/zandrel.desktop"
+  local formats format extensions extension type expected=()
+  formats=$(readme_file_manager_formats "$source")
+  [ -n "$formats" ] || fail "the README does not say which files a file manager opens with Zandrel"
+  while IFS= read -r format; do
+    extensions=$(format_extensions "$format")
+    [ -n "$extensions" ] || fail "the README names the format '$format', which this check does not know"
+    for extension in $extensions; do
+      type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$extension\$/\1/p" /usr/share/mime/globs2 | head -n 1)
+      [ -n "$type" ] || fail "shared-mime-info has no type for *.$extension ($format)"
+      expected+=("$type")
+    done
+  done <<<"$formats"
+  diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort -u) \
+       <(desktop_value "$entry" MimeType | tr ';' '\n' | sed '/^$/d' | LC_ALL=C sort -u) ||
+    fail "MimeType differs from the types of the README's formats ($(paste -sd , <<<"$formats" | sed "s/,/, /g")) (< README, > entry)"
+}
+
 check_metainfo() {
   local stage=$1 source=$2
   local metainfo="$stage/usr/share/metainfo/io.github.zandrel.metainfo.xml"
@@ -103,8 +140,79 @@ check_metainfo() {
   [ -n "$declared" ] && [ "$declared" = "$actual" ] || fail "the screenshot is declared $declared, the picture is $actual"
 }
 
+# The page as groff sets it, with its fonts as overstrikes (c BS c bold, _ BS c italic) and each
+# paragraph on one line.
+set_page() {
+  zcat "$1" | groff -man -Tutf8 -rLL=2000n 2>/dev/null
+}
+
+# The syntax line of each event and answer (the tags of the lists under Events and Answers) in the
+# set page, one a line: its text, a tab, and the font of each of its characters (B bold, I italic,
+# R roman).
+syntax_tags() {
+  LC_ALL=C awk -v bs="$(printf '\b')" '
+    # The line without its overstrikes into plain, the font of each of its characters into fonts.
+    function unstrike(line,   i, c, f) {
+      plain = ""; fonts = ""; i = 1
+      while (i <= length(line)) {
+        c = substr(line, i, 1)
+        if (substr(line, i + 1, 1) == bs) {
+          f = (c == "_") ? "I" : "B"
+          c = substr(line, i + 2, 1)
+          if (c == "_") f = "B"
+          i += 3
+          while (substr(line, i, 1) == bs) i += 2
+        } else {
+          f = "R"; i++
+        }
+        plain = plain c; fonts = fonts f
+      }
+    }
+    {
+      unstrike($0)
+      if (plain ~ /^   (Events|Answers)$/) { inside = 1; next }
+      if (plain ~ /^   [^ ]/ || plain ~ /^[^ ]/) { inside = 0; next }
+      # A tag starts in bold; the paragraphs between the lists start in roman.
+      if (!inside || plain !~ /^       [^ ]/ || substr(fonts, 8, 1) != "B") next
+      tag = substr(plain, 8); tagFonts = substr(fonts, 8)
+      # A short tag has its paragraph beside it, after two blanks.
+      end = index(tag, "  ")
+      if (end > 0) { tag = substr(tag, 1, end - 1); tagFonts = substr(tagFonts, 1, end - 1) }
+      print tag "\t" tagFonts
+    }'
+}
+
+# The words of each syntax line, one "KEYWORD FONT WORD" a line; FONT M is a word of mixed fonts.
+syntax_word_fonts() {
+  LC_ALL=C awk -F '\t' '{
+    rest = $1; fonts = $2; match(rest, /^[a-z]+/); keyword = substr(rest, 1, RLENGTH)
+    while (match(rest, /[A-Za-z0-9]+/)) {
+      word = substr(rest, RSTART, RLENGTH); wordFonts = substr(fonts, RSTART, RLENGTH)
+      font = substr(wordFonts, 1, 1)
+      if (wordFonts ~ ("[^" font "]")) font = "M"
+      print keyword, font, word
+      rest = substr(rest, RSTART + RLENGTH); fonts = substr(fonts, RSTART + RLENGTH)
+    }
+  }'
+}
+
+# The same from the README's tables of events and answers: its lowercase words are typed as they
+# are (bold), its uppercase ones stand for a value (italic, and lowercase in the page).
+readme_syntax_word_fonts() {
+  sed -n '/^## Session scripts$/,/^## /p' "$1/README.md" | grep '^| `' | awk -F ' [|] ' '{print substr($1, 3)}' |
+    LC_ALL=C awk '{
+      line = $0
+      match(line, /[a-z]+/); keyword = substr(line, RSTART, RLENGTH)
+      while (match(line, /[A-Za-z0-9]+/)) {
+        word = substr(line, RSTART, RLENGTH)
+        if (word ~ /^[A-Z0-9]+$/) print keyword, "I", tolower(word); else print keyword, "B", word
+        line = substr(line, RSTART + RLENGTH)
+      }
+    }'
+}
+
 check_manual() {
-  local stage=$1
+  local stage=$1 source=$2
   local page="$stage/usr/share/man/man1/zandrel.1.gz"
   local warnings text
   warnings=$(zcat "$page" | groff -ww -man -z 2>&1) || fail "groff: $warnings"
@@ -129,6 +237,26 @@ check_manual() {
     grep -q -- "^ *$option\b" <<<"$options" || fail "the page's OPTIONS do not describe $option"
   done
   grep -q "Local AppWizard-Generated Applications/Zandrel.conf" <<<"$text" || fail "the page does not name the settings file"
+
+  # No font change or quote of the source shows as text: no \f escape anywhere, quotes in pairs
+  # in every paragraph (an escaped \" is one character of its own), and none at all in the
+  # synopsis and in the syntax lines of the events and answers.
+  local set plain
+  set=$(set_page "$page")
+  plain=$(LC_ALL=C.UTF-8 sed 's/.\x08//g' <<<"$set")
+  if grep -nF '\f' <<<"$plain"; then fail "a font escape shows as text"; fi
+  local odd
+  odd=$(sed 's/\\"//g' <<<"$plain" | awk '{ n = gsub(/"/, "\""); if (n % 2) print }')
+  [ -z "$odd" ] || fail "a quote without its pair shows in: $odd"
+  local tags
+  tags=$(syntax_tags <<<"$set")
+  if sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$plain" | grep '"'; then fail "a quote shows in the synopsis"; fi
+  if cut -f 1 <<<"$tags" | grep '"'; then fail "a quote shows in the events' and answers' syntax"; fi
+
+  # Each event and answer is in the page, its typed words in bold and its values in italic, as
+  # the README's tables write them.
+  diff <(readme_syntax_word_fonts "$source" | LC_ALL=C sort -u) <(syntax_word_fonts <<<"$tags" | LC_ALL=C sort -u) ||
+    fail "the fonts of the events' and answers' syntax differ from the README's tables (< README, > page)"
 }
 
 check_package() {
@@ -169,6 +297,7 @@ case "$command" in
   stage) check_stage "$@" ;;
   files) check_files "$@" ;;
   desktop) check_desktop "$@" ;;
+  mime) check_mime "$@" ;;
   metainfo) check_metainfo "$@" ;;
   manual) check_manual "$@" ;;
   package) check_package "$@" ;;
