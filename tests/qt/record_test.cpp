@@ -203,7 +203,7 @@ class ChoosingWindowSystem : public WindowSystem {
     if (recording != nullptr) recording->PopupChosen(choice);
     return choice;
   }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 
   SessionRecording* recording = nullptr;
   unsigned choice = 0;

@@ -149,7 +149,7 @@ class QuietWindowSystem : public WindowSystem {
   }
   void SetCursor(SystemCursor) override {}
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
   std::vector<std::string> messages;
 };
 

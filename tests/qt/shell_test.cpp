@@ -68,7 +68,7 @@ class RecordingWindowSystem : public WindowSystem {
     popups.push_back({popup.text, screenPoint});
     return 0;
   }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 
   struct Popup {
     std::string text;
