@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,14 +264,19 @@ struct Traced {
   std::vector<std::string> sockets;
 };
 
+// strace writes `openat(AT_FDCWD, "PATH", FLAGS) = FD` (or `= -1 ERRNO`), `socket(AF_INET, ...)`.
 Traced ReadTrace(const std::vector<std::string>& lines) {
-  static const std::regex open(R"re((?:open|openat|openat2|creat)\((?:AT_FDCWD, |\d+, )?"([^"]*)".*\)\s+=\s+(\d+))re");
-  static const std::regex socket(R"re((socket\(AF_INET6?,|connect\(\d+, \{sa_family=AF_INET6?))re");
   Traced traced;
   for (const std::string& line : lines) {
-    std::smatch match;
-    if (std::regex_search(line, match, open)) traced.opened.push_back(match[1]);
-    if (std::regex_search(line, match, socket)) traced.sockets.push_back(line);
+    if (line.starts_with("socket(AF_INET") || (line.starts_with("connect(") && line.find("AF_INET") != std::string::npos))
+      traced.sockets.push_back(line);
+    if (!line.starts_with("open") && !line.starts_with("creat")) continue;
+    const std::size_t open = line.find('"');
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    const std::size_t result = line.rfind(" = ");
+    if (close == std::string::npos || result == std::string::npos || result < close) continue;
+    if (line.compare(result + 3, 1, "-") == 0) continue;  // the open failed
+    traced.opened.push_back(line.substr(open + 1, close - open - 1));
   }
   return traced;
 }
