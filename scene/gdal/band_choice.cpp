@@ -15,6 +15,19 @@ namespace {
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// What the default fill of a source of other than seven bands did, for the status bar.
+std::string DefaultFillSummary(std::size_t bands, const std::string& file) {
+  const std::string source = file.empty() ? "the files" : file;
+  if (bands > static_cast<std::size_t>(kBandCount))
+    return "Planes 1 to 7 hold bands 1 to 7 of the " + std::to_string(bands) + " bands of " + source;
+  if (bands == 1) return "Plane 1 holds the one band of " + source + "; planes 2 to 7 are black";
+  const std::string last = std::to_string(bands);
+  const std::string black = bands == 6   ? std::string("plane 7 is black")
+                            : bands == 5 ? std::string("planes 6 and 7 are black")
+                                         : "planes " + std::to_string(bands + 1) + " to 7 are black";
+  return "Planes 1 to " + last + " hold bands 1 to " + last + " of " + source + "; " + black;
+}
+
 bool ParseNumber(const std::string& entry, unsigned long& number) {
   return std::from_chars(entry.data(), entry.data() + entry.size(), number).ec == std::errc();
 }
@@ -120,12 +133,14 @@ std::optional<SceneLoadError> ChooseRasterBands(const SceneRequest& request, Sou
       bands = SensorDefaults(*named->sensor, [&](const std::string& name) { return findName(name) != nullptr; });
       for (std::string& entry : bands)
         if (entry != kNoSourceBand && findName(entry) == nullptr) entry = kNoSourceBand;
-    } else if (all.size() != static_cast<std::size_t>(kBandCount)) {
-      return SceneLoadError{first, counted + std::to_string(all.size()) + (all.size() == 1 ? " band" : " bands") +
-                                       ", not seven: say which band fills which plane (--scene-bands, or bands= "
-                                       "in a script)"};
     } else {
-      for (int k = 1; k <= kBandCount; ++k) bands.push_back(std::to_string(k));
+      // Bands 1, 2, ... fill planes 1, 2, ...: fewer than seven leave the last planes black,
+      // more than seven give their first seven.
+      const std::size_t filled = std::min(all.size(), static_cast<std::size_t>(kBandCount));
+      for (std::size_t k = 1; k <= static_cast<std::size_t>(kBandCount); ++k)
+        bands.push_back(k <= filled ? std::to_string(k) : kNoSourceBand);
+      if (all.size() != static_cast<std::size_t>(kBandCount))
+        choice.summary = DefaultFillSummary(all.size(), request.files.size() == 1 ? FileName(first) : "");
     }
   }
   for (int k = 0; k < kBandCount; ++k) {

@@ -29,6 +29,7 @@ struct SourceBand {
 struct SourceChoice {
   std::array<std::optional<SourceBand>, kBandCount> planes;
   std::string fileName;
+  std::string summary;  // where the defaults filled the planes otherwise than one band each
 };
 
 // Nothing when every plane's source is found; the reason otherwise.

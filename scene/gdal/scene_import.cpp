@@ -145,6 +145,7 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     if (!reasons[i].empty()) return SceneLoadError{jobs[i].source.File(), reasons[i]};
   for (const PlaneJob& job : jobs) scene.loaded[job.plane] = 1;
   scene.fileName = choice.fileName;
+  scene.summary = choice.summary;
   return scene;
 }
 
