@@ -71,7 +71,7 @@ const ErrorCase kErrorCases[] = {
     {"Fifo", [](const TempFolder& f) { ::mkfifo((f / "pipe.tif").c_str(), 0600); return std::string("pipe.tif"); },
      "pipe.tif", "it is not a regular file"},
     {"NotARaster", [](const TempFolder& f) { std::ofstream(f / "notes.tif") << "field notes\n"; return std::string("notes.tif"); },
-     "notes.tif", "GDAL does not read it as a raster"},
+     "notes.tif", "GDAL does not read it as a raster: `DIR/notes.tif' not recognized as a supported file format."},
     {"BandBeyondTheSource", [](const TempFolder& f) { Write(f, "s.tif", SmallRaster()); return std::string("s.tif bands=1,2,3,8,5,6,7"); },
      "s.tif", "band 8 is beyond the 7 bands it has"},
     {"BandNameWithoutMetadata",

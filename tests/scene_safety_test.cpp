@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -292,6 +293,9 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   const std::string trace = folder / "trace";
   const SessionRun run = RunProgram(folder, {"--script", "session.txt"}, "", [&] {
     if (!traced) return;
+    // LeakSanitizer cannot run under a tracer: a sanitizer build leaves leaks to the untraced runs.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
     const char* argv[] = {kStrace, "-f", "-ff", "-qq", "-e", "trace=open,openat,openat2,creat,socket,connect",
                           "-o", trace.c_str(), ZANDREL_BINARY, "--script", "session.txt", nullptr};
     ::execv(kStrace, const_cast<char* const*>(argv));

@@ -276,7 +276,8 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
   const StringList options = MakeStringList({"OVERVIEW_LEVEL=NONE"});
   const StringList sideFiles = SideFiles(real, chosen);
   CPLErrorReset();
-  Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers.get(), options.get(),
+  Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.get(),
+                             options.get(),
                              sideFiles.get()));
   if (!dataset) {
     reason = QuietGdalErrors::Reason("GDAL does not read it as a raster");
