@@ -394,6 +394,9 @@ TEST(QtPicture, ChangesAreTheBoundsOfWhatWasWritten) {
   EXPECT_TRUE(picture.TakeChanged().IsEmpty()) << "a fill outside the picture changes nothing";
   picture.Row(33)[4] = 0;
   EXPECT_EQ(picture.TakeChanged(), (CRect{0, 33, 50, 34}));
+  // A picture drawn over the whole client area writes its rows through one pointer.
+  picture.Rows()[39 * 50 + 3] = 0;
+  EXPECT_EQ(picture.TakeChanged(), (CRect{0, 0, 50, 40}));
 }
 
 // Runs action on the top modal widget once one shows (five seconds at most).
