@@ -109,9 +109,21 @@ const std::vector<std::string> kResizedSession = {
     "command \"Reset Window > ResetWindow\"\nsize 1200 900\ncommand \"Disp B/W > Show Pic no7\"\n",
 };
 
+// Plots over pictures at a fractional scale, where a changed part's edges fall inside logical
+// pixels: the repaint must reach every device pixel the plot changed.
+const std::vector<std::string> kPlotsOverPictures = {
+    "size 840 630\ncommand \"Disp B/W > Show Pic no1\"\n",
+    "command \"Hist > Show Pic 1 Histogram\"\n",
+    "command \"Disp B/W > Show Pic no4\"\ncommand \"Hist > Show Pic 2 Histogram\"\n",
+    "size 1004 804\ncommand \"Disp B/W > Show Pic no3\"\ncommand \"Hist > Show Pic 3 Histogram\"\n",
+    "expose 101 13 297 19\n",
+};
+
 const ScreenCase kCases[] = {
     {"ResizedSession", "1", kResizedSession},
     {"ResizedSessionAtScale2", "2", kResizedSession},
+    {"PlotsOverPicturesAtScale1_25", "1.25", kPlotsOverPictures},
+    {"PlotsOverPicturesAtScale1_5", "1.5", kPlotsOverPictures},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ScreenTest, ::testing::ValuesIn(kCases),
