@@ -86,14 +86,13 @@ OwnDisplay::~OwnDisplay() {
   }
 }
 
-std::optional<Picture> OwnDisplay::ReadTopWindow() const {
-  if (name_.empty()) return std::nullopt;
+std::uint32_t OwnDisplay::TopWindow(int& x, int& y, int& width, int& height) const {
+  if (name_.empty()) return XCB_NONE;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
   const auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen->root), nullptr));
-  if (!tree) return std::nullopt;
+  if (!tree) return XCB_NONE;
   xcb_window_t largest = XCB_NONE;
   int largestArea = 0;
-  int left = 0, top = 0, width = 0, height = 0;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const auto attributes =
@@ -103,28 +102,55 @@ std::optional<Picture> OwnDisplay::ReadTopWindow() const {
     if (!geometry || geometry->width * geometry->height <= largestArea) continue;
     largest = children[i];
     largestArea = geometry->width * geometry->height;
-    // The part of the window on the screen: the server has no pixels for the rest.
-    left = std::max(0, -geometry->x);
-    top = std::max(0, -geometry->y);
-    width = std::min<int>(geometry->width, screen->width_in_pixels - geometry->x) - left;
-    height = std::min<int>(geometry->height, screen->height_in_pixels - geometry->y) - top;
+    x = geometry->x, y = geometry->y, width = geometry->width, height = geometry->height;
   }
-  if (largest == XCB_NONE || width <= 0 || height <= 0) return std::nullopt;
+  return largest;
+}
+
+std::optional<Picture> OwnDisplay::ReadTopWindow() const {
+  int x = 0, y = 0, width = 0, height = 0;
+  const xcb_window_t window = TopWindow(x, y, width, height);
+  if (window == XCB_NONE) return std::nullopt;
+  // The part of the window on the screen: the server has no pixels for the rest.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  const int left = std::max(0, -x);
+  const int top = std::max(0, -y);
+  const int shownWidth = std::min<int>(width, screen->width_in_pixels - x) - left;
+  const int shownHeight = std::min<int>(height, screen->height_in_pixels - y) - top;
+  if (shownWidth <= 0 || shownHeight <= 0) return std::nullopt;
   const auto image = Owned(xcb_get_image_reply(
       connection_,
-      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, largest, static_cast<std::int16_t>(left),
-                    static_cast<std::int16_t>(top), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
-                    ~0u),
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(left),
+                    static_cast<std::int16_t>(top), static_cast<std::uint16_t>(shownWidth),
+                    static_cast<std::uint16_t>(shownHeight), ~0u),
       nullptr));
   // A 24-bit screen keeps each pixel in 32 bits, the bytes blue, green, red and a pad.
-  if (!image || image->depth != 24 ||
-      xcb_get_image_data_length(image.get()) != width * height * 4)
+  if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) != shownWidth * shownHeight * 4)
     return std::nullopt;
   const std::uint8_t* bytes = xcb_get_image_data(image.get());
-  Picture picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+  Picture picture{shownWidth, shownHeight, std::vector<std::uint32_t>(static_cast<std::size_t>(shownWidth) * shownHeight)};
   for (std::size_t i = 0; i < picture.pixels.size(); ++i, bytes += 4)
     picture.pixels[i] = std::uint32_t{bytes[2]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[0]} << 16;
   return picture;
+}
+
+bool OwnDisplay::MoveTopWindow(int x, int y) const {
+  int oldX = 0, oldY = 0, width = 0, height = 0;
+  const xcb_window_t window = TopWindow(oldX, oldY, width, height);
+  if (window == XCB_NONE) return false;
+  const std::uint32_t place[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+  xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  return xcb_flush(connection_) > 0;
+}
+
+Picture Crop(const Picture& picture, int x, int y, int width, int height) {
+  Picture part{width, height, {}};
+  part.pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = y; row < y + height; ++row) {
+    const auto first = picture.pixels.begin() + static_cast<std::ptrdiff_t>(row) * picture.width + x;
+    part.pixels.insert(part.pixels.end(), first, first + width);
+  }
+  return part;
 }
 
 std::optional<Placement> FindShown(const Picture& window, const Picture& picture) {

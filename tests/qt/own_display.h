@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,16 @@ class OwnDisplay {
   const std::string& Name() const { return name_; }
   // What the largest window shown on the display shows, as 0x00BBGGRR pixels: the program's
   // main window, the only program on the display. Nothing when no window shows.
+  // Only the part of it that lies on the screen, which the server has pixels for.
   std::optional<Picture> ReadTopWindow() const;
+  // Moves that window as a window manager or the user would, its top-left to (x, y) of the
+  // screen; false when no window shows.
+  bool MoveTopWindow(int x, int y) const;
 
  private:
+  // The largest window shown, XCB_NONE (0) when none; and its place and size.
+  std::uint32_t TopWindow(int& x, int& y, int& width, int& height) const;
+
   pid_t server_ = -1;
   std::string name_;
   xcb_connection_t* connection_ = nullptr;
@@ -39,6 +47,8 @@ struct Placement {
   int y = 0;
 };
 std::optional<Placement> FindShown(const Picture& window, const Picture& picture);
+// The part of the picture from (x, y) on, width x height.
+Picture Crop(const Picture& picture, int x, int y, int width, int height);
 // How the window shows the picture at its best placement, for a failure's message: the number
 // of pixels that differ and the bounds of those pixels.
 std::string DescribeDifference(const Picture& window, const Picture& picture);

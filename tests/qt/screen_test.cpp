@@ -50,31 +50,48 @@ std::vector<Picture> HeadlessShots(const TempFolder& folder, const ScreenCase& t
 
 // Reads the screen until the window shows the picture; false, with what it shows instead,
 // when it does not within the time.
-::testing::AssertionResult ScreenShows(const OwnDisplay& display, const Picture& picture) {
+::testing::AssertionResult ScreenShows(const OwnDisplay& display, const Picture& picture, Placement* where = nullptr) {
   const auto end = std::chrono::steady_clock::now() + kShowTimeout;
   std::optional<Picture> window;
   do {
     window = display.ReadTopWindow();
-    if (window && FindShown(*window, picture)) return ::testing::AssertionSuccess();
+    const std::optional<Placement> placement = window ? FindShown(*window, picture) : std::nullopt;
+    if (placement) {
+      if (where != nullptr) *where = *placement;
+      return ::testing::AssertionSuccess();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < end);
   if (!window) return ::testing::AssertionFailure() << "no window shows on " << display.Name();
   return ::testing::AssertionFailure() << DescribeDifference(*window, picture);
 }
 
+// The window replaying what it is sent, on the display.
+PipedSession StartWindow(const TempFolder& folder, const OwnDisplay& display, const char* scale, bool exit = true) {
+  std::vector<std::string> arguments{"--demo", "--replay", "-"};
+  if (exit) arguments.push_back("--exit");
+  return PipedSession(folder, arguments,
+                      {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_SCALE_FACTOR", scale}});
+}
+
+// Sends the lines, then a state line, and waits until the window has printed that state.
+::testing::AssertionResult Play(PipedSession& window, const std::string& lines) {
+  window.Send(lines + "state\n");
+  std::string line;
+  do line = window.Receive();
+  while (!line.empty() && line.rfind("state ", 0) != 0);
+  if (line.empty()) return ::testing::AssertionFailure() << "the replay stopped";
+  return ::testing::AssertionSuccess();
+}
+
 // Plays the steps in the window, one at a time, and reads the screen after each.
 void PlayOnScreen(const ScreenCase& test, const TempFolder& folder, const std::vector<Picture>& expected) {
   OwnDisplay display(kScreenWidth, kScreenHeight);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  PipedSession window(folder, {"--demo", "--replay", "-", "--exit"},
-                      {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}, {"QT_SCALE_FACTOR", test.scale}});
+  PipedSession window = StartWindow(folder, display, test.scale);
   for (std::size_t i = 0; i < test.steps.size(); ++i) {
     SCOPED_TRACE("after step " + std::to_string(i) + ": " + test.steps[i]);
-    window.Send(test.steps[i] + "screenshot " + ShotName(true, i) + "\nstate\n");
-    std::string line;
-    do line = window.Receive();
-    while (!line.empty() && line.rfind("state ", 0) != 0);
-    ASSERT_FALSE(line.empty()) << "the replay stopped";
+    ASSERT_TRUE(Play(window, test.steps[i] + "screenshot " + ShotName(true, i) + "\n"));
     EXPECT_TRUE(ScreenShows(display, expected[i]));
     const Picture own = ReadPpm(folder / ShotName(true, i));
     EXPECT_TRUE(own.width == expected[i].width && own.height == expected[i].height && own.pixels == expected[i].pixels)
@@ -125,6 +142,31 @@ const ScreenCase kCases[] = {
     {"PlotsOverPicturesAtScale1_25", "1.25", kPlotsOverPictures},
     {"PlotsOverPicturesAtScale1_5", "1.5", kPlotsOverPictures},
 };
+
+// A client area larger than the screen: the part off the screen shows once the window moves to
+// bring it on, as a window manager moves it.
+TEST(ScreenMove, ShowsThePartThatComesOntoTheScreen) {
+  ::signal(SIGPIPE, SIG_IGN);
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  const ScreenCase test{"LargerThanTheScreen", "1", {"size 2000 1600\ncommand \"Disp B/W > Show Pic no1\"\n"}};
+  const Picture expected = HeadlessShots(folder, test).at(0);
+  OwnDisplay display(kScreenWidth, kScreenHeight);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  // The script ends before the move: the window then waits for events, as it does for a
+  // user's, and is closed by the test.
+  PipedSession window = StartWindow(folder, display, test.scale, false);
+  ASSERT_TRUE(Play(window, test.steps[0]));
+  window.CloseInput();
+  // At first the window's top-left is the screen's: its bars, then the view's top-left part.
+  Placement view;
+  ASSERT_TRUE(ScreenShows(display, Crop(expected, 0, 0, kScreenWidth, kScreenHeight - 200), &view));
+  ASSERT_EQ(view.x, 0);
+  // Moved up and left, the screen shows a part of the view that was off it, and nothing else.
+  const Placement moved{-400, -150};
+  ASSERT_TRUE(display.MoveTopWindow(moved.x, moved.y));
+  EXPECT_TRUE(ScreenShows(display, Crop(expected, -moved.x, -moved.y - view.y, kScreenWidth, kScreenHeight)));
+}
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ScreenTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });

@@ -313,7 +313,7 @@ QImage PaintedImage(const ClientPicture& picture, QSize deviceSize, qreal ratio,
     painter.translate(offset);
     painter.setClipRect(rect);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    PaintPicture(painter, picture, rect, ratio);
+    PicturePainter().Paint(painter, picture, rect, ratio);
   }
   if (offset.isNull()) return target;
   QImage shifted = target.copy(static_cast<int>(std::ceil(offset.x() * ratio)), static_cast<int>(std::ceil(offset.y() * ratio)),

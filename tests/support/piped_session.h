@@ -77,10 +77,14 @@ class PipedSession {
     buffered_.erase(0, end + 1);
     return line;
   }
+  // Closes its standard input: the script ends.
+  void CloseInput() {
+    if (to_ >= 0) ::close(to_);
+    to_ = -1;
+  }
   // Closes its standard input and gives its exit status.
   int Finish() {
-    ::close(to_);
-    to_ = -1;
+    CloseInput();
     int status = 0;
     ::waitpid(child_, &status, 0);
     child_ = -1;
