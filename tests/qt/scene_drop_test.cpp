@@ -135,24 +135,6 @@ TEST(SceneDrop, RecordNamesTheStartScene) {
       << out;
 }
 
-// Answers nothing; message boxes are counted.
-class QuietWindowSystem : public WindowSystem {
- public:
-  QuietWindowSystem() { InstallWindowSystem(this); }
-  ~QuietWindowSystem() override { InstallWindowSystem(nullptr); }
-  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
-  int RunDialog(CDialog&) override { return IDCANCEL; }
-  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
-  int ShowMessageBox(const MessageBoxRequest& request) override {
-    messages.push_back(request.text);
-    return IDOK;
-  }
-  void SetCursor(SystemCursor) override {}
-  unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintBlankPage(const std::string&) override { return false; }
-  std::vector<std::string> messages;
-};
-
 // Sends a drag of urls into the view and drops it; gives whether the view took the drag.
 bool DragAndDrop(QtViewWidget& view, const QList<QUrl>& urls) {
   QMimeData data;
@@ -168,7 +150,7 @@ TEST(SceneDrop, ViewTakesLocalFilesOnly) {
   TempFolder folder;
   WriteScenes(folder);
   IsolateEnvironment(folder);
-  QuietWindowSystem windowSystem;
+  FakeWindowSystem windowSystem;
   CZandrelApp app;
   ASSERT_TRUE(app.InitInstance());
   std::string written;
