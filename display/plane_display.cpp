@@ -15,7 +15,7 @@ void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, 
   // The drawing context is released on return, after the arrow cursor.
   CClientDC dc(&view);
   ClientPicture& picture = dc.Picture();
-  DrawPlanePicture({picture.Row(0), picture.Width(), picture.Height()}, red, green, blue);
+  DrawPlanePicture({picture.Rows(), picture.Width(), picture.Height()}, red, green, blue);
   SetCursor(SystemCursor::Arrow);
 }
 

@@ -38,6 +38,11 @@ class ClientPicture {
     return pixels_.data() + static_cast<std::size_t>(y) * width_;
   }
   const COLORREF* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // The whole picture to write into, its rows one after another: all of it counts as changed.
+  COLORREF* Rows() {
+    NoteChanged(Rect());
+    return pixels_.data();
+  }
   const std::vector<COLORREF>& Pixels() const { return pixels_; }
 
   // Fills the part of rect that lies inside the picture.

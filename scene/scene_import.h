@@ -24,6 +24,8 @@ struct LoadedScene {
   std::array<std::uint8_t, kBandCount> loaded{};
   std::string fileName;  // the first file's name without its folder
   std::optional<SceneGeoreference> georeference;
+  // Which planes the defaults filled, for a source of other than seven bands; empty otherwise.
+  std::string summary;
 };
 
 // Why a scene could not be loaded: the file concerned and the reason.

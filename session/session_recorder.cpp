@@ -146,11 +146,6 @@ std::string FileLine(const std::optional<std::string>& path) {
 
 }  // namespace
 
-std::string ScriptWord(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"\\") == std::string::npos && text != "cancel" &&
-                     text != "none" && text != "ok";
-  return plain ? text : session_log::Quote(text);
-}
 
 SessionRecorder::SessionRecorder(Writer write)
     : write_(std::move(write)),

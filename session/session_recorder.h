@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script_words.h"
 #include "platform/session.h"
 #include "platform/session_recording.h"
 
@@ -79,10 +80,6 @@ class SessionRecorder : public SessionRecording {
 
 // The time now as an ISO 8601 UTC date-time, such as 2024-05-01T09:30:00Z.
 std::string UtcTimeNow();
-
-// A script token for text: as it stands, or quoted with the session's escapes when it holds
-// blanks, quotes, backslashes or line breaks, is empty, or is one of the words cancel, none, ok.
-std::string ScriptWord(const std::string& text);
 
 // The file a recording goes to. An existing recording is replaced only once the window has
 // started (Begin): until then the lines wait in memory, so that a start that fails leaves it as

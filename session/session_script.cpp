@@ -16,8 +16,6 @@
 namespace zandrel {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 std::optional<int> ToInt(const ScriptToken& token) {
   int value = 0;
   const char* first = token.text.data();
@@ -285,50 +283,6 @@ class LineParser {
 };
 
 }  // namespace
-
-std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error) {
-  std::vector<ScriptToken> tokens;
-  std::size_t i = 0;
-  while (true) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i >= line.size()) break;
-    ScriptToken token;
-    while (i < line.size() && !IsBlank(line[i])) {
-      if (line[i] != '"') {
-        token.text += line[i++];
-        continue;
-      }
-      token.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char c = line[i++];
-        if (c == '"') {
-          closed = true;
-          break;
-        }
-        if (c != '\\') {
-          token.text += c;
-          continue;
-        }
-        if (i >= line.size()) break;
-        const char escaped = line[i++];
-        if (escaped == 'n') token.text += '\n';
-        else if (escaped == '"' || escaped == '\\') token.text += escaped;
-        else {
-          error = std::string("unknown escape \\") + escaped + " in a quoted text";
-          return std::nullopt;
-        }
-      }
-      if (!closed) {
-        error = "a quoted text is not closed";
-        return std::nullopt;
-      }
-    }
-    tokens.push_back(std::move(token));
-  }
-  return tokens;
-}
 
 ParsedLine ParseScriptLine(std::string_view text, int number) {
   ParsedLine parsed;

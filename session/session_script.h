@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/script_words.h"
 #include "platform/session.h"
 
 namespace zandrel {
@@ -44,12 +45,5 @@ struct ParsedLine {
 };
 ParsedLine ParseScriptLine(std::string_view text, int number);
 
-// One token of a line, split at blanks, with double-quoted parts joined in.
-struct ScriptToken {
-  std::string text;
-  bool quoted = false;
-};
-// Splits a line into tokens; nothing when a quote is left open or an escape is unknown.
-std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error);
 
 }  // namespace zandrel

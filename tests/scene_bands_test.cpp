@@ -48,6 +48,7 @@ struct BandCase {
   std::array<int, 7> planes;       // each plane's value, 0 for black
   const char* loaded;
   const char* fileName;
+  const char* summary = "";        // what the status bar says of the defaults
 };
 
 void PrintTo(const BandCase& test, std::ostream* out) { *out << test.name; }
@@ -72,6 +73,42 @@ LandsatProduct Landsat(const char* spacecraft, const char* sensor, const char* p
 }
 
 const BandCase kBandCases[] = {
+    // Other than seven bands: the first ones fill the first planes, the rest stay black.
+    {"FiveBandRaster", [](const TempFolder& f) { return OneFile(f, 5); }, {}, {10, 20, 30, 40, 50, 0, 0}, "1111100",
+     "multi.tif", "Planes 1 to 5 hold bands 1 to 5 of multi.tif; planes 6 and 7 are black"},
+    {"OneBandRaster", [](const TempFolder& f) { return OneFile(f, 1); }, {}, {10, 0, 0, 0, 0, 0, 0}, "1000000",
+     "multi.tif", "Plane 1 holds the one band of multi.tif; planes 2 to 7 are black"},
+    {"NineBandRaster", [](const TempFolder& f) { return OneFile(f, 9); }, {}, {10, 20, 30, 40, 50, 60, 70}, "1111111",
+     "multi.tif", "Planes 1 to 7 hold bands 1 to 7 of the 9 bands of multi.tif"},
+    // Sentinel-2 band files, named by their bands: blue, green, red, near infrared, the two
+    // short-wave infrared bands; no thermal band, so plane 6 stays black.
+    {"Sentinel2BandFiles",
+     [](const TempFolder& f) {
+       std::vector<std::string> files;
+       for (const char* band : {"B05_20m", "B12_20m", "B02_10m", "B8A_20m", "B03_10m", "B11_20m", "B04_10m", "B08_10m"}) {
+         files.push_back(f / (std::string("T33UUP_20230611T100559_") + band + ".tif"));
+         WriteRaster(files.back(), ConstantBands(1, [band](int) { return 10 + std::stoi(std::string(band).substr(1, 2)); }));
+       }
+       return files;
+     },
+     {}, {12, 13, 14, 18, 21, 0, 22}, "1111101", "T33UUP_20230611T100559_B05_20m.tif"},
+    {"Sentinel2NamesChosen",
+     [](const TempFolder& f) {
+       std::vector<std::string> files;
+       for (const char* band : {"B02", "B8A", "B04"}) {
+         files.push_back(f / (std::string("S2_") + band + ".tif"));
+         WriteRaster(files.back(), ConstantBands(1, [band](int) { return 10 + std::stoi(std::string(band).substr(1, 2)); }));
+       }
+       return files;
+     },
+     {"B8A", "B4", "b02", "0", "0", "0", "3"}, {18, 14, 12, 0, 0, 0, 14}, "1110001", "S2_B02.tif"},
+    {"TwoFilesOfThreeBands",
+     [](const TempFolder& f) {
+       WriteRaster(f / "a.tif", ConstantBands(3, [](int b) { return 10 * b; }));
+       WriteRaster(f / "b.tif", ConstantBands(3, [](int b) { return 100 + 10 * b; }));
+       return std::vector<std::string>{f / "a.tif", f / "b.tif"};
+     },
+     {}, {10, 20, 30, 110, 120, 130, 0}, "1111110", "a.tif", "Planes 1 to 6 hold bands 1 to 6 of the files; plane 7 is black"},
     {"SevenBandRaster", [](const TempFolder& f) { return OneFile(f, 7); }, {}, {10, 20, 30, 40, 50, 60, 70},
      "1111111", "multi.tif"},
     {"SevenFilesInOrder", SevenFiles, {}, {10, 20, 30, 40, 50, 60, 70}, "1111111", "band1.tif"},
@@ -151,6 +188,7 @@ TEST_P(SceneBands, EachPlaneTakesItsBand) {
   }
   EXPECT_EQ(loaded, test.loaded);
   EXPECT_EQ(scene.fileName, test.fileName);
+  EXPECT_EQ(scene.summary, test.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SceneBands, ::testing::ValuesIn(kBandCases),

@@ -71,17 +71,7 @@ const ErrorCase kErrorCases[] = {
     {"Fifo", [](const TempFolder& f) { ::mkfifo((f / "pipe.tif").c_str(), 0600); return std::string("pipe.tif"); },
      "pipe.tif", "it is not a regular file"},
     {"NotARaster", [](const TempFolder& f) { std::ofstream(f / "notes.tif") << "field notes\n"; return std::string("notes.tif"); },
-     "notes.tif", "GDAL does not read it as a raster"},
-    {"FiveBandsWithoutList", [](const TempFolder& f) { Write(f, "five.tif", SmallRaster(5)); return std::string("five.tif"); },
-     "five.tif",
-     "it has 5 bands, not seven: say which band fills which plane (--scene-bands, or bands= in a script)"},
-    {"TwoFilesOfThreeBands",
-     [](const TempFolder& f) {
-       Write(f, "a.tif", SmallRaster(3));
-       Write(f, "b.tif", SmallRaster(3));
-       return std::string("a.tif b.tif");
-     },
-     "a.tif", "the files have 6 bands, not seven: say which band fills which plane (--scene-bands, or bands= in a script)"},
+     "notes.tif", "GDAL does not read it as a raster: `DIR/notes.tif' not recognized as a supported file format."},
     {"BandBeyondTheSource", [](const TempFolder& f) { Write(f, "s.tif", SmallRaster()); return std::string("s.tif bands=1,2,3,8,5,6,7"); },
      "s.tif", "band 8 is beyond the 7 bands it has"},
     {"BandNameWithoutMetadata",

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,14 +265,19 @@ struct Traced {
   std::vector<std::string> sockets;
 };
 
+// strace writes `openat(AT_FDCWD, "PATH", FLAGS) = FD` (or `= -1 ERRNO`), `socket(AF_INET, ...)`.
 Traced ReadTrace(const std::vector<std::string>& lines) {
-  static const std::regex open(R"re((?:open|openat|openat2|creat)\((?:AT_FDCWD, |\d+, )?"([^"]*)".*\)\s+=\s+(\d+))re");
-  static const std::regex socket(R"re((socket\(AF_INET6?,|connect\(\d+, \{sa_family=AF_INET6?))re");
   Traced traced;
   for (const std::string& line : lines) {
-    std::smatch match;
-    if (std::regex_search(line, match, open)) traced.opened.push_back(match[1]);
-    if (std::regex_search(line, match, socket)) traced.sockets.push_back(line);
+    if (line.starts_with("socket(AF_INET") || (line.starts_with("connect(") && line.find("AF_INET") != std::string::npos))
+      traced.sockets.push_back(line);
+    if (!line.starts_with("open") && !line.starts_with("creat")) continue;
+    const std::size_t open = line.find('"');
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    const std::size_t result = line.rfind(" = ");
+    if (close == std::string::npos || result == std::string::npos || result < close) continue;
+    if (line.compare(result + 3, 1, "-") == 0) continue;  // the open failed
+    traced.opened.push_back(line.substr(open + 1, close - open - 1));
   }
   return traced;
 }
@@ -288,6 +293,9 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   const std::string trace = folder / "trace";
   const SessionRun run = RunProgram(folder, {"--script", "session.txt"}, "", [&] {
     if (!traced) return;
+    // LeakSanitizer cannot run under a tracer: a sanitizer build leaves leaks to the untraced runs.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
     const char* argv[] = {kStrace, "-f", "-ff", "-qq", "-e", "trace=open,openat,openat2,creat,socket,connect",
                           "-o", trace.c_str(), ZANDREL_BINARY, "--script", "session.txt", nullptr};
     ::execv(kStrace, const_cast<char* const*>(argv));
@@ -307,6 +315,10 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   const Traced seen = ReadTrace(TraceLines(folder));
   ASSERT_FALSE(seen.opened.empty()) << "the trace is empty";
   std::vector<std::string> forbidden = crafted.forbidden;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime reads the process's own /proc/self files before the program starts.
+  std::erase_if(forbidden, [](const std::string& file) { return file.starts_with("/proc/self/"); });
+#endif
   forbidden.insert(forbidden.end(), {folder / "secret/secret.tif", folder / "secret/secret.txt", "/etc/shadow"});
   for (const std::string& file : seen.opened)
     for (const std::string& never : forbidden) EXPECT_NE(file, never) << "opened " << file;

@@ -198,9 +198,8 @@ void PrintTo(const OptionCase& test, std::ostream* out) { *out << test.name; }
 const OptionCase kOptionCases[] = {
     {"MissingFile", {"--scene", "missing.tif", "--script", "session.txt"},
      "zandrel: cannot load the scene from missing.tif: No such file or directory\n"},
-    {"FiveBands", {"--scene", "five.tif", "--script", "session.txt"},
-     "zandrel: cannot load the scene from five.tif: it has 5 bands, not seven: say which band fills which plane "
-     "(--scene-bands, or bands= in a script)\n"},
+    {"NotARaster", {"--scene", "session.txt", "--script", "session.txt"},
+     "zandrel: cannot load the scene from session.txt: GDAL does not read it as a raster: "},
     {"BandBeyond", {"--scene", "five.tif", "--scene-bands", "1,2,3,4,5,6,7", "--script", "session.txt"},
      "zandrel: cannot load the scene from five.tif: band 6 is beyond the 5 bands it has\n"},
     {"BadList", {"--scene", "five.tif", "--scene-bands", "1,2", "--script", "session.txt"},
@@ -242,7 +241,14 @@ TEST_P(SceneOptions, RefusedWithStatusTwoAndNothingPrinted) {
   if (display != nullptr) ::setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, test.error);
+  // A message that ends in ": " goes on with GDAL's own reason, which names the full path.
+  const std::string error = test.error;
+  if (error.ends_with(": ")) {
+    EXPECT_EQ(run.err.substr(0, error.size()), error);
+    EXPECT_GT(run.err.size(), error.size() + 1);
+  } else {
+    EXPECT_EQ(run.err, error);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, SceneOptions, ::testing::ValuesIn(kOptionCases),

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -152,6 +153,12 @@ void QtMainWindow::SetInitialClientSize(QSize size) {
 void QtMainWindow::SetCloseDeferred(bool deferred) {
   closeDeferred_ = deferred;
   if (!deferred && closeRequested_) close();
+}
+
+void QtMainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // Parts of the view may have come onto the screen.
+  viewWidget_->ShowUncovered();
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

@@ -1,13 +1,16 @@
 #include "platform/qt/qt_view_widget.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +64,15 @@ QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(0, 0);
   setAcceptDrops(true);
+  // A screen that grows, or a new one, may uncover parts of the view left unpainted.
+  const auto follow = [this](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, &QtViewWidget::ShowUncovered);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) follow(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
+    follow(screen);
+    ShowUncovered();
+  });
 }
 
 QSize QtViewWidget::sizeHint() const {
@@ -88,15 +100,89 @@ void QtViewWidget::ShowChanges() {
 
 bool QtViewWidget::event(QEvent* event) {
   // Moved to a screen of another scale: the same view has another client area.
-  if (event->type() == QEvent::ScreenChangeInternal) SyncClientSize(false);
+  if (event->type() == QEvent::ScreenChangeInternal) {
+    SyncClientSize(false);
+    ShowUncovered();
+  }
   return QWidget::event(event);
 }
 
 void QtViewWidget::paintEvent(QPaintEvent* event) {
+  const qreal ratio = devicePixelRatioF();
+  QPoint origin;
+  if (QImage* store = ScreenStore(origin)) {
+    // The part off every screen is left for when it comes onto one: a window far larger than
+    // the screen costs no more to show than one that fills it.
+    const QRegion onScreen = event->region() & OnScreen();
+    unpainted_ = (unpainted_ | event->region()) - onScreen;
+    PaintIntoStore(*store, origin, onScreen);
+    return;
+  }
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& rect : event->region()) picturePainter_.Paint(painter, view_.Picture(), rect, ratio);
+}
+
+QRegion QtViewWidget::OnScreen() const {
+  QRegion shown;
+  if (const QScreen* first = screen())
+    for (const QScreen* each : first->virtualSiblings())
+      shown += QRect(mapFromGlobal(each->geometry().topLeft()), each->geometry().size());
+  return shown & rect();
+}
+
+void QtViewWidget::ShowUncovered() {
+  const QRegion due = unpainted_ & OnScreen();
+  if (!due.isEmpty()) update(due);
+}
+
+QImage* QtViewWidget::ScreenStore(QPoint& origin) {
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  QBackingStore* store = backingStore();
+  if (device == nullptr || store == nullptr || device != store->paintDevice() || device->devType() != QInternal::Image)
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  // The painting is redirected to the store with the view's logical place in the window; at a
+  // scale that puts it inside a device pixel, Qt's own painting decides which pixels it takes.
   const qreal ratio = devicePixelRatioF();
-  for (const QRect& rect : event->region()) PaintPicture(painter, view_.Picture(), rect, ratio);
+  const QPointF at = QPointF(-offset) * ratio;
+  origin = at.toPoint();
+  if (QPointF(origin) != at || origin.x() < 0 || origin.y() < 0) return nullptr;
+  return image;
+}
+
+void QtViewWidget::PaintIntoStore(QImage& store, QPoint origin, const QRegion& region) {
+  const ClientPicture& picture = view_.Picture();
+  const qreal ratio = devicePixelRatioF();
+  const int storeRight = store.width() - origin.x();
+  const int storeBottom = store.height() - origin.y();
+  uchar* bits = store.bits();
+  const qsizetype bytesPerLine = store.bytesPerLine();
+  const auto at = [&](int x, int y) { return bits + (origin.y() + y) * bytesPerLine + (origin.x() + x) * qsizetype{4}; };
+  for (const QRect& rect : region) {
+    // The device pixels that the logical rectangle touches, inside the store.
+    const int left = std::max(static_cast<int>(std::floor(rect.left() * ratio)), 0);
+    const int top = std::max(static_cast<int>(std::floor(rect.top() * ratio)), 0);
+    const int right = std::min(static_cast<int>(std::ceil((rect.left() + rect.width()) * ratio)), storeRight);
+    const int bottom = std::min(static_cast<int>(std::ceil((rect.top() + rect.height()) * ratio)), storeBottom);
+    if (left >= right || top >= bottom) continue;
+    const CRect shown{left, top, std::min(right, picture.Width()), std::min(bottom, picture.Height())};
+    if (!shown.IsEmpty()) CopyPictureToRgb32(picture, shown, at(shown.left, shown.top), bytesPerLine);
+    // Where the view reaches past the picture, the background.
+    const QRgb background = qRgb(kBackgroundColour & 0xFF, kBackgroundColour >> 8 & 0xFF, kBackgroundColour >> 16 & 0xFF);
+    for (int y = top; y < bottom; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(at(0, y));
+      if (y >= picture.Height()) {
+        std::fill(row + left, row + right, background);
+      } else if (right > picture.Width()) {
+        std::fill(row + std::max(left, picture.Width()), row + right, background);
+      }
+    }
+  }
 }
 
 void QtViewWidget::resizeEvent(QResizeEvent* event) {

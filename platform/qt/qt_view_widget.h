@@ -4,9 +4,11 @@
 // and clicks arrive in device pixels.
 #pragma once
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
+#include "platform/qt/qt_picture.h"
 #include "platform/window.h"
 
 namespace zandrel {
@@ -33,6 +35,9 @@ class QtViewWidget : public QWidget {
   QSize ClientSize(QSize logical) const;
   // Repaints the part of the view that the handlers drew into since the last call.
   void ShowChanges();
+  // The window moved or the screens changed: paints what came onto a screen since it was left
+  // unpainted there.
+  void ShowUncovered();
 
  signals:
   // A handler of the view has run: what it invalidated is due for its repaint.
@@ -53,8 +58,18 @@ class QtViewWidget : public QWidget {
   // Gives the view the client area of the widget's size at its device pixel ratio, blank as
   // after a repaint; evenIfSame false keeps a client area that has that size already.
   void SyncClientSize(bool evenIfSame);
+  // The window's backing store as an image of Format_RGB32's layout when this paint goes to it
+  // (not to a grab), with origin the view's top-left there in device pixels; else nothing.
+  QImage* ScreenStore(QPoint& origin);
+  // The part of the view that lies on a screen, in its logical coordinates.
+  QRegion OnScreen() const;
+  // Writes the picture into the store for the logical region, as PicturePainter paints it.
+  void PaintIntoStore(QImage& store, QPoint origin, const QRegion& region);
 
   CView& view_;
+  PicturePainter picturePainter_;
+  // What the store lacks of the picture: the part that was off every screen when due.
+  QRegion unpainted_;
 };
 
 }  // namespace zandrel

@@ -1,7 +1,9 @@
 // A Landsat metadata file names its band files, which are counted in its order and named by its
 // keys; its sensor's defaults come from the sensor table. Other sources count their bands over
-// the files in order; a list's names are taken from the file names of a known sensor's band files
-// (Sentinel-2: ..._B04.jp2), whose defaults then apply too.
+// the files in order; band files named by a known sensor's bands (Sentinel-2: ..._B04.jp2) are
+// named so, and that sensor's defaults apply. Any other source fills planes 1, 2, ... with its
+// bands 1, 2, ...: fewer than seven leave the last planes black, more than seven give their first
+// seven.
 #include "scene/gdal/band_choice.h"
 
 #include <charconv>
@@ -16,77 +18,58 @@ namespace {
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 bool ParseNumber(const std::string& entry, unsigned long& number) {
-  return std::from_chars(entry.data(), entry.data() + entry.size(), number).ec == std::errc();
+  const char* end = entry.data() + entry.size();
+  const auto [last, status] = std::from_chars(entry.data(), end, number);
+  return status == std::errc() && last == end;
 }
 
-// The band names of the sensor's default planes that the source has: each entry's first
-// alternative ("B6_VCID_1|B6") that is present, "0" where none is.
-template <typename HasBand>
-std::vector<std::string> SensorDefaults(const Sensor& sensor, const HasBand& has) {
-  std::vector<std::string> bands;
-  for (std::string_view entry : sensor.defaultPlanes) {
-    std::string chosen(entry.substr(0, entry.find('|')));
-    for (std::size_t start = 0; start <= entry.size();) {
-      const std::size_t bar = std::min(entry.find('|', start), entry.size());
-      const std::string alternative(entry.substr(start, bar - start));
-      if (has(alternative)) {
-        chosen = alternative;
-        break;
-      }
-      start = bar + 1;
-    }
-    bands.push_back(chosen);
+// What the default fill of a source of other than seven bands did, for the status bar.
+std::string DefaultFillSummary(std::size_t bands, const std::string& file) {
+  const std::string source = file.empty() ? "the files" : file;
+  if (bands > static_cast<std::size_t>(kBandCount))
+    return "Planes 1 to 7 hold bands 1 to 7 of the " + std::to_string(bands) + " bands of " + source;
+  if (bands == 1) return "Plane 1 holds the one band of " + source + "; planes 2 to 7 are black";
+  const std::string last = std::to_string(bands);
+  const std::string black = bands == 6   ? std::string("plane 7 is black")
+                            : bands == 5 ? std::string("planes 6 and 7 are black")
+                                         : "planes " + std::to_string(bands + 1) + " to 7 are black";
+  return "Planes 1 to " + last + " hold bands 1 to " + last + " of " + source + "; " + black;
+}
+
+// The band of the source by name: for Landsat as the metadata names it, for a sensor's band files
+// as the sensor names it ("B4" is "B04").
+const SourceBand* FindByName(const SourceBands& source, const std::string& name) {
+  for (const SourceBand& band : source.all) {
+    if (source.landsat ? band.bandName == name
+                       : FindSensorBand(*source.sensor, name) != nullptr &&
+                             FindSensorBand(*source.sensor, name) == FindSensorBand(*source.sensor, band.bandName))
+      return &band;
   }
-  return bands;
+  return nullptr;
 }
 
-std::optional<SceneLoadError> ChooseLandsatBands(const SceneRequest& request, SourceChoice& choice) {
-  const std::string& path = request.files.front();
+std::variant<SourceBands, SceneLoadError> ListLandsatBands(const std::string& path) {
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
   if (!chosen) return SceneLoadError{path, reason};
   LandsatMetadata metadata;
   if (!ReadLandsatMetadata(chosen->real, metadata, reason)) return SceneLoadError{path, reason};
-  const Sensor* sensor = FindLandsatSensor(metadata.spacecraft, metadata.sensor);
-  const auto find = [&](const std::string& name) -> const LandsatBandFile* {
-    for (const LandsatBandFile& band : metadata.bands)
-      if (band.name == name) return &band;
-    return nullptr;
-  };
-  std::vector<std::string> bands = request.bands;
-  if (bands.empty()) {
-    if (sensor == nullptr)
-      return SceneLoadError{path, "it names the sensor \"" + EscapeControlCharacters(metadata.sensor) +
-                                      "\", which has no default choice of bands: choose seven"};
-    bands = SensorDefaults(*sensor, [&](const std::string& name) { return find(name) != nullptr; });
-  }
-  for (int k = 0; k < kBandCount; ++k) {
-    const std::string& entry = bands[k];
-    if (entry == kNoSourceBand) continue;
-    const LandsatBandFile* found = nullptr;
-    unsigned long position = 0;
-    if (ParseNumber(entry, position)) {
-      // A number counts the band files in the order the metadata lists them.
-      if (position >= 1 && position <= metadata.bands.size()) found = &metadata.bands[position - 1];
-      else
-        return SceneLoadError{path, "band " + entry + " is beyond the " + std::to_string(metadata.bands.size()) +
-                                        " band files it names"};
-    } else {
-      found = find(entry);
-      if (found == nullptr) return SceneLoadError{path, "it names no band " + entry};
-    }
-    choice.planes[k] = SourceBand{*chosen, found->path, 1, sensor == nullptr || sensor->zeroIsFill, sensor, found->name};
-  }
-  choice.fileName = FileName(path);
-  return std::nullopt;
+  SourceBands source;
+  source.landsat = true;
+  source.sensor = FindLandsatSensor(metadata.spacecraft, metadata.sensor);
+  source.sensorId = metadata.sensor;
+  const bool zeroIsFill = source.sensor == nullptr || source.sensor->zeroIsFill;
+  for (const LandsatBandFile& band : metadata.bands)
+    source.all.push_back(SourceBand{*chosen, band.path, 1, zeroIsFill, source.sensor, band.name});
+  return source;
 }
 
-std::optional<SceneLoadError> ChooseRasterBands(const SceneRequest& request, SourceChoice& choice) {
-  // Source band numbers run over the files' bands in order.
-  std::vector<SourceBand> all;
-  const std::optional<NamedBandFiles> named = RecogniseBandFileNames(request.files);
-  for (std::size_t i = 0; i < request.files.size(); ++i) {
-    const std::string& file = request.files[i];
+std::variant<SourceBands, SceneLoadError> ListRasterBands(const std::vector<std::string>& files) {
+  SourceBands source;
+  const std::optional<NamedBandFiles> named = RecogniseBandFileNames(files);
+  bool oneBandEach = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
     std::string reason;
     const std::optional<ChosenFile> chosen = CheckChosenFile(file, reason);
     if (!chosen) return SceneLoadError{file, reason};
@@ -94,68 +77,110 @@ std::optional<SceneLoadError> ChooseRasterBands(const SceneRequest& request, Sou
     if (!dataset) return SceneLoadError{file, reason};
     const int count = GDALGetRasterCount(dataset.get());
     if (count < 1) return SceneLoadError{file, "it holds no raster band"};
-    for (int band = 1; band <= count; ++band) {
-      SourceBand source{*chosen, "", band, false, nullptr, ""};
-      // A known sensor's band file is a single band named by its file.
-      if (named && count == 1) {
-        source.sensor = named->sensor;
-        source.bandName = named->bandNames[i];
-        source.zeroIsFill = named->sensor->zeroIsFill;
+    oneBandEach = oneBandEach && count == 1;
+    for (int band = 1; band <= count; ++band) source.all.push_back(SourceBand{*chosen, "", band, false, nullptr, ""});
+  }
+  // A known sensor's band files hold a band each, named by its file.
+  if (named && oneBandEach) {
+    source.sensor = named->sensor;
+    for (std::size_t i = 0; i < source.all.size(); ++i) {
+      source.all[i].sensor = named->sensor;
+      source.all[i].bandName = named->bandNames[i];
+      source.all[i].zeroIsFill = named->sensor->zeroIsFill;
+    }
+  }
+  return source;
+}
+
+// The first band of each default plane's alternatives ("B6_VCID_1|B6") that the source has; the
+// first alternative where it has none.
+std::vector<std::string> SensorDefaults(const SourceBands& source) {
+  std::vector<std::string> entries;
+  for (std::string_view entry : source.sensor->defaultPlanes) {
+    std::string chosen(entry.substr(0, entry.find('|')));
+    for (std::size_t start = 0; start <= entry.size();) {
+      const std::size_t bar = std::min(entry.find('|', start), entry.size());
+      const std::string alternative(entry.substr(start, bar - start));
+      if (alternative != kNoSourceBand && FindByName(source, alternative) != nullptr) {
+        chosen = alternative;
+        break;
       }
-      all.push_back(std::move(source));
+      start = bar + 1;
     }
+    entries.push_back(chosen);
   }
-  const std::string& first = request.files.front();
-  const std::string counted = request.files.size() == 1 ? "it has " : "the files have ";
-  std::vector<std::string> bands = request.bands;
-  const bool byName = named && all.size() == request.files.size();
-  const auto findName = [&](const std::string& name) -> const SourceBand* {
-    if (!byName) return nullptr;
-    for (const SourceBand& source : all)
-      if (FindSensorBand(*named->sensor, name) == FindSensorBand(*named->sensor, source.bandName)) return &source;
-    return nullptr;
-  };
-  if (bands.empty()) {
-    if (byName) {
-      bands = SensorDefaults(*named->sensor, [&](const std::string& name) { return findName(name) != nullptr; });
-      for (std::string& entry : bands)
-        if (entry != kNoSourceBand && findName(entry) == nullptr) entry = kNoSourceBand;
-    } else if (all.size() != static_cast<std::size_t>(kBandCount)) {
-      return SceneLoadError{first, counted + std::to_string(all.size()) + (all.size() == 1 ? " band" : " bands") +
-                                       ", not seven: say which band fills which plane (--scene-bands, or bands= "
-                                       "in a script)"};
-    } else {
-      for (int k = 1; k <= kBandCount; ++k) bands.push_back(std::to_string(k));
-    }
+  return entries;
+}
+
+// The source of one band list entry; the reason when it names no band of the source.
+std::variant<const SourceBand*, SceneLoadError> FindEntry(const SourceBands& source, const std::string& entry,
+                                                          const std::vector<std::string>& files) {
+  const std::string& first = files.front();
+  unsigned long number = 0;
+  if (ParseNumber(entry, number)) {
+    if (number >= 1 && number <= source.all.size()) return &source.all[number - 1];
+    const std::string count = std::to_string(source.all.size());
+    if (source.landsat) return SceneLoadError{first, "band " + entry + " is beyond the " + count + " band files it names"};
+    return SceneLoadError{first, "band " + entry + " is beyond the " + count +
+                                     (source.all.size() == 1 ? " band " : " bands ") +
+                                     (files.size() == 1 ? "it has" : "the files have")};
   }
-  for (int k = 0; k < kBandCount; ++k) {
-    const std::string& entry = bands[k];
-    if (entry == kNoSourceBand) continue;
-    unsigned long number = 0;
-    if (!ParseNumber(entry, number)) {
-      const SourceBand* source = findName(entry);
-      if (source == nullptr) {
-        if (byName) return SceneLoadError{first, "the files hold no band " + entry};
-        return SceneLoadError{first, "a band name such as " + entry + " needs a Landsat metadata file (*_MTL.txt)"};
-      }
-      choice.planes[k] = *source;
-      continue;
-    }
-    if (number < 1 || number > all.size())
-      return SceneLoadError{first, "band " + entry + " is beyond the " + std::to_string(all.size()) +
-                                       (all.size() == 1 ? " band " : " bands ") +
-                                       (request.files.size() == 1 ? "it has" : "the files have")};
-    choice.planes[k] = all[number - 1];
-  }
-  choice.fileName = FileName(first);
-  return std::nullopt;
+  if (!source.ByName())
+    return SceneLoadError{first, "a band name such as " + entry + " needs a Landsat metadata file (*_MTL.txt)"};
+  if (const SourceBand* band = FindByName(source, entry)) return band;
+  return SceneLoadError{first, source.landsat ? "it names no band " + entry : "the files hold no band " + entry};
 }
 
 }  // namespace
 
+std::variant<SourceBands, SceneLoadError> ListSourceBands(const std::vector<std::string>& files) {
+  if (files.size() == 1 && IsLandsatMetadataName(files.front())) return ListLandsatBands(files.front());
+  return ListRasterBands(files);
+}
+
+std::variant<DefaultBands, SceneLoadError> DefaultBandEntries(const SourceBands& source,
+                                                              const std::vector<std::string>& files) {
+  DefaultBands defaults;
+  if (source.landsat) {
+    if (source.sensor == nullptr)
+      return SceneLoadError{files.front(), "it names the sensor \"" + EscapeControlCharacters(source.sensorId) +
+                                               "\", which has no default choice of bands: choose seven"};
+    defaults.entries = SensorDefaults(source);
+    return defaults;
+  }
+  if (source.sensor != nullptr) {
+    // A sensor's band files that are not all there leave the planes of the missing ones black.
+    for (std::string& entry : defaults.entries = SensorDefaults(source))
+      if (entry != kNoSourceBand && FindByName(source, entry) == nullptr) entry = kNoSourceBand;
+    return defaults;
+  }
+  const std::size_t filled = std::min(source.all.size(), static_cast<std::size_t>(kBandCount));
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(kBandCount); ++k)
+    defaults.entries.push_back(k <= filled ? std::to_string(k) : kNoSourceBand);
+  if (source.all.size() != static_cast<std::size_t>(kBandCount))
+    defaults.summary = DefaultFillSummary(source.all.size(), files.size() == 1 ? FileName(files.front()) : "");
+  return defaults;
+}
+
 std::optional<SceneLoadError> ChooseSceneBands(const SceneRequest& request, SourceChoice& choice) {
-  const bool landsat = request.files.size() == 1 && IsLandsatMetadataName(request.files.front());
-  return landsat ? ChooseLandsatBands(request, choice) : ChooseRasterBands(request, choice);
+  std::variant<SourceBands, SceneLoadError> listed = ListSourceBands(request.files);
+  if (SceneLoadError* error = std::get_if<SceneLoadError>(&listed)) return std::move(*error);
+  const SourceBands& source = std::get<SourceBands>(listed);
+  std::vector<std::string> entries = request.bands;
+  if (entries.empty()) {
+    std::variant<DefaultBands, SceneLoadError> defaults = DefaultBandEntries(source, request.files);
+    if (SceneLoadError* error = std::get_if<SceneLoadError>(&defaults)) return std::move(*error);
+    entries = std::get<DefaultBands>(defaults).entries;
+    choice.summary = std::get<DefaultBands>(defaults).summary;
+  }
+  for (int k = 0; k < kBandCount; ++k) {
+    if (entries[k] == kNoSourceBand) continue;
+    std::variant<const SourceBand*, SceneLoadError> found = FindEntry(source, entries[k], request.files);
+    if (SceneLoadError* error = std::get_if<SceneLoadError>(&found)) return std::move(*error);
+    choice.planes[k] = *std::get<const SourceBand*>(found);
+  }
+  choice.fileName = FileName(request.files.front());
+  return std::nullopt;
 }
 
 }  // namespace zandrel::gdal

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "kernels/plane.h"
 #include "scene/gdal/safe_open.h"
@@ -29,7 +31,32 @@ struct SourceBand {
 struct SourceChoice {
   std::array<std::optional<SourceBand>, kBandCount> planes;
   std::string fileName;
+  std::string summary;  // where the defaults filled the planes otherwise than one band each
 };
+
+// Every band of a source, in the order a band list counts them: a metadata file's band files in
+// its order, or the files' bands in order.
+struct SourceBands {
+  std::vector<SourceBand> all;
+  bool landsat = false;           // from a Landsat metadata file
+  const Sensor* sensor = nullptr;  // the known sensor of the whole source, if any
+  std::string sensorId;           // the metadata's SENSOR_ID, for a sensor the table lacks
+  // Whether a band list's names are taken from the bands' names (a metadata file, or band files
+  // named by a known sensor's bands).
+  bool ByName() const { return landsat || sensor != nullptr; }
+};
+
+// The bands, or why the files cannot be read as a source.
+std::variant<SourceBands, SceneLoadError> ListSourceBands(const std::vector<std::string>& files);
+
+// The seven entries that fill the planes by default, as a band list writes them, and what the
+// status bar says of a fill of other than one band each; or why there are no defaults.
+struct DefaultBands {
+  std::vector<std::string> entries;
+  std::string summary;
+};
+std::variant<DefaultBands, SceneLoadError> DefaultBandEntries(const SourceBands& source,
+                                                              const std::vector<std::string>& files);
 
 // Nothing when every plane's source is found; the reason otherwise.
 std::optional<SceneLoadError> ChooseSceneBands(const SceneRequest& request, SourceChoice& choice);

@@ -276,10 +276,15 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
   const StringList options = MakeStringList({"OVERVIEW_LEVEL=NONE"});
   const StringList sideFiles = SideFiles(real, chosen);
   CPLErrorReset();
-  Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers.get(), options.get(),
+  Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.get(),
+                             options.get(),
                              sideFiles.get()));
   if (!dataset) {
+    // GDAL names the file by the canonical path it was given: the message names it as the user did.
     reason = QuietGdalErrors::Reason("GDAL does not read it as a raster");
+    const std::string& given = real == chosen.real ? chosen.path : real;
+    for (std::size_t at = reason.find(real); at != std::string::npos; at = reason.find(real, at + given.size()))
+      reason.replace(at, real.size(), given);
     return nullptr;
   }
   if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr;

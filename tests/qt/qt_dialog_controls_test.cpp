@@ -1,6 +1,7 @@
-// List boxes and combo boxes as real Qt widgets, on the offscreen platform: the rows in aligned
-// columns, the combo's entries and its text, what the user types or chooses read back, Enter,
-// Esc, a refusal that keeps the dialog open, and the replay's answers typed into the combo.
+// List boxes and combo boxes as real Qt widgets, in the test process's offscreen application:
+// the rows in aligned columns, the combo's entries and its text, what the user types or
+// chooses read back, Enter, Esc, a refusal that keeps the dialog open, and the replay's answers
+// typed into the combo.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -21,30 +22,10 @@
 #include "platform/qt/qt_modal_answers.h"
 #include "platform/session.h"
 #include "platform/window_system.h"
-#include "tests/qt/child_process.h"
 #include "tests/support/list_combo_dialog.h"
 
 namespace zandrel::testing {
 namespace {
-
-// The offscreen application for these tests, unless another test already made one.
-class OffscreenApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QCoreApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(ChildPlatform()));
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[21] = "zandrel_window_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] ::testing::Environment* const kOffscreenApplication =
-    ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
 
 // Runs dialogs as real Qt dialogs; a refusal is a warning box, told to the replay when there is
 // one, as the window's own window system does.

@@ -34,25 +34,6 @@
 namespace zandrel {
 namespace {
 
-// The offscreen application for these tests, unless another test already made one.
-class OffscreenApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QCoreApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(testing::ChildPlatform()));
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[21] = "zandrel_window_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] ::testing::Environment* const kOffscreenApplication =
-    ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
-
 // Runs dialogs as real Qt dialogs and shows their refusals, recording each.
 class QtDialogWindowSystem : public WindowSystem {
  public:

@@ -189,31 +189,11 @@ TEST(RecordStart, NamesTheStartOptions) {
       << out;
 }
 
-// Chooses a fixed popup item and tells the recording, as the window's popup does.
-class ChoosingWindowSystem : public WindowSystem {
- public:
-  ChoosingWindowSystem() { InstallWindowSystem(this); }
-  ~ChoosingWindowSystem() override { InstallWindowSystem(nullptr); }
-  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
-  int RunDialog(CDialog&) override { return IDCANCEL; }
-  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
-  int ShowMessageBox(const MessageBoxRequest&) override { return IDOK; }
-  void SetCursor(SystemCursor) override {}
-  unsigned TrackPopupMenu(const MenuItem&, CPoint) override {
-    if (recording != nullptr) recording->PopupChosen(choice);
-    return choice;
-  }
-  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
-
-  SessionRecording* recording = nullptr;
-  unsigned choice = 0;
-};
-
 // The keyboard's menu key opens the popup at (-1, -1); a dismissed popup leaves nothing behind.
 TEST(RecordPopupKey, KeyboardPopupAndDismissedPopup) {
   TempFolder folder;
   IsolateEnvironment(folder);
-  ChoosingWindowSystem windowSystem;
+  FakeWindowSystem windowSystem;
   CZandrelApp app;
   ASSERT_TRUE(app.InitInstance());
   std::string written;
@@ -227,7 +207,7 @@ TEST(RecordPopupKey, KeyboardPopupAndDismissedPopup) {
     QtMainWindow window(app);
     QtViewWidget* view = window.ViewWidget();
     for (const unsigned choice : {0u, 32776u}) {
-      windowSystem.choice = choice;
+      windowSystem.popupChoice = choice;
       QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
       QCoreApplication::sendEvent(view, &key);
     }

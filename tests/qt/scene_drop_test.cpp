@@ -87,8 +87,8 @@ TEST(SceneDrop, RecordedAsSceneLinesAndReplayedTheSame) {
   const std::vector<std::string> lines = headless.run.OutLines();
   ASSERT_EQ(lines.size(), 9u) << headless.run.out;
   EXPECT_NE(lines[2].find("loaded=1111111 allLoaded=1 fileName=seven.tif"), std::string::npos) << lines[2];
-  EXPECT_EQ(lines[5], "message \"Cannot load the scene from \\\"notes.txt\\\":\\nGDAL does not read it as a raster\" "
-                      "caption=\"Error\" icon=error");
+  EXPECT_EQ(lines[5], "message \"Cannot load the scene from \\\"notes.txt\\\":\\nGDAL does not read it as a raster: "
+                      "`notes.txt' not recognized as a supported file format.\" caption=\"Error\" icon=error");
   EXPECT_NE(lines[8].find("loaded=1100000 allLoaded=0 fileName=b1.tif"), std::string::npos) << lines[8];
 
   // In the window the files are dropped with their full paths, so its message names the full path.
@@ -135,24 +135,6 @@ TEST(SceneDrop, RecordNamesTheStartScene) {
       << out;
 }
 
-// Answers nothing; message boxes are counted.
-class QuietWindowSystem : public WindowSystem {
- public:
-  QuietWindowSystem() { InstallWindowSystem(this); }
-  ~QuietWindowSystem() override { InstallWindowSystem(nullptr); }
-  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
-  int RunDialog(CDialog&) override { return IDCANCEL; }
-  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
-  int ShowMessageBox(const MessageBoxRequest& request) override {
-    messages.push_back(request.text);
-    return IDOK;
-  }
-  void SetCursor(SystemCursor) override {}
-  unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
-  std::vector<std::string> messages;
-};
-
 // Sends a drag of urls into the view and drops it; gives whether the view took the drag.
 bool DragAndDrop(QtViewWidget& view, const QList<QUrl>& urls) {
   QMimeData data;
@@ -168,7 +150,7 @@ TEST(SceneDrop, ViewTakesLocalFilesOnly) {
   TempFolder folder;
   WriteScenes(folder);
   IsolateEnvironment(folder);
-  QuietWindowSystem windowSystem;
+  FakeWindowSystem windowSystem;
   CZandrelApp app;
   ASSERT_TRUE(app.InitInstance());
   std::string written;
@@ -194,11 +176,10 @@ TEST(SceneDrop, ViewTakesLocalFilesOnly) {
   }
   InstallSessionRecording(nullptr);
   app.ExitInstance();
-  // Two single-band files are not seven bands: the box says so and the scene before stays.
-  ASSERT_EQ(windowSystem.messages.size(), 1u);
-  EXPECT_NE(windowSystem.messages[0].find("the files have 2 bands, not seven"), std::string::npos)
-      << windowSystem.messages[0];
-  EXPECT_EQ(document.m_fileName, "seven.tif");
+  // Two single-band files fill planes 1 and 2; the others are black and not loaded.
+  EXPECT_EQ(windowSystem.messages, std::vector<std::string>{});
+  EXPECT_EQ(document.m_fileName, "b1.tif");
+  EXPECT_EQ(std::string(document.m_loaded, document.m_loaded + 7), std::string("\1\1\0\0\0\0\0", 7));
   EXPECT_EQ(written, "scene " + (folder / "seven.tif") + "\nscene " + (folder / "b1.tif") + " " + (folder / "b2.tif") +
                          "\n");
 }

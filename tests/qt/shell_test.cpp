@@ -53,30 +53,6 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestam
 namespace zandrel::testing {
 namespace {
 
-// Cancels every chooser and dialog, and records the popups asked for.
-class RecordingWindowSystem : public WindowSystem {
- public:
-  RecordingWindowSystem() { InstallWindowSystem(this); }
-  ~RecordingWindowSystem() override { InstallWindowSystem(nullptr); }
-
-  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
-  int RunDialog(CDialog&) override { return IDCANCEL; }
-  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
-  int ShowMessageBox(const MessageBoxRequest&) override { return IDOK; }
-  void SetCursor(SystemCursor) override {}
-  unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override {
-    popups.push_back({popup.text, screenPoint});
-    return 0;
-  }
-  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
-
-  struct Popup {
-    std::string text;
-    CPoint point;
-  };
-  std::vector<Popup> popups;
-};
-
 class ShellTest : public ::testing::Test {
  protected:
   void Start(const std::string& commandLineFile = {}) {
@@ -87,7 +63,7 @@ class ShellTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  RecordingWindowSystem windowSystem_;
+  FakeWindowSystem windowSystem_;
   CZandrelApp app_;
   std::unique_ptr<QtMainWindow> window_;
 };
@@ -337,7 +313,7 @@ QImage PaintedImage(const ClientPicture& picture, QSize deviceSize, qreal ratio,
     painter.translate(offset);
     painter.setClipRect(rect);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    PaintPicture(painter, picture, rect, ratio);
+    PicturePainter().Paint(painter, picture, rect, ratio);
   }
   if (offset.isNull()) return target;
   QImage shifted = target.copy(static_cast<int>(std::ceil(offset.x() * ratio)), static_cast<int>(std::ceil(offset.y() * ratio)),
@@ -394,6 +370,9 @@ TEST(QtPicture, ChangesAreTheBoundsOfWhatWasWritten) {
   EXPECT_TRUE(picture.TakeChanged().IsEmpty()) << "a fill outside the picture changes nothing";
   picture.Row(33)[4] = 0;
   EXPECT_EQ(picture.TakeChanged(), (CRect{0, 33, 50, 34}));
+  // A picture drawn over the whole client area writes its rows through one pointer.
+  picture.Rows()[39 * 50 + 3] = 0;
+  EXPECT_EQ(picture.TakeChanged(), (CRect{0, 0, 50, 40}));
 }
 
 // Runs action on the top modal widget once one shows (five seconds at most).
@@ -451,7 +430,7 @@ TEST(QtFileChooserTest, OneChooserTitledSizedAndInItsFolder) {
 }
 
 // File Open titles each of its seven choosers with the band it is for.
-class TitleRecordingWindowSystem : public RecordingWindowSystem {
+class TitleRecordingWindowSystem : public FakeWindowSystem {
  public:
   std::optional<std::string> RunTitledFileChooser(FileChooserMode, const std::string&, const std::string& title) override {
     titles.push_back(title);
@@ -536,7 +515,7 @@ class ScrollLockModifier {
 [[maybe_unused]] const bool kLockIndicators = RegisterChildTest("LockIndicators", [] {
   TempFolder folder;
   IsolateEnvironment(folder);
-  RecordingWindowSystem windowSystem;
+  FakeWindowSystem windowSystem;
   CZandrelApp app;
   ASSERT_TRUE(app.InitInstance());
   QtMainWindow window(app);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/menu.h"
+#include "platform/session_recording.h"
 #include "tests/qt/child_process.h"
 
 namespace zandrel::testing {
@@ -36,14 +38,28 @@ SessionRun RunReplay(const TempFolder& folder, const std::string& script, const 
   return RunProgram(folder, arguments);
 }
 
+FakeWindowSystem::FakeWindowSystem() { InstallWindowSystem(this); }
+
+FakeWindowSystem::~FakeWindowSystem() { InstallWindowSystem(nullptr); }
+
+int FakeWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
+  messages.push_back(request.text);
+  return IDOK;
+}
+
+unsigned FakeWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) {
+  popups.push_back({popup.text, screenPoint});
+  if (recording != nullptr) recording->PopupChosen(popupChoice);
+  return popupChoice;
+}
+
 namespace {
 
-// The offscreen application of the test process, made before the first test unless another
-// test file's environment has made one.
+// The offscreen application of the test process (in a child run, on the platform the parent
+// asked for), made before the first test.
 class OffscreenApplication : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (QCoreApplication::instance() != nullptr) return;
     ::setenv("QT_QPA_PLATFORM", ChildPlatform().c_str(), 1);
     application_ = std::make_unique<QApplication>(argc_, argv_);
   }

@@ -1,11 +1,17 @@
 // Window tests: the program replaying a script in its real window under the display that the
-// test run provides. The test process itself has an offscreen Qt application for the tests that
-// build the shell in-process.
+// test run provides. The test process itself has one offscreen Qt application, made before the
+// first test, for the tests that build the shell in-process.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/window_system.h"
 #include "tests/session_support.h"
+
+namespace zandrel {
+class SessionRecording;
+}
 
 namespace zandrel::testing {
 
@@ -16,5 +22,33 @@ void IsolateEnvironment(const TempFolder& folder);
 // Writes the script into folder as session.txt and runs `zandrel ARGS --replay session.txt
 // --exit` there on the xcb platform. Fails the test when there is no display.
 SessionRun RunReplay(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args = {});
+
+// The window system of a shell built in-process, installed for the object's lifetime: file
+// choosers and dialogs are cancelled, message boxes closed with their text kept, and popup
+// menus recorded and answered with popupChoice (0: dismissed), which goes to recording when set.
+class FakeWindowSystem : public WindowSystem {
+ public:
+  FakeWindowSystem();
+  ~FakeWindowSystem() override;
+  FakeWindowSystem(const FakeWindowSystem&) = delete;
+  FakeWindowSystem& operator=(const FakeWindowSystem&) = delete;
+
+  std::optional<std::string> RunFileChooser(FileChooserMode, const std::string&) override { return std::nullopt; }
+  int RunDialog(CDialog&) override { return IDCANCEL; }
+  void ReportValidationFailure(CDialog&, const std::string&, int) override {}
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  void SetCursor(SystemCursor) override {}
+  unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
+
+  struct Popup {
+    std::string text;
+    CPoint point;
+  };
+  std::vector<Popup> popups;
+  std::vector<std::string> messages;
+  unsigned popupChoice = 0;
+  SessionRecording* recording = nullptr;
+};
 
 }  // namespace zandrel::testing

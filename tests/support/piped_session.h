@@ -1,5 +1,6 @@
-// The program on `zandrel --script -` in a folder, with pipes to its standard input and from its
-// standard output, for tests that talk to a running session line by line.
+// The program on `zandrel --script -` (or other arguments) in a folder, with pipes to its
+// standard input and from its standard output, for tests that talk to a running session line by
+// line.
 #pragma once
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/session_support.h"
 
@@ -16,21 +19,31 @@ namespace zandrel::testing {
 
 inline constexpr int kHangGuardMilliseconds = 20000;
 
-// The program on `--script -` with pipes to its standard input and from its standard output.
+// The program on `--script -` (or other arguments) with pipes to its standard input and from its
+// standard output.
 class PipedSession {
  public:
-  explicit PipedSession(const TempFolder& folder) {
+  explicit PipedSession(const TempFolder& folder) : PipedSession(folder, {"--script", "-"}) {}
+  // `zandrel ARGUMENTS` with environment added to this process's.
+  PipedSession(const TempFolder& folder, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment = {}) {
+    std::vector<std::string> words{ZANDREL_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {
       if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+      for (const auto& [variable, value] : environment) ::setenv(variable.c_str(), value.c_str(), 1);
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::close(in[1]);
       ::close(out[0]);
-      ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--script", "-", static_cast<char*>(nullptr));
+      ::execv(ZANDREL_BINARY, argv.data());
       ::_exit(127);
     }
     ::close(in[0]);
@@ -64,10 +77,14 @@ class PipedSession {
     buffered_.erase(0, end + 1);
     return line;
   }
+  // Closes its standard input: the script ends.
+  void CloseInput() {
+    if (to_ >= 0) ::close(to_);
+    to_ = -1;
+  }
   // Closes its standard input and gives its exit status.
   int Finish() {
-    ::close(to_);
-    to_ = -1;
+    CloseInput();
     int status = 0;
     ::waitpid(child_, &status, 0);
     child_ = -1;

@@ -1,0 +1,26 @@
+// The words of a session script's line: split at blanks, double quotes holding blanks, with the
+// escapes \" \\ and \n. The script reader, the recorder and the files that hold script lines (a
+// saved session, the recent-file list) share them.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandrel {
+
+// One word of a line, with double-quoted parts joined in.
+struct ScriptToken {
+  std::string text;
+  bool quoted = false;
+};
+
+// Splits a line into words; nothing, with the reason, when a quote is left open or an escape is
+// unknown.
+std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error);
+
+// A word that reads back as text: as it is when it is plain, otherwise in double quotes. The
+// answer words "cancel", "none" and "ok" are quoted too.
+std::string ScriptWord(const std::string& text);
+
+}  // namespace zandrel

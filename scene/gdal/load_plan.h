@@ -1,0 +1,33 @@
+// The first pass of a scene load, on the calling thread: the bands chosen, each opened to learn
+// its grid (size, geotransform, coordinate system, type), and the one georeferenced window
+// placed on them all. What remains is reading, one plane per thread.
+#pragma once
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "scene/gdal/band_choice.h"
+#include "scene/gdal/band_reader.h"
+#include "scene/scene_import.h"
+#include "scene/window_placement.h"
+
+namespace zandrel::gdal {
+
+// What the first pass learns of a band.
+struct InspectedBand {
+  BandGrid grid;
+  std::string coordinateSystem;
+  GDALDataType type = GDT_Unknown;
+};
+
+struct LoadPlan {
+  SourceChoice choice;
+  std::vector<PlaneJob> jobs;         // one per chosen plane, its window placed
+  std::vector<InspectedBand> bands;   // in the jobs' order
+  PlacedWindow placed;
+};
+
+// The plan, or why the request cannot be loaded. StartGdal() must have run.
+std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
+
+}  // namespace zandrel::gdal
