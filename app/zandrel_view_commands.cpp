@@ -74,9 +74,10 @@ bool CZandrelView::OnViewCommand(unsigned id, CommandAction action) {
   return DispatchCommand<V>(kMessageMap, *this, id, action);
 }
 
+// Prints the client area as it shows now.
 void CZandrelView::OnFilePrint() {
   const CDocument* document = GetDocument();
-  TheWindowSystem().PrintBlankPage(document != nullptr ? document->GetTitle() : std::string());
+  TheWindowSystem().PrintPicture(document != nullptr ? document->GetTitle() : std::string(), Picture());
 }
 
 void CZandrelView::OnLButtonUp(unsigned flags, CPoint point) {

@@ -220,7 +220,7 @@ class FuzzWindowSystem : public WindowSystem {
     fuzzing::Fail("no file chooser opens here");
   }
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { fuzzing::Fail("no popup menu opens here"); }
-  bool PrintBlankPage(const std::string&) override { fuzzing::Fail("nothing is printed here"); }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { fuzzing::Fail("nothing is printed here"); }
 
  private:
   void PressOk(CDialog& dialog, const FakeControls& controls) {

@@ -47,7 +47,7 @@ class QuietWindowSystem : public WindowSystem {
   int ShowMessageBox(const MessageBoxRequest&) override { return IDOK; }
   void SetCursor(SystemCursor) override {}
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 };
 
 void CollectCommands(const MenuItem& item, std::vector<unsigned>& commands) {

@@ -112,6 +112,16 @@ void DDX_Text(CDataExchange* pDX, int controlId, double& value) {
   value = *parsed;
 }
 
+void DDX_Text(CDataExchange* pDX, int controlId, std::string& value) {
+  if (pDX->Failed()) return;
+  pDX->NoteEditControl(controlId);
+  if (pDX->m_bSaveAndValidate) {
+    value = pDX->Controls().GetText(controlId);
+  } else {
+    pDX->Controls().SetText(controlId, value);
+  }
+}
+
 void DDX_Radio(CDataExchange* pDX, int firstControlId, int& value) {
   if (pDX->Failed()) return;
   if (pDX->m_bSaveAndValidate) {
@@ -140,6 +150,7 @@ int CDialog::DoModal() {
 void CDialog::Open(DialogControls& controls) {
   controls_ = &controls;
   ended_ = false;
+  OnInitDialog();
   UpdateData(false);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dialog_template.h"
 
@@ -17,6 +18,13 @@ class DialogControls {
   virtual int GetRadioIndex(int firstId) const = 0;
   // Checks button index of the group starting at firstId; -1 checks none.
   virtual void SetRadioIndex(int firstId, int index) = 0;
+  // The rows of a list box, in order; a tab in a row separates its columns.
+  virtual void SetListItems(int controlId, const std::vector<std::string>& rows) = 0;
+  virtual std::vector<std::string> GetListItems(int controlId) const = 0;
+  // The entries a combo box suggests, in order. Its text stays as it was: the text is set and
+  // read through SetText and GetText, as an edit box's.
+  virtual void SetComboItems(int controlId, const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> GetComboItems(int controlId) const = 0;
 };
 
 // One pass of data exchange. Saving reads controls into members and stops at the first value
@@ -50,6 +58,8 @@ void DDX_Text(CDataExchange* pDX, int controlId, int& value);
 // Numbers: a finite decimal value, exponent allowed; "nan", "inf" and overflow are refused.
 // Shown in the shortest form that reads back as the same value (0.0 shows as "0").
 void DDX_Text(CDataExchange* pDX, int controlId, double& value);
+// A text as it stands, for an edit box or a combo box: nothing is refused.
+void DDX_Text(CDataExchange* pDX, int controlId, std::string& value);
 // A radio group: the index of the checked button counted from 0, or -1 for none.
 void DDX_Radio(CDataExchange* pDX, int firstControlId, int& value);
 // Inclusive range check of the value exchanged just before, against its edit box.
@@ -80,6 +90,9 @@ class CDialog {
   int Result() const { return result_; }
 
  protected:
+  // Called once as the dialog opens, before its members are shown: where a dialog fills its
+  // list boxes and the entries of its combo boxes.
+  virtual void OnInitDialog() {}
   virtual void DoDataExchange(CDataExchange* pDX) = 0;
   virtual void OnOK();
   virtual void OnCancel();
@@ -88,6 +101,8 @@ class CDialog {
   // Exchanges all values; when saving, reports the first refusal and gives false.
   bool UpdateData(bool saveAndValidate);
   void EndDialog(int result);
+  // The controls of the open dialog; only while it is open.
+  DialogControls& Controls() const { return *controls_; }
 
  private:
   const DialogTemplate& template_;

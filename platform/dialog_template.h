@@ -5,7 +5,11 @@
 
 namespace zandrel {
 
-enum class ControlKind { DefPushButton, PushButton, GroupBox, Static, Edit, AutoRadio };
+// ListBox: read-only rows of text, filled by the dialog when it opens; a tab in a row starts its
+// next column, and the columns are shown aligned. ComboBox: an edit box with a list of entries
+// it suggests below it; its text is its value, as an edit box's. A combo box's cy is the height
+// of its edit field, as an edit box's: the list opens in a window of its own.
+enum class ControlKind { DefPushButton, PushButton, GroupBox, Static, Edit, AutoRadio, ListBox, ComboBox };
 
 struct DialogControlTemplate {
   ControlKind kind;
@@ -13,6 +17,10 @@ struct DialogControlTemplate {
   std::string text;
   int x, y, cx, cy;
   bool startsGroup = false;  // the first radio button of a group
+
+  // An edit box or a combo box: a text that the user types, exchanged, answered by a session
+  // script and recorded as an edit box's.
+  bool HoldsText() const { return kind == ControlKind::Edit || kind == ControlKind::ComboBox; }
 };
 
 struct DialogTemplate {

@@ -10,6 +10,7 @@
 namespace zandrel {
 
 class CDialog;
+class ClientPicture;
 struct MenuItem;
 
 enum class SystemCursor { Arrow, Wait };
@@ -58,8 +59,10 @@ class WindowSystem {
   virtual void SetCursor(SystemCursor cursor) = 0;
   // Shows a popup menu at a point in screen coordinates; gives the chosen command, or 0.
   virtual unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) = 0;
-  // The print dialog, then a blank page; false when the user cancels.
-  virtual bool PrintBlankPage(const std::string& documentTitle) = 0;
+  // The print dialog, then one page titled documentTitle that shows picture scaled to fit the
+  // page's printable area, its aspect ratio kept, centred in it (platform/printed_page.h);
+  // false when the user cancels.
+  virtual bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) = 0;
 };
 
 // The one window system of the process, installed by the backend before the application starts.

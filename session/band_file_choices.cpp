@@ -32,8 +32,8 @@ unsigned BandFileChoices::TrackPopupMenu(const MenuItem& popup, CPoint screenPoi
   return windowSystem_.TrackPopupMenu(popup, screenPoint);
 }
 
-bool BandFileChoices::PrintBlankPage(const std::string& documentTitle) {
-  return windowSystem_.PrintBlankPage(documentTitle);
+bool BandFileChoices::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {
+  return windowSystem_.PrintPicture(documentTitle, picture);
 }
 
 void BandFileChoices::Resize(int width, int height) {

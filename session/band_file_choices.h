@@ -24,7 +24,7 @@ class BandFileChoices : public WindowSystem, public SessionDriver {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void SetCursor(SystemCursor cursor) override;
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
-  bool PrintBlankPage(const std::string& documentTitle) override;
+  bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) override;
 
   // SessionDriver
   void Resize(int width, int height) override;

@@ -55,8 +55,12 @@ const WriterCase kWriters[] = {
      1004 * 804 * 3, 16 + 1004 * 804 * 3},
     {"ScreenshotPng", {"--demo"}, "command 32773\nscreenshot out/s.png\n", "out/s.png", 1,
      "session.txt:2: cannot write out/s.png", 500 * 1000, -1},
+    // The blank client area as an image: some 2.4 MB of samples deflate to about 3 KB.
     {"PrintedPage", {}, "file out/p.pdf\nkey Ctrl+P\n", "out/p.pdf", 1,
-     "session.txt:1: cannot write the printed page to", 500, -1},
+     "session.txt:1: cannot write the printed page to", 3200, -1},
+    // A demonstration band's picture printed: some 450 KB.
+    {"PrintedPicture", {"--demo"}, "command 32773\nfile out/p.pdf\nkey Ctrl+P\n", "out/p.pdf", 1,
+     "session.txt:2: cannot write the printed page to", 450 * 1000, -1},
     {"DemoBands", {"--write-demo", "out/demo"}, "", "out/demo/band1.raw", 1, "zandrel: cannot write out/demo/band1.raw",
      kPlaneBytes, kPlaneBytes},
     // An empty file: only a folder that takes no new file stops it.
@@ -152,7 +156,7 @@ TEST(AtomicWrites, FileSizeLimitKeepsTheOldFile) {
     });
     ExpectFailureLeftTheOldFile(folder, test, run, {"File too large"});
   }
-  EXPECT_EQ(tried, 6);
+  EXPECT_EQ(tried, 7);
 }
 
 TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {

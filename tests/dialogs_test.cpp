@@ -92,7 +92,7 @@ class ScriptedWindowSystem : public WindowSystem {
   }
   void SetCursor(SystemCursor) override { ADD_FAILURE() << "a dialog changed the cursor"; }
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 
   std::map<int, std::string> shownTexts;
   std::map<int, int> shownRadios;

@@ -67,7 +67,7 @@ class SilentWindowSystem : public WindowSystem {
   int ShowMessageBox(const MessageBoxRequest&) override { return Unexpected(), IDOK; }
   void SetCursor(SystemCursor) override { Unexpected(); }
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return Unexpected(), 0u; }
-  bool PrintBlankPage(const std::string&) override { return Unexpected(), false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return Unexpected(), false; }
 
  private:
   static void Unexpected() { ADD_FAILURE() << "a histogram plot used the window system"; }

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/blank_page.h"
 #include "platform/dialog.h"
+#include "platform/printed_page.h"
 #include "platform/value_controls.h"
 
 namespace zandrel {
@@ -82,13 +82,13 @@ unsigned HeadlessSession::TrackPopupMenu(const MenuItem& popup, CPoint screenPoi
   return choice;
 }
 
-bool HeadlessSession::PrintBlankPage(const std::string& documentTitle) {
+bool HeadlessSession::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {
   SessionAnswer answer = answers_.Take("the print dialog");
   const auto* file = std::get_if<FileAnswer>(&answer.value);
   if (file == nullptr)
     throw SessionError(answer.line, "answer '" + answer.kind + "' given, but the print dialog opened");
   if (!file->path) return false;
-  if (!WriteBlankPdfPage(*file->path, documentTitle))
+  if (!WritePicturePdf(*file->path, documentTitle, picture))
     throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path) + ": " +
                                         std::strerror(errno), 1);
   return true;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStringList>
+#include <QTreeWidget>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -82,6 +85,16 @@ QRect FittedStaticRect(const DialogTemplate& dialogTemplate, const DialogControl
   return fitted;
 }
 
+// The line edit that holds the text of an edit box or of an editable combo box, or nullptr.
+QLineEdit* TextEdit(QWidget* control) {
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->lineEdit();
+  return qobject_cast<QLineEdit*>(control);
+}
+
+// The number of tab-separated fields of a list box's row, kept on its item, so that the row
+// reads back as it was given, empty trailing fields included.
+constexpr int kFieldCountRole = Qt::UserRole;
+
 class QtDialogWindow;
 
 // The dialogs made by RunQtDialog that are open now, innermost last.
@@ -127,11 +140,12 @@ class QtDialogWindow : public QDialog, public DialogControls {
   }
 
   std::string GetText(int controlId) const override {
-    const auto* edit = qobject_cast<const QLineEdit*>(Control(controlId));
+    const QLineEdit* edit = TextEdit(Control(controlId));
     return edit != nullptr ? edit->text().toStdString() : std::string();
   }
+  // Typed into the line edit of a combo box too: its text, not the choice of an entry.
   void SetText(int controlId, const std::string& text) override {
-    if (auto* edit = qobject_cast<QLineEdit*>(Control(controlId))) edit->setText(QString::fromStdString(text));
+    if (QLineEdit* edit = TextEdit(Control(controlId))) edit->setText(QString::fromStdString(text));
   }
   int GetRadioIndex(int firstId) const override {
     const auto found = groups_.find(firstId);
@@ -146,6 +160,56 @@ class QtDialogWindow : public QDialog, public DialogControls {
     for (QAbstractButton* button : group->buttons()) button->setChecked(false);
     if (QAbstractButton* button = group->button(index)) button->setChecked(true);
     group->setExclusive(true);
+  }
+  void SetListItems(int controlId, const std::vector<std::string>& rows) override {
+    auto* list = qobject_cast<QTreeWidget*>(Control(controlId));
+    if (list == nullptr) return;
+    list->clear();
+    std::vector<QStringList> fields;
+    int columns = 1;
+    for (const std::string& row : rows) {
+      fields.push_back(QString::fromStdString(row).split(QLatin1Char('\t')));
+      columns = std::max(columns, static_cast<int>(fields.back().size()));
+    }
+    list->setColumnCount(columns);
+    QList<QTreeWidgetItem*> items;
+    for (const QStringList& row : fields) {
+      auto* item = new QTreeWidgetItem(row);
+      item->setData(0, kFieldCountRole, static_cast<int>(row.size()));
+      items.append(item);
+    }
+    list->addTopLevelItems(items);
+    // Each column as wide as its widest field: the columns line up as a table.
+    for (int column = 0; column < columns; ++column) list->resizeColumnToContents(column);
+  }
+  std::vector<std::string> GetListItems(int controlId) const override {
+    std::vector<std::string> rows;
+    const auto* list = qobject_cast<const QTreeWidget*>(Control(controlId));
+    if (list == nullptr) return rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = list->topLevelItem(i);
+      QStringList fields;
+      const int count = item->data(0, kFieldCountRole).toInt();
+      for (int column = 0; column < count; ++column) fields.append(item->text(column));
+      rows.push_back(fields.join(QLatin1Char('\t')).toStdString());
+    }
+    return rows;
+  }
+  void SetComboItems(int controlId, const std::vector<std::string>& items) override {
+    auto* combo = qobject_cast<QComboBox*>(Control(controlId));
+    if (combo == nullptr) return;
+    // Filling the list would show its first entry as the text: the text is kept as it was.
+    const QString text = combo->lineEdit()->text();
+    combo->clear();
+    for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
+    combo->setCurrentIndex(-1);
+    combo->lineEdit()->setText(text);
+  }
+  std::vector<std::string> GetComboItems(int controlId) const override {
+    std::vector<std::string> items;
+    if (const auto* combo = qobject_cast<const QComboBox*>(Control(controlId)))
+      for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+    return items;
   }
 
  protected:
@@ -186,6 +250,27 @@ class QtDialogWindow : public QDialog, public DialogControls {
       case ControlKind::Edit:
         widget = new QLineEdit(this);
         break;
+      case ControlKind::ListBox: {
+        auto* list = new QTreeWidget(this);
+        list->setHeaderHidden(true);
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setColumnCount(1);
+        widget = list;
+        break;
+      }
+      case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(true);
+        // What the user types is the value: Enter neither adds it to the list nor completes it
+        // from an entry.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        widget = combo;
+        break;
+      }
       case ControlKind::AutoRadio: {
         auto* radio = new QRadioButton(text, this);
         radio->setAutoExclusive(false);
@@ -203,13 +288,13 @@ class QtDialogWindow : public QDialog, public DialogControls {
     if (control.id >= 0) controls_[control.id] = widget;
   }
 
-  // A dialog that asks for a value opens with the focus in its first edit box and the box's
-  // text selected, so that what the user types at once replaces it and Enter takes it. The tab
-  // order stays that of the template.
+  // A dialog that asks for a value opens with the focus in its first edit box (or combo box)
+  // and the box's text selected, so that what the user types at once replaces it and Enter
+  // takes it. The tab order stays that of the template.
   void FocusFirstEditBox() {
     for (const DialogControlTemplate& control : dialog_.Template().controls) {
-      if (control.kind != ControlKind::Edit) continue;
-      if (auto* edit = qobject_cast<QLineEdit*>(Control(control.id))) {
+      if (!control.HoldsText()) continue;
+      if (QLineEdit* edit = TextEdit(Control(control.id))) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
       }
@@ -262,7 +347,7 @@ void ShowQtValidationFailure(CDialog& dialog, const std::string& message, int co
   QWidget* control = window->Control(controlId);
   if (control == nullptr) return;
   control->setFocus(Qt::OtherFocusReason);
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+  if (QLineEdit* edit = TextEdit(control)) edit->selectAll();
 }
 
 int QtDialogTemplateId(QWidget* widget) {

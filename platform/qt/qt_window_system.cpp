@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_modal_answers.h"
 #include "platform/qt/qt_view_widget.h"
+#include "platform/printed_page.h"
 #include "platform/session.h"
 #include "platform/session_recording.h"
 
@@ -32,6 +34,22 @@ QMessageBox::Icon BoxIcon(unsigned style) {
     case MB_ICONINFORMATION: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
   }
+}
+
+// The picture's pixels as an RGB image of its own. Not the view's image over the picture's
+// memory: that one's fourth bytes are 0, which a printer would take for transparency.
+QImage PrintedImage(const ClientPicture& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB888);
+  for (int y = 0; y < picture.Height(); ++y) {
+    const COLORREF* pixels = picture.Row(y);
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      row[3 * x] = static_cast<uchar>(pixels[x] & 0xFF);
+      row[3 * x + 1] = static_cast<uchar>((pixels[x] >> 8) & 0xFF);
+      row[3 * x + 2] = static_cast<uchar>((pixels[x] >> 16) & 0xFF);
+    }
+  }
+  return image;
 }
 
 }  // namespace
@@ -144,8 +162,10 @@ unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoin
   return command;
 }
 
-bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
+bool QtWindowSystem::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {
   ShowDrawing();
+  // The picture as it is now, pixel for pixel: the view may change while the dialog is open.
+  const QImage image = PrintedImage(picture);
   // One printer and one dialog for the whole run: the dialog keeps the last choice, and is not
   // built again for each print.
   if (printer_ == nullptr) printer_ = std::make_unique<QPrinter>();
@@ -167,15 +187,26 @@ bool QtWindowSystem::PrintBlankPage(const std::string& documentTitle) {
     }
     if (!accepted) return false;
   }
-  // The view's paint routine draws nothing: the page stays blank. A file printed to is written
-  // whole or not at all: the printer writes a temporary file that then takes the file's place.
+  // A file printed to is written whole or not at all: the printer writes a temporary file that
+  // then takes the file's place.
   const QString target = printer.outputFileName();
   AtomicFile file;
   const bool toFile = !target.isEmpty();
   bool printed = !toFile || file.Open(QFile::encodeName(target).toStdString());
   if (printed && toFile) printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file.WritePath())));
   QPainter painter;
-  printed = printed && painter.begin(&printer) && painter.end() && (!toFile || file.Commit());
+  printed = printed && painter.begin(&printer);
+  if (printed && !image.isNull()) {
+    // The painter's origin is the top-left corner of the printable area, in device pixels. The
+    // picture is scaled to fit it with its aspect ratio kept and centred, as the headless page
+    // places it; its pixels are scaled as they are, without smoothing.
+    const PageRect place = FitOnPage(image.width(), image.height(), printer.width(), printer.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Into a PDF, the image goes deflated instead of as a JPEG: its pixels stay exact.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(QRectF(place.x, place.y, place.width, place.height), image);
+  }
+  printed = printed && painter.end() && (!toFile || file.Commit());
   if (toFile) printer.setOutputFileName(target);
   if (printed) return true;
   const std::string where = printer.outputFileName().isEmpty() ? printer.printerName().toStdString()

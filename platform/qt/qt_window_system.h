@@ -37,7 +37,7 @@ class QtWindowSystem : public WindowSystem {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void SetCursor(SystemCursor cursor) override;
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
-  bool PrintBlankPage(const std::string& documentTitle) override;
+  bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) override;
 
  private:
   bool Logging() const;

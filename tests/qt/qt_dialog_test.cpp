@@ -49,7 +49,7 @@ class QtDialogWindowSystem : public WindowSystem {
   int ShowMessageBox(const MessageBoxRequest&) override { return IDOK; }
   void SetCursor(SystemCursor) override {}
   unsigned TrackPopupMenu(const MenuItem&, CPoint) override { return 0; }
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 
   std::vector<std::string> refusals;
 };

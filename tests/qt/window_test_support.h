@@ -39,7 +39,7 @@ class FakeWindowSystem : public WindowSystem {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   void SetCursor(SystemCursor) override {}
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
-  bool PrintBlankPage(const std::string&) override { return false; }
+  bool PrintPicture(const std::string&, const ClientPicture&) override { return false; }
 
   struct Popup {
     std::string text;
