@@ -12,7 +12,9 @@
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
 #include "platform/window_run.h"
+#include "display/plane_display.h"
 #include "scene/demo_scene.h"
+#include "scene/opened_file.h"
 #include "scene/scene_document.h"
 #include "scene/scene_import.h"
 #include "session/band_file_choices.h"
@@ -49,7 +51,9 @@ constexpr const char* kUsage =
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
-    "FILE opens as the document (its planes stay black).\n";
+    "FILE: a raster that GDAL reads or a Landsat metadata file loads as a scene, as with --scene;\n"
+    "a session file saved by Zandrel loads what it names; any other file opens as the document\n"
+    "(its planes stay black).\n";
 
 struct CommandLine {
   bool demo = false;
@@ -63,9 +67,34 @@ struct CommandLine {
   SceneRequest scene;
   // The scene options as given, for the record's note of how the window was started.
   std::vector<std::string> sceneArguments;
+  // Seven band files that a session file named, read as File Open reads them.
+  std::vector<std::string> startBandFiles;
 };
 
 constexpr std::size_t kBandFiles = 7;
+
+// The command line's FILE: a scene or a saved session loads what it names at start, as --scene
+// does; any other file stays the document. Gives -1 to go on, or the exit status.
+int TakeOpenedFile(CommandLine& options) {
+  if (options.document.empty()) return -1;
+  const OpenedFile opened = ClassifyOpenedFile(options.document);
+  if (opened.kind == OpenedFile::Kind::Document) return -1;
+  if (!options.scene.files.empty() || options.demo || !options.bands.empty()) {
+    std::cerr << "zandrel: " << EscapeControlCharacters(options.document)
+              << " loads a scene itself; it cannot be used with --scene, --demo or --bands\n";
+    return 2;
+  }
+  if (!opened.error.empty()) {
+    std::cerr << "zandrel: cannot open the session " << EscapeControlCharacters(options.document) << ": "
+              << EscapeControlCharacters(opened.error) << '\n';
+    return 2;
+  }
+  if (opened.source.kind == LoadedSource::Kind::Scene) options.scene = opened.source.scene;
+  if (opened.source.kind == LoadedSource::Kind::BandFiles) options.startBandFiles = opened.source.bandFiles;
+  options.sceneArguments = {options.document};
+  options.document.clear();
+  return -1;
+}
 
 // Gives -1 to go on, or the exit status.
 int ParseCommandLine(int argc, char** argv, CommandLine& options) {
@@ -173,7 +202,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
     std::cerr << "zandrel: --record records the window; it cannot be used with --script\n";
     return 2;
   }
-  return -1;
+  return TakeOpenedFile(options);
 }
 
 CZandrelDoc& Document(CZandrelApp& app) { return *static_cast<CZandrelDoc*>(app.Document()); }
@@ -226,8 +255,12 @@ int RunScript(const CommandLine& options) {
     std::cerr << "zandrel: cannot start\n";
     return 2;
   }
+  // The start-up repaint comes first, so that the first picture is not wiped by it.
+  View(app).RepaintInvalidated();
   if (options.demo) FillDemoScene(Document(app));
-  if (scene) PutSceneInDocument(*scene, Document(app));
+  if (scene) PutSceneInDocument(*scene, options.scene, Document(app));
+  if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
+  if (options.demo || scene) ShowFirstPicture(View(app), Document(app));
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
@@ -256,8 +289,6 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   if (!options.replay.empty())
     if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
   ScriptLineReader script(replayFile);
-  std::optional<LoadedScene> scene;
-  if (!LoadStartScene(options, scene)) return 2;
   // The replay is open before the record replaces its file, which may be the same one: the
   // replay goes on reading the old file.
   RecordFile recordFile;
@@ -286,12 +317,18 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   run.exitAfterReplay = options.exitAfterReplay;
   run.afterStart = [&] {
     if (options.demo) FillDemoScene(Document(app));
-    if (scene) PutSceneInDocument(*scene, Document(app));
     // The window can start: the recording now takes the place of the file.
     if (recording && !recordFile.Begin(recordError)) {
       std::cerr << "zandrel: " << recordError << "; recording stopped\n";
       recording = false;
     }
+  };
+  // The window shows at once; a scene given at start loads in it, with its progress, and a scene
+  // that cannot be loaded is said in a message box over the window.
+  run.afterShown = [&] {
+    if (options.demo) ShowFirstPicture(View(app), Document(app));
+    if (!options.scene.files.empty()) View(app).LoadScene(options.scene);
+    if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
   };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {

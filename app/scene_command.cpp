@@ -1,8 +1,14 @@
-// A scene loaded during a session: dropped on the view, or by a session script's `scene`
-// event, which arrives as a drop with its load settings. The wait cursor shows while the
-// bands are read; a scene that cannot be loaded is reported in a message box (caption
-// "Error", error icon) and leaves the document as it was.
+// A scene loaded during a session: dropped on the view, chosen through Open Scene, reopened from
+// the recent-file list, or by a session script's `scene` event, which arrives as a drop with its
+// load settings. The wait cursor shows while the bands are read, and the window shows the load's
+// progress with a Cancel button; a scene that cannot be loaded is reported in a message box
+// (caption "Error", error icon) and leaves the document as it was. A loaded scene shows its
+// first picture at once.
+#include <filesystem>
+#include <optional>
+
 #include "app/zandrel_view.h"
+#include "display/plane_display.h"
 #include "platform/window_system.h"
 #include "scene/scene_document.h"
 #include "scene/scene_import.h"
@@ -11,6 +17,7 @@ namespace zandrel {
 namespace {
 
 constexpr const char* kErrorCaption = "Error";
+constexpr const char* kCancelledText = "The scene was not loaded: the load was cancelled.";
 
 }  // namespace
 
@@ -28,13 +35,30 @@ void CZandrelView::OnDropFiles(const FileDrop& drop) {
 
 void CZandrelView::LoadScene(const SceneRequest& request) {
   SetCursor(SystemCursor::Wait);
-  SceneLoadResult result = zandrel::LoadScene(request);
+  SceneLoadProgress progress;
+  std::optional<SceneLoadResult> result;
+  const std::string name = request.files.empty() ? std::string() : std::filesystem::path(request.files.front()).filename().string();
+  TheWindowSystem().RunWithProgress(
+      "Reading the scene " + name + "...", [&] { result.emplace(zandrel::LoadScene(request, &progress)); },
+      [&] { return progress.Fraction(); }, [&] { progress.Cancel(); });
   SetCursor(SystemCursor::Arrow);
-  if (!result) {
-    MessageBox(SceneLoadMessage(result.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
+  if (!*result) {
+    if (result->Error().cancelled) {
+      TheWindowSystem().SetStatusText(kCancelledText);
+      return;
+    }
+    MessageBox(SceneLoadMessage(result->Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     return;
   }
-  PutSceneInDocument(result.Scene(), *GetDocument());
+  PutSceneInDocument(result->Scene(), request, *GetDocument());
+  if (!result->Scene().summary.empty()) TheWindowSystem().SetStatusText(result->Scene().summary);
+  ShowFirstPicture(*this, *GetDocument());
+}
+
+void CZandrelView::LoadSource(const LoadedSource& source) {
+  if (source.kind == LoadedSource::Kind::Scene) LoadScene(source.scene);
+  // Seven band files read as File Open reads them, which draws nothing.
+  if (source.kind == LoadedSource::Kind::BandFiles) GetDocument()->LoadBandFiles(source.bandFiles);
 }
 
 }  // namespace zandrel

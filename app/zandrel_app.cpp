@@ -3,6 +3,9 @@
 #include "app/zandrel_view.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
+#include "platform/control_characters.h"
+#include "platform/window_system.h"
+#include "scene/opened_file.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -15,6 +18,33 @@ bool CZandrelApp::InitInstance() {
                   []() -> std::unique_ptr<CFrameWnd> { return std::make_unique<CMainFrame>(); },
                   []() -> std::unique_ptr<CView> { return std::make_unique<CZandrelView>(); }});
   return ProcessShellCommand();
+}
+
+void CZandrelApp::OnOpenRecentFile(std::size_t index) {
+  if (index >= RecentFiles().Entries().size()) return;
+  const std::string entry = RecentFiles().Entries()[index];
+  auto* view = static_cast<CZandrelView*>(View());
+  if (view == nullptr) return;
+  if (!entry.starts_with('/')) {
+    std::string error;
+    if (std::optional<LoadedSource> source = ParseSourceLine(entry, error)) {
+      view->LoadSource(*source);
+    } else {
+      MessageBox("Cannot open the recent entry \"" + EscapeControlCharacters(entry) + "\":\n" + error, nullptr,
+                 MB_OK | MB_ICONERROR);
+    }
+    return;
+  }
+  const OpenedFile opened = ClassifyOpenedFile(entry);
+  if (opened.kind == OpenedFile::Kind::Document) {
+    CWinApp::OnOpenRecentFile(index);
+  } else if (!opened.error.empty()) {
+    MessageBox("Cannot open the session \"" + EscapeControlCharacters(entry) + "\":\n" + opened.error, nullptr,
+               MB_OK | MB_ICONERROR);
+  } else {
+    view->LoadSource(opened.source);
+    if (opened.kind == OpenedFile::Kind::Session) RecentFiles().Add(entry);
+  }
 }
 
 }  // namespace zandrel

@@ -15,6 +15,9 @@ class CMainFrame : public CFrameWnd {
 class CZandrelApp : public CWinApp {
  public:
   bool InitInstance() override;
+  // An entry of the recent-file list: a scene, a set of band files, a saved session, or a file
+  // opened as the document.
+  void OnOpenRecentFile(std::size_t index) override;
 };
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
+#include "scene/loaded_source.h"
 #include "scene/scene_request.h"
 #include "scene/zandrel_doc.h"
 
@@ -22,8 +23,18 @@ class CZandrelView : public CView {
 
   // Files dropped on the view load as a scene, with the load settings the drop carries.
   void OnDropFiles(const FileDrop& drop) override;
-  // Loads a scene into the planes; on failure a message box says why and nothing changes.
+  // Loads a scene into the planes and shows its first picture; on failure a message box says why
+  // and nothing changes.
   void LoadScene(const SceneRequest& request);
+  // Loads what a saved session or a recent-file entry names: a scene, or seven band files.
+  void LoadSource(const LoadedSource& source);
+
+  // File's Open Scene: the chooser, the band dialog, the load.
+  void OnOpenScene();
+  // File's exports: the result or a band as a GeoTIFF, the view's picture as PNG.
+  void OnExportResult();
+  void OnExportBand();
+  void OnExportView();
 
   // The grey values of the contrast stretch's two clicks.
   std::int32_t m_pickedMin = 0;
@@ -31,6 +42,10 @@ class CZandrelView : public CView {
 
  protected:
   bool OnViewCommand(unsigned id, CommandAction action) override;
+
+ private:
+  // Where Open Scene's chooser starts: the folder of the scene chosen before.
+  std::string sceneFolder_;
 };
 
 }  // namespace zandrel

@@ -10,14 +10,22 @@
 namespace zandrel {
 namespace {
 
-void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
-  SetCursor(SystemCursor::Wait);
-  // The drawing context is released on return, after the arrow cursor.
+void DrawPlanesWithoutCursor(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
   CClientDC dc(&view);
   ClientPicture& picture = dc.Picture();
   DrawPlanePicture({picture.Rows(), picture.Width(), picture.Height()}, red, green, blue);
+}
+
+void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
+  SetCursor(SystemCursor::Wait);
+  DrawPlanesWithoutCursor(view, red, green, blue);
   SetCursor(SystemCursor::Arrow);
 }
+
+// The first picture's colour composite: near infrared, red, green.
+constexpr int kFirstPictureRed = 4;
+constexpr int kFirstPictureGreen = 3;
+constexpr int kFirstPictureBlue = 2;
 
 void ShowPlane(CWnd& view, const BandPlane& plane) { DrawPlanes(view, plane.data(), plane.data(), plane.data()); }
 
@@ -42,5 +50,20 @@ void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
 }
 
 void ResetWindow(CWnd& view) { view.InvalidateRect(nullptr, true); }
+
+void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {
+  const BandPlane* bands = document.m_band;
+  const auto loaded = [&](int band) { return document.m_loaded[band - 1] == 1; };
+  if (loaded(kFirstPictureRed) && loaded(kFirstPictureGreen) && loaded(kFirstPictureBlue)) {
+    DrawPlanesWithoutCursor(view, bands[kFirstPictureRed - 1].data(), bands[kFirstPictureGreen - 1].data(),
+                            bands[kFirstPictureBlue - 1].data());
+    return;
+  }
+  for (int k = 1; k <= kBandCount; ++k)
+    if (loaded(k)) {
+      DrawPlanesWithoutCursor(view, bands[k - 1].data(), bands[k - 1].data(), bands[k - 1].data());
+      return;
+    }
+}
 
 }  // namespace zandrel

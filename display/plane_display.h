@@ -20,5 +20,10 @@ void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, 
 void ChooseChannels(CWnd& view, const CZandrelDoc& document);
 // Marks the whole view for repainting, which clears it.
 void ResetWindow(CWnd& view);
+// The picture a scene shows once it is loaded, before any command: the colour composite of
+// planes 4, 3 and 2 (near infrared, red, green: the false colour of every sensor here) when
+// those are loaded, else the grey picture of the first loaded plane; nothing when none is. It
+// changes no cursor: the load's wait cursor has stood for it.
+void ShowFirstPicture(CWnd& view, const CZandrelDoc& document);
 
 }  // namespace zandrel

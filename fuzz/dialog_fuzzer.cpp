@@ -183,7 +183,7 @@ class FuzzWindowSystem : public WindowSystem {
     opened = controls;
     for (int round = 0; round < 6 && !dialog.HasEnded(); ++round) {
       for (const DialogControlTemplate& control : layout.controls) {
-        if (control.kind == ControlKind::Edit && input_.ConsumeBool())
+        if (control.HoldsText() && input_.ConsumeBool())
           controls.SetText(control.id, input_.ConsumeRandomLengthString(24));
         if (control.kind == ControlKind::AutoRadio && control.startsGroup && input_.ConsumeBool()) {
           const int last = static_cast<int>(layout.RadioGroup(control.id).size()) - 1;

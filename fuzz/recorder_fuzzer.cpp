@@ -97,13 +97,14 @@ struct Expected {
   DialogAnswer answer;
 };
 
-// The answer a press of OK gives: every edit box's text and each group's checked button.
+// The answer a press of OK gives: every edit box's and combo box's text and each group's
+// checked button.
 DialogAnswer OkAnswer(const DialogTemplate& dialogTemplate, const ValueControls& controls) {
   DialogAnswer answer;
   answer.dialogId = dialogTemplate.id;
   answer.ok = true;
   for (const DialogControlTemplate& control : dialogTemplate.controls) {
-    if (control.kind == ControlKind::Edit && control.id >= 0)
+    if (control.HoldsText() && control.id >= 0)
       answer.texts.emplace_back(control.id, controls.GetText(control.id));
     if (control.kind != ControlKind::AutoRadio || !control.startsGroup) continue;
     const std::vector<int> group = dialogTemplate.RadioGroup(control.id);
@@ -291,7 +292,7 @@ class Session {
     const int presses = input_.ConsumeIntegralInRange(0, 4);
     for (int press = 0; press < presses && !dialog->HasEnded(); ++press) {
       for (const DialogControlTemplate& control : dialogTemplate.controls) {
-        if (control.kind == ControlKind::Edit && control.id >= 0 && input_.ConsumeBool())
+        if (control.HoldsText() && control.id >= 0 && input_.ConsumeBool())
           controls.SetText(control.id, Text(input_));
         if (control.kind == ControlKind::AutoRadio && control.startsGroup && input_.ConsumeBool())
           controls.SetRadioIndex(control.id, input_.ConsumeIntegralInRange(-2, 8));

@@ -181,10 +181,16 @@ RecentFileList::RecentFileList(std::string settingsPath, int size)
 }
 
 bool RecentFileList::Add(const std::string& path) {
-  if (size_ <= 0 || path.empty() || path.find_first_of("\r\n") != std::string::npos) return true;
+  if (path.empty()) return true;
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
-  const std::string full = (error ? fs::path(path) : absolute).lexically_normal().string();
+  return AddEntry((error ? fs::path(path) : absolute).lexically_normal().string());
+}
+
+bool RecentFileList::AddEntry(const std::string& entry) {
+  if (size_ <= 0 || entry.empty() || entry.find_first_of("\r\n") != std::string::npos) return true;
+  std::error_code error;
+  const std::string& full = entry;
   const auto withFirst = [&](std::vector<std::string> list) {
     std::erase(list, full);
     list.insert(list.begin(), full);

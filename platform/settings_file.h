@@ -12,7 +12,8 @@ namespace zandrel {
 // empty when neither is set.
 std::string UserSettingsPath(const std::string& key, const std::string& title);
 
-// The files a user opened or saved last, most recent first, at most `size` full paths. The
+// The files a user opened or saved last, most recent first, at most `size` entries: full paths,
+// or lines of words for what one path does not name (a scene with its load settings). The
 // file is read at start and changed only when the list changes: the change is made to the file
 // as it is then (another session may have changed it meanwhile), under a lock on a lock file
 // beside it, and written whole or not at all.
@@ -25,6 +26,9 @@ class RecentFileList {
   // changes it. A path with a line break has no place in a line of the file and is left out.
   // False, with the reason on standard error, when the file could not be written.
   bool Add(const std::string& path);
+  // The same for an entry that is not a path (it does not start with '/'), as it stands: a line
+  // of words that loads a scene or a set of band files again.
+  bool AddEntry(const std::string& entry);
   const std::vector<std::string>& Entries() const { return entries_; }
   const std::string& SettingsPath() const { return settingsPath_; }
 

@@ -79,7 +79,8 @@ bool CDocument::OnSaveDocument(const std::string& path) {
 
 bool CDocument::OnCmdMsg(unsigned id, CommandAction action) {
   if (OnDocumentCommand(id, action)) return true;
-  if (id != ID_FILE_SAVE) return false;
+  // Save and Save As are one: the document has no file of its own to save to.
+  if (id != ID_FILE_SAVE && id != ID_FILE_SAVE_AS) return false;
   if (action == CommandAction::Run) OnFileSave();
   return true;
 }
@@ -94,6 +95,11 @@ void CDocument::OnFileSave() {
   std::filesystem::path full(*chosen);
   if (full.is_relative()) full = std::filesystem::path(folder) / full;
   const std::string path = full.lexically_normal().string();
+  std::string why;
+  if (!CanSaveAs(path, why)) {
+    zandrel::MessageBox(why, nullptr, MB_OK | MB_ICONERROR);
+    return;
+  }
   if (!OnSaveDocument(path)) {
     zandrel::MessageBox("Cannot save the document as \"" + path + "\".", nullptr, MB_OK | MB_ICONERROR);
     return;
@@ -140,8 +146,19 @@ bool CWinApp::OnCmdMsg(unsigned id, CommandAction action) {
       if (action == CommandAction::Run) OnAppExit();
       return true;
     default:
-      return false;
+      break;
   }
+  if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
+    const std::size_t index = id - ID_FILE_MRU_FILE1;
+    if (index >= recentFiles_.Entries().size()) return false;
+    if (action == CommandAction::Run) OnOpenRecentFile(index);
+    return true;
+  }
+  return false;
+}
+
+void CWinApp::OnOpenRecentFile(std::size_t index) {
+  if (index < recentFiles_.Entries().size()) OpenDocumentFile(std::string(recentFiles_.Entries()[index]));
 }
 
 bool CWinApp::CreateDocumentAndFrame() {

@@ -71,6 +71,11 @@ class CDocument : public CCmdTarget {
   virtual bool OnOpenDocument(const std::string& path);
   // Writes the document to a file through its serialisation.
   virtual bool OnSaveDocument(const std::string& path);
+  // Whether a save may write to path; false, with what to tell the user, to keep the file there.
+  virtual bool CanSaveAs(const std::string& path, std::string& why) const {
+    (void)path, (void)why;
+    return true;
+  }
   virtual void Serialize(bool storing, std::FILE* file) { (void)storing, (void)file; }
 
   bool OnCmdMsg(unsigned id, CommandAction action) override;
@@ -151,6 +156,8 @@ class CWinApp : public CCmdTarget {
 
   void OnFileNew();
   bool OpenDocumentFile(const std::string& path);
+  // An entry of the recent-file list chosen in the File menu: by default opened as a document.
+  virtual void OnOpenRecentFile(std::size_t index);
   void OnAppExit() { exitRequested_ = true; }
 
  protected:

@@ -14,6 +14,9 @@ struct WindowRunOptions {
   bool exitAfterReplay = false;
   // Runs after the application object has started, before the window is shown.
   std::function<void()> afterStart;
+  // Runs once the window is shown and the message loop runs, before the replay starts: what the
+  // user waits for in the window, such as a scene's load with its progress. What it draws shows.
+  std::function<void()> afterShown;
 };
 
 // Creates the window system, starts app, shows its window and runs the message loop until the

@@ -1,8 +1,10 @@
 // What the program asks of the window system: modal UI, cursors, popup menus and printing.
 // The Qt backend shows real windows; the headless backend takes the answers of a session script.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/framework_ids.h"
 #include "platform/geometry.h"
@@ -37,6 +39,12 @@ struct MessageBoxRequest {
 
 enum class FileChooserMode { Open, SaveAs };
 
+// One entry of a file chooser's list of file types: its name and its name patterns.
+struct FileFilter {
+  std::string name;                   // "GeoTIFF"
+  std::vector<std::string> patterns;  // "*.tif", "*.tiff"
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -51,6 +59,15 @@ class WindowSystem {
     (void)title;
     return RunFileChooser(mode, folder);
   }
+  // The same chooser listing the files of the filters' types, the first filter chosen at first;
+  // where a window system shows no filters, they are left out. A save-as chooser asks before it
+  // gives the name of a file that exists.
+  virtual std::optional<std::string> RunFilteredFileChooser(FileChooserMode mode, const std::string& folder,
+                                                            const std::string& title,
+                                                            const std::vector<FileFilter>& filters) {
+    (void)filters;
+    return RunTitledFileChooser(mode, folder, title);
+  }
   // Runs a dialog modally until it ends; gives IDOK or IDCANCEL.
   virtual int RunDialog(CDialog& dialog) = 0;
   // Tells the user that a dialog refused its values; the dialog stays open.
@@ -59,6 +76,17 @@ class WindowSystem {
   virtual void SetCursor(SystemCursor cursor) = 0;
   // Shows a popup menu at a point in screen coordinates; gives the chosen command, or 0.
   virtual unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) = 0;
+  // Runs work, which may take seconds, while a modal window shows text, how far it has come
+  // (fraction() gives 0 to 1) and a Cancel button, which calls cancel(); work runs on another
+  // thread meanwhile and must stop soon after cancel. A window system that shows nothing runs it
+  // on the calling thread.
+  virtual void RunWithProgress(const std::string& text, const std::function<void()>& work,
+                               const std::function<double()>& fraction, const std::function<void()>& cancel) {
+    (void)text, (void)fraction, (void)cancel;
+    work();
+  }
+  // The status bar's message pane shows text until a menu is used; nothing where there is none.
+  virtual void SetStatusText(const std::string& text) { (void)text; }
   // The print dialog, then one page titled documentTitle that shows picture scaled to fit the
   // page's printable area, its aspect ratio kept, centred in it (platform/printed_page.h);
   // false when the user cancels.

@@ -48,7 +48,15 @@ std::vector<MenuItem> SharedPopups() {
 
 MenuItem BuildMenuBar() {
   MenuItem root;
-  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(), Item("E&xit", ID_APP_EXIT)}));
+  // The File items after Exit: a scene, the session, the exports and the recent files (the last
+  // item stands for the list, which the window fills in).
+  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(), Item("E&xit", ID_APP_EXIT),
+                                          Separator(), Item("Open &Scene...\tCtrl+Shift+O", ID_FILE_OPEN_SCENE),
+                                          Item("Save Session &As...", ID_FILE_SAVE_AS),
+                                          Item("Export &Result...", ID_FILE_EXPORT_RESULT),
+                                          Item("Export &Band...", ID_FILE_EXPORT_BAND),
+                                          Item("Export &View...", ID_FILE_EXPORT_VIEW), Separator(),
+                                          Item("Recent File", ID_FILE_MRU_FILE1, true)}));
   for (MenuItem& popup : SharedPopups()) root.children.push_back(std::move(popup));
   root.children.push_back(Popup("Reset Window", {Item("ResetWindow", ID_RESET_WINDOW)}));
   return root;

@@ -60,6 +60,11 @@ enum : unsigned {
   ID_HIST_EQ = 32854,
   ID_HIST_EQ_DISPLAY = 32855,
   ID_CHOOSE_CHANNELS = 32856,
+  // File: the scene from the window, and results out of it.
+  ID_FILE_OPEN_SCENE = 32860,
+  ID_FILE_EXPORT_RESULT = 32861,
+  ID_FILE_EXPORT_BAND = 32862,
+  ID_FILE_EXPORT_VIEW = 32863,
 };
 
 // Dialogs.
@@ -69,6 +74,7 @@ enum : int {
   IDD_SLICE_NUM_DLG = 134,
   IDD_C_INSERT_N = 136,
   IDD_COLOR_CHANNELS = 138,
+  IDD_SCENE_BANDS = 140,  // Open Scene's band dialog
 };
 
 // Controls. Radio groups are numbered consecutively from their first button.
@@ -81,6 +87,10 @@ enum : int {
   IDC_RED_BAND1 = 1002,     // IDD_COLOR_CHANNELS: 1002 .. 1008
   IDC_GREEN_BAND1 = 1009,   // 1009 .. 1015
   IDC_BLUE_BAND1 = 1016,    // 1016 .. 1022
+  IDC_SCENE_SOURCE = 1030,  // IDD_SCENE_BANDS: the source's bands, listed
+  IDC_SCENE_PLANE1 = 1031,  // planes 1 .. 7 are 1031 .. 1037
+  IDC_SCENE_WINDOW = 1038,
+  IDC_SCENE_STRETCH = 1039,
 };
 
 }  // namespace zandrel

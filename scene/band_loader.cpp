@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_dialog.h"
@@ -43,13 +44,28 @@ std::FILE* OpenBandFile(const std::string& path, std::string& reason) {
 
 void CZandrelDoc::LoadBands() {
   CFileDialog dialog(FileChooserMode::Open);
-  bool planesWritten = false;
-  for (int k = 1; k <= kBandCount; ++k) {
+  LoadBandChain([&](int k) -> std::optional<std::string> {
     dialog.SetTitle("Open band " + std::to_string(k) + " of " + std::to_string(kBandCount));
-    if (dialog.DoModal() == IDOK) {
-      m_fileName = dialog.GetFileName();
+    if (dialog.DoModal() != IDOK) return std::nullopt;
+    return dialog.GetPathName();
+  });
+}
+
+void CZandrelDoc::LoadBandFiles(const std::vector<std::string>& paths) {
+  LoadBandChain([&](int k) -> std::optional<std::string> {
+    if (static_cast<std::size_t>(k) > paths.size()) return std::nullopt;
+    return paths[k - 1];
+  });
+}
+
+void CZandrelDoc::LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose) {
+  bool planesWritten = false;
+  std::vector<std::string> read;
+  for (int k = 1; k <= kBandCount; ++k) {
+    if (const std::optional<std::string> path = choose(k)) {
+      m_fileName = std::filesystem::path(*path).filename().string();
       std::string reason;
-      m_file = OpenBandFile(dialog.GetPathName(), reason);
+      m_file = OpenBandFile(*path, reason);
       if (m_file != nullptr) {
         planesWritten = true;
         std::fread(m_band[k - 1].data(), 1, kPlaneSamples, m_file);
@@ -58,10 +74,13 @@ void CZandrelDoc::LoadBands() {
         m_file = nullptr;
       }
       m_loaded[k - 1] = reason.empty() ? 1 : 0;
-      if (m_loaded[k - 1] == 1) m_sceneGeoreference.reset();  // the planes no longer lie where the scene did
+      if (m_loaded[k - 1] == 1) {
+        m_sceneGeoreference.reset();  // the planes no longer lie where the scene did
+        read.push_back(*path);
+      }
       if (!reason.empty()) {
-        MessageBox("Cannot read band " + std::to_string(k) + " from \"" + dialog.GetPathName() + "\":\n" + reason,
-                   nullptr, MB_OK | MB_ICONERROR);
+        MessageBox("Cannot read band " + std::to_string(k) + " from \"" + *path + "\":\n" + reason, nullptr,
+                   MB_OK | MB_ICONERROR);
       }
     } else {
       m_loaded[k - 1] = 0;
@@ -73,6 +92,19 @@ void CZandrelDoc::LoadBands() {
   m_allLoaded = 1;
   for (int i = 0; i < kBandCount; ++i)
     if (m_loaded[i] == 0) m_allLoaded = 0;
+  // Seven files read in this run are a source to load again; a chain that stopped short, which
+  // leaves earlier planes in place, is none.
+  if (read.size() == static_cast<std::size_t>(kBandCount)) {
+    for (std::string& path : read) {
+      std::error_code error;
+      const std::filesystem::path full = std::filesystem::absolute(path, error);
+      if (!error) path = full.lexically_normal().string();
+    }
+    m_source = LoadedSource::BandFiles(read);
+    NoteRecentSource(m_source);
+  } else if (planesWritten) {
+    m_source = {};
+  }
   if (m_allLoaded == 0) MessageBox("You Have not Loaded All 7 Files\n               try again");
 }
 

@@ -334,6 +334,7 @@ void FillDemoScene(CZandrelDoc& document) {
   for (int k = 0; k < kBandCount; ++k) document.m_loaded[k] = 1;
   document.m_allLoaded = 1;
   document.m_fileName = "band7.raw";
+  document.m_source = {};
 }
 
 bool WriteDemoScene(const std::string& folder, std::string& error) {

@@ -1,5 +1,7 @@
 #include "scene/scene_document.h"
 
+#include <filesystem>
+
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -15,6 +17,21 @@ void PutSceneInDocument(const LoadedScene& scene, CZandrelDoc& document) {
   document.m_fileName = scene.fileName;
   document.m_sceneGeoreference = scene.georeference;
   document.BandsChanged();
+}
+
+void PutSceneInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document) {
+  PutSceneInDocument(scene, document);
+  // Full paths, so that the source loads again from any folder.
+  SceneRequest source = request;
+  for (std::string& file : source.files) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file, error);
+    if (!error) file = full.lexically_normal().string();
+  }
+  document.m_source = LoadedSource::Scene(std::move(source));
+  NoteRecentSource(document.m_source);
+  // The window's title names the scene, as it names an opened document.
+  document.SetTitle(scene.fileName);
 }
 
 }  // namespace zandrel

@@ -11,5 +11,8 @@ class CZandrelDoc;
 // file's name, and the georeference goes with the planes. m_selBand, m_result, m_lastOp and
 // the wait flags are left as they are, as File Open leaves them.
 void PutSceneInDocument(const LoadedScene& scene, CZandrelDoc& document);
+// As above, for the scene the request loaded: the document also keeps the request as the planes'
+// source, and takes the scene's first file name as its title.
+void PutSceneInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document);
 
 }  // namespace zandrel

@@ -72,6 +72,9 @@ class SceneLoadProgress {
 // Nothing is left half-loaded: either every chosen plane is read, or none is given back.
 SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progress = nullptr);
 
+// Whether GDAL reads the file as a raster under the scene rule: a file to load as a scene.
+bool OpensAsSceneRaster(const std::string& path);
+
 // "Cannot load the scene from "FILE":\nREASON", as the message box and the start-up error say it.
 std::string SceneLoadMessage(const SceneLoadError& error);
 

@@ -1,6 +1,8 @@
 #include "scene/zandrel_doc.h"
 
 #include "kernels/histogram.h"
+#include "platform/control_characters.h"
+#include "scene/session_file.h"
 
 namespace zandrel {
 
@@ -25,8 +27,18 @@ bool CZandrelDoc::OnNewDocument() {
   return true;
 }
 
-// The document stores nothing and reads nothing: a save writes an empty file.
-void CZandrelDoc::Serialize(bool storing, std::FILE* file) { (void)storing, (void)file; }
+void CZandrelDoc::Serialize(bool storing, std::FILE* file) {
+  if (!storing) return;
+  const std::string text = SessionFileText(m_source);
+  std::fwrite(text.data(), 1, text.size(), file);
+}
+
+bool CZandrelDoc::CanSaveAs(const std::string& path, std::string& why) const {
+  if (SaveMayReplace(path)) return true;
+  why = "\"" + EscapeControlCharacters(path) + "\" is not a session file of Zandrel, so it was not replaced.\n"
+        "Save the session under another name.";
+  return false;
+}
 
 void CZandrelDoc::ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const {
   CountPlaneOnThreads(m_result.data(), counts);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "kernels/histogram.h"
 #include "platform/window.h"
 #include "kernels/plane.h"
+#include "scene/loaded_source.h"
 #include "scene/op_code.h"
 #include "scene/scene_georeference.h"
 
@@ -22,10 +25,16 @@ class CZandrelDoc : public CDocument {
   CZandrelDoc();
 
   bool OnNewDocument() override;
+  // Storing writes the session file that loads the planes' source again; loading reads nothing.
   void Serialize(bool storing, std::FILE* file) override;
+  // A save replaces no file but a session file (or an empty one).
+  bool CanSaveAs(const std::string& path, std::string& why) const override;
 
   // File Open: reads the seven band files one after another.
   void LoadBands();
+  // The same reads, of seven files named beforehand instead of chosen one by one (a recent-file
+  // entry, a saved session): what File Open would do had the user chosen them.
+  void LoadBandFiles(const std::vector<std::string>& paths);
   // Counts m_result; minCount is always 0.
   void ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const;
 
@@ -48,6 +57,9 @@ class CZandrelDoc : public CDocument {
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
 
+  // The chain of File Open, over the files that choose gives band by band (nothing: cancel).
+  void LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose);
+
  public:
   std::uint16_t m_lastOp = OP_NONE;
   std::uint8_t m_waitRadMin = 0;
@@ -62,6 +74,8 @@ class CZandrelDoc : public CDocument {
   std::uint8_t m_waitMax = 0;
   // Where the planes lie on Earth while they hold a georeferenced scene; File Open drops it.
   std::optional<SceneGeoreference> m_sceneGeoreference;
+  // What the planes were loaded from, for a save or a recent-file entry to load them again.
+  LoadedSource m_source;
 
  protected:
   bool OnDocumentCommand(unsigned id, CommandAction action) override;

@@ -32,6 +32,19 @@ unsigned BandFileChoices::TrackPopupMenu(const MenuItem& popup, CPoint screenPoi
   return windowSystem_.TrackPopupMenu(popup, screenPoint);
 }
 
+std::optional<std::string> BandFileChoices::RunFilteredFileChooser(FileChooserMode mode, const std::string& folder,
+                                                                   const std::string& title,
+                                                                   const std::vector<FileFilter>& filters) {
+  return windowSystem_.RunFilteredFileChooser(mode, folder, title, filters);
+}
+
+void BandFileChoices::RunWithProgress(const std::string& text, const std::function<void()>& work,
+                                      const std::function<double()>& fraction, const std::function<void()>& cancel) {
+  windowSystem_.RunWithProgress(text, work, fraction, cancel);
+}
+
+void BandFileChoices::SetStatusText(const std::string& text) { windowSystem_.SetStatusText(text); }
+
 bool BandFileChoices::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {
   return windowSystem_.PrintPicture(documentTitle, picture);
 }

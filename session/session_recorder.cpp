@@ -64,14 +64,14 @@ std::string PopupLine(CPoint client, unsigned command) {
   return !path.empty() && ReadsAs(line, ScriptLine::Kind::Popup, command) ? line : CommandLine(command);
 }
 
-// What the user entered when pressing OK: every edit box's text and the checked button of
-// every radio group, in template order.
+// What the user entered when pressing OK: the text of every edit box and combo box and the
+// checked button of every radio group, in template order.
 DialogAnswer Snapshot(const DialogTemplate& dialogTemplate, const DialogControls& controls) {
   DialogAnswer answer;
   answer.dialogId = dialogTemplate.id;
   answer.ok = true;
   for (const DialogControlTemplate& control : dialogTemplate.controls) {
-    if (control.kind == ControlKind::Edit && control.id >= 0) {
+    if (control.HoldsText() && control.id >= 0) {
       answer.texts.emplace_back(control.id, controls.GetText(control.id));
     } else if (control.kind == ControlKind::AutoRadio && dialogTemplate.RadioGroupStart(control.id) == control.id) {
       const std::vector<int> group = dialogTemplate.RadioGroup(control.id);

@@ -228,7 +228,7 @@ class LineParser {
       const std::optional<int> control = ToInt(idToken);
       const DialogControlTemplate* found = control ? dialogTemplate->Control(*control) : nullptr;
       if (equals != std::string::npos) {
-        if (found == nullptr || found->kind != ControlKind::Edit)
+        if (found == nullptr || !found->HoldsText())
           return Fail("dialog " + tokens_[1].text + " has no edit box " + MessageExcerpt(idToken.text));
         answer.texts.emplace_back(*control, text.substr(equals + 1));
       } else {

@@ -41,6 +41,7 @@ struct WriterCase {
   const char* failure;       // what standard error or output says then
   std::size_t bytes;         // about how many bytes it writes
   long wholeSize;            // the size of the file written, where it is fixed; -1 otherwise
+  std::string old = kOld;    // what the old file holds
 };
 
 const WriterCase kWriters[] = {
@@ -63,8 +64,10 @@ const WriterCase kWriters[] = {
      "session.txt:2: cannot write the printed page to", 450 * 1000, -1},
     {"DemoBands", {"--write-demo", "out/demo"}, "", "out/demo/band1.raw", 1, "zandrel: cannot write out/demo/band1.raw",
      kPlaneBytes, kPlaneBytes},
-    // An empty file: only a folder that takes no new file stops it.
-    {"SavedDocument", {}, "file out/saved.zan\nkey Ctrl+S\n", "out/saved.zan", 0, "Cannot save the document as", 0, 0},
+    // The session file of a document with no source to load again: a few lines. A save replaces
+    // no file but a session file, so the old file is one.
+    {"SavedDocument", {}, "file out/saved.zan\nkey Ctrl+S\n", "out/saved.zan", 0, "Cannot save the document as", 100,
+     -1, "# Zandrel session, an old one\n"},
     // The document is saved elsewhere; the recent-file list, in out/config, cannot be written.
     {"RecentFileList", {}, "file saved.zan\nkey Ctrl+S\n", kSettings, 0, "the settings file", 100, -1},
 };
@@ -83,7 +86,7 @@ SessionRun RunWriter(const TempFolder& folder, const WriterCase& test, const std
 
 void PlaceOldTarget(const TempFolder& folder, const WriterCase& test) {
   std::filesystem::create_directories(std::filesystem::path(folder / test.target).parent_path());
-  std::ofstream(folder / test.target, std::ios::binary) << kOld;
+  std::ofstream(folder / test.target, std::ios::binary) << test.old;
 }
 
 std::string Slurp(const std::string& path) {
@@ -101,6 +104,7 @@ void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& tes
   SCOPED_TRACE(test.name);
   EXPECT_EQ(run.exitStatus, test.failedStatus) << run.err;
   EXPECT_NE((run.err + run.out).find(test.failure), std::string::npos) << run.err << run.out;
+  EXPECT_EQ(Slurp(folder / test.target), test.old);
   if (SaysWhy(test) && !reasons.empty()) {
     const bool said = std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
       const std::size_t said = run.err.find(test.failure);
@@ -108,7 +112,6 @@ void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& tes
     });
     EXPECT_TRUE(said) << run.err;
   }
-  EXPECT_EQ(Slurp(folder / test.target), kOld);
   EXPECT_EQ(TemporaryFiles(folder.Path() / "out"), std::vector<std::string>{});
 }
 
@@ -120,7 +123,7 @@ TEST(AtomicWrites, EachWriterReplacesTheOldFileWhole) {
     const SessionRun run = RunWriter(folder, test);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::string written = Slurp(folder / test.target);
-    EXPECT_NE(written, kOld);
+    EXPECT_NE(written, test.old);
     if (test.wholeSize >= 0) {
       EXPECT_EQ(static_cast<long>(written.size()), test.wholeSize);
     }

@@ -20,6 +20,7 @@
 #include "res/resource_ids.h"
 #include "scene/op_code.h"
 #include "tests/session_support.h"
+#include "tests/write_failure_support.h"
 
 namespace zandrel::testing {
 namespace {
@@ -43,6 +44,11 @@ struct Contract {
 constexpr Contract kContracts[] = {
     {ID_FILE_OPEN, Role::FileOpen},
     {ID_APP_EXIT, Role::Exit},
+    // Answered with raw band files, which no scene load reads and no save replaces; the exports
+    // write files but change nothing of the document; the recent-file list is empty here.
+    {ID_FILE_OPEN_SCENE, Role::Viewer}, {ID_FILE_SAVE_AS, Role::Viewer},
+    {ID_FILE_EXPORT_RESULT, Role::Viewer}, {ID_FILE_EXPORT_BAND, Role::Viewer}, {ID_FILE_EXPORT_VIEW, Role::Viewer},
+    {ID_FILE_MRU_FILE1, Role::Viewer},
     {ID_SHOW_PIC1, Role::Viewer}, {ID_SHOW_PIC2, Role::Viewer}, {ID_SHOW_PIC3, Role::Viewer}, {ID_SHOW_PIC4, Role::Viewer},
     {ID_SHOW_PIC5, Role::Viewer}, {ID_SHOW_PIC6, Role::Viewer}, {ID_SHOW_PIC7, Role::Viewer},
     {ID_HIST_PIC1, Role::Viewer}, {ID_HIST_PIC2, Role::Viewer}, {ID_HIST_PIC3, Role::Viewer}, {ID_HIST_PIC4, Role::Viewer},
@@ -198,6 +204,7 @@ class Session {
 
   // Runs the session; a failed run is reported and gives no snapshots.
   bool Run() {
+    const ScopedEnvironment config("XDG_CONFIG_HOME", (folder_ / "config").c_str());
     run_ = RunSession(folder_, text_);
     EXPECT_EQ(run_.exitStatus, 0) << run_.err << "\n--- script:\n" << text_;
     if (run_.exitStatus != 0) return false;
@@ -320,6 +327,7 @@ Chain Discover(const std::string& invoke) {
   Chain& chain = known[invoke];
   for (int attempt = 0; attempt < 12; ++attempt) {
     TempFolder folder;
+    const ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
     const SessionRun run = RunSession(folder, "size 48 48\n" + chain.All() + invoke + "\n");
     EXPECT_EQ(run.out.find("refused dialog"), std::string::npos) << "a good answer was refused:\n" << run.out;
     if (run.exitStatus == 0) return chain;

@@ -26,6 +26,7 @@ TEST(ResourceNumbers, MenuBarItems) {
   std::map<std::string, unsigned> expected = {
       {"&File > &Open...\tCtrl+O", 57601}, {"&File > E&xit", 57665}, {"Reset Window > ResetWindow", 32788}};
   for (const testing::MenuNumber& entry : testing::SharedMenuNumbers()) expected[entry.path] = entry.command;
+  for (const testing::MenuNumber& entry : testing::AddedFileMenuNumbers()) expected[entry.path] = entry.command;
   std::map<std::string, unsigned> paths;
   Collect(LoadMenu(128), "", paths);
   EXPECT_EQ(paths, expected);
@@ -36,6 +37,7 @@ TEST(ResourceNumbers, AcceleratorsAndDialogs) {
       {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603}, {"Ctrl+P", 57607}, {"Ctrl+Z", 57643},
       {"Alt+Backspace", 57643}, {"Ctrl+X", 57635}, {"Shift+Delete", 57635}, {"Ctrl+C", 57634},
       {"Ctrl+Insert", 57634}, {"Ctrl+V", 57637}, {"Shift+Insert", 57637}, {"F6", 57680}, {"Shift+F6", 57681},
+      {"Ctrl+Shift+O", 32860},
   };
   std::map<std::string, unsigned> keys;
   for (const Accelerator& accelerator : LoadAccelerators(128)) keys[accelerator.key] = accelerator.command;
@@ -44,6 +46,7 @@ TEST(ResourceNumbers, AcceleratorsAndDialogs) {
   // Each dialog with the numbers of its edit boxes and of its first radio button of each group.
   const std::map<int, std::vector<int>> controls = {
       {132, {1, 1001}}, {133, {1, 1000, 1001}}, {134, {1, 1000}}, {136, {1, 1000}}, {138, {1, 2, 1002, 1009, 1016}},
+      {140, {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1, 2}},
   };
   for (const auto& [dialog, ids] : controls) {
     const DialogTemplate* found = FindDialogTemplate(dialog);

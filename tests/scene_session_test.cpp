@@ -217,10 +217,6 @@ const OptionCase kOptionCases[] = {
     {"Twice", {"--scene", "five.tif", "--scene", "five.tif", "--script", "session.txt"},
      "zandrel: --scene is given twice\n"},
     // The window does not show: the scene is read before the window system starts.
-    {"WindowNotShown", {"--scene", "missing.tif"},
-     "zandrel: cannot load the scene from missing.tif: No such file or directory\n"},
-    {"ReplayNotShown", {"--scene", "missing.tif", "--replay", "session.txt", "--exit"},
-     "zandrel: cannot load the scene from missing.tif: No such file or directory\n"},
 };
 
 class SceneOptions : public ::testing::TestWithParam<OptionCase> {};

@@ -17,6 +17,7 @@
 #include "session/session_recorder.h"
 #include "session/session_script.h"
 #include "tests/session_support.h"
+#include "tests/support/list_combo_dialog.h"
 
 namespace zandrel::testing {
 namespace {
@@ -288,6 +289,25 @@ const RecordErrorCase kRecordErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, RecordErrorTest, ::testing::ValuesIn(kRecordErrors),
                          [](const ::testing::TestParamInfo<RecordErrorCase>& info) { return std::string(info.param.name); });
+
+// A combo box is recorded as an edit box: its text in every attempt, list boxes not at all.
+TEST_F(RecorderTest, ComboTextIsRecordedAsAnEditBox) {
+  recorder_.BeginMenuCommand(ID_DIV_N_HISTOGRAM);
+  ListComboDialog dialog;
+  FakeControls controls;
+  dialog.Open(controls);
+  controls.texts[kFileCombo] = "";
+  recorder_.DialogButton(dialog, controls, IDOK);
+  recorder_.DialogRefused(dialog);
+  controls.texts[kFileCombo] = "scene B2.tif";
+  controls.texts[kPlaneEdit] = "4";
+  recorder_.DialogButton(dialog, controls, IDOK);
+  dialog.PressButton(IDOK);
+  recorder_.DialogEnded(dialog);
+  recorder_.EndEvent();
+  EXPECT_EQ(Written(), "dialog 9001 1001=\"\" 1002=1 ok\ndialog 9001 1001=\"scene B2.tif\" 1002=4 ok\n"
+                       "command \"Image Processing > y=f(x) > y=(x)/n > Histogram\"\n");
+}
 
 }  // namespace
 }  // namespace zandrel::testing

@@ -103,14 +103,19 @@ int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& op
     windowSystem.SetMainWindow(&window);
     window.SetInitialClientSize(kStartClientSize);
     window.show();
-    if (options.replay) {
-      window.SetCloseDeferred(true);
-      QTimer::singleShot(0, &window, [&] {
-        status = PlayReplay(window, windowSystem, options);
-        if (options.exitAfterReplay) window.close();
-        window.SetCloseDeferred(false);
-      });
-    }
+    // What the window waits for at start, then the replay, one after the other: the replay's
+    // events come after the start's load, as a user's would.
+    window.SetCloseDeferred(options.replay != nullptr);
+    QTimer::singleShot(0, &window, [&] {
+      if (options.afterShown) {
+        options.afterShown();
+        window.FinishHandler();
+      }
+      if (!options.replay) return;
+      status = PlayReplay(window, windowSystem, options);
+      if (options.exitAfterReplay) window.close();
+      window.SetCloseDeferred(false);
+    });
     QApplication::exec();
     windowSystem.SetMainWindow(nullptr);
   }

@@ -55,8 +55,18 @@ void QtFileChooser::SizeForColumns() {
   resize(std::max(width, sizeHint().width()), std::max(height(), sizeHint().height()));
 }
 
-std::optional<std::string> QtFileChooser::Choose(const std::string& folder, const std::string& title) {
+std::optional<std::string> QtFileChooser::Choose(const std::string& folder, const std::string& title,
+                                               const std::vector<FileFilter>& filters) {
   setWindowTitle(title.empty() ? DefaultTitle(mode_) : QString::fromStdString(title));
+  // "GeoTIFF (*.tif *.tiff)"; without filters every file is listed, as File Open lists them.
+  QStringList names;
+  for (const FileFilter& filter : filters) {
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
+    names << QString::fromStdString(filter.name) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
+  }
+  setNameFilters(names.isEmpty() ? QStringList{} : names);
+  if (!names.isEmpty()) selectNameFilter(names.front());
   folder_ = folder;
   // The folder moves only when the program asks for another one, so the view, its scroll
   // position and the side bar stay as they were between choices in one folder.

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window_system.h"
 
@@ -16,7 +17,8 @@ class QtFileChooser : public QFileDialog {
 
   // Runs the chooser modally in folder with the title (empty: "Open" or "Save As"); gives the
   // full path of the chosen file, or nothing when the user cancels.
-  std::optional<std::string> Choose(const std::string& folder, const std::string& title);
+  std::optional<std::string> Choose(const std::string& folder, const std::string& title,
+                                    const std::vector<FileFilter>& filters = {});
   // Accepts the chooser with this name as it stands: one name, never read as typed text, so a
   // name with quotes, blanks or a folder's name is taken exactly. A relative name is taken in
   // the chooser's folder.

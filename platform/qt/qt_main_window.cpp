@@ -131,6 +131,8 @@ bool QtMainWindow::CommandEnabled(unsigned command) const {
   return frame != nullptr && frame->OnCmdMsg(command, CommandAction::Query);
 }
 
+void QtMainWindow::ShowStatusText(const std::string& text) { messagePane_->setText(QString::fromStdString(text)); }
+
 void QtMainWindow::ShowPrompt(unsigned command) {
   messagePane_->setText(QString::fromStdString(command != 0 ? CommandPrompt(command) : std::string()));
 }

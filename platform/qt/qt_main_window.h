@@ -41,6 +41,8 @@ class QtMainWindow : public QMainWindow {
   // The menus' enabling, status-bar prompts and return to "Ready"; a popup menu's choice is
   // routed by whoever opened it.
   QtMenuBehaviour MenuBehaviour();
+  // The message pane shows text until a menu is used.
+  void ShowStatusText(const std::string& text);
   // Whether a command's handler exists on the routing path: the enabling of menu items.
   bool CommandEnabled(unsigned command) const;
   // Sizes the window so that the view's client area becomes size (in device pixels), before it

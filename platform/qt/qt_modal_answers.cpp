@@ -26,6 +26,7 @@ namespace {
 // Marks a modal window that has had its answer, or that is the program's own message box.
 constexpr const char* kAnswered = "zandrelAnswered";
 constexpr const char* kProgramBox = "zandrelProgramBox";
+constexpr const char* kNeedsNoAnswer = "zandrelNeedsNoAnswer";
 // How often a new modal window is looked for.
 constexpr int kPollMilliseconds = 5;
 // An answered window still open after this long has stuck; the replay ends.
@@ -73,6 +74,8 @@ QString LocalPath(const std::string& path) { return QFile::decodeName(QByteArray
 
 }  // namespace
 
+void MarkNeedsNoAnswer(QWidget& widget) { widget.setProperty(kNeedsNoAnswer, true); }
+
 QtModalAnswers::QtModalAnswers(SessionAnswers& answers, QObject* parent) : QObject(parent), answers_(answers) {
   poll_.setInterval(kPollMilliseconds);
   connect(&poll_, &QTimer::timeout, this, &QtModalAnswers::Poll);
@@ -110,7 +113,7 @@ void QtModalAnswers::ValidationBoxClosed() {
 
 void QtModalAnswers::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible()) return;
+  if (modal == nullptr || !modal->isVisible() || modal->property(kNeedsNoAnswer).toBool()) return;
   if (modal->property(kAnswered).toBool()) {
     if (modal == lastAnswered_ && QDateTime::currentMSecsSinceEpoch() - lastAnsweredAt_ > kStuckMilliseconds) {
       Fail(answers_.CurrentLine(), "a window that had its answer did not close: \"" + modal->windowTitle().toStdString() + "\"");

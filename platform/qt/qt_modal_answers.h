@@ -22,6 +22,9 @@ class QWidget;
 
 namespace zandrel {
 
+// A modal window that a replay leaves alone, such as a progress window that closes by itself.
+void MarkNeedsNoAnswer(QWidget& widget);
+
 class QtModalAnswers : public QObject {
   Q_OBJECT
 

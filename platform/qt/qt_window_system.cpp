@@ -1,8 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
-#include <cstring>
-
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -10,7 +9,13 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/dialog.h"
@@ -101,14 +106,57 @@ std::optional<std::string> QtWindowSystem::RunFileChooser(FileChooserMode mode, 
 
 std::optional<std::string> QtWindowSystem::RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
                                                                 const std::string& title) {
+  return RunFilteredFileChooser(mode, folder, title, {});
+}
+
+std::optional<std::string> QtWindowSystem::RunFilteredFileChooser(FileChooserMode mode, const std::string& folder,
+                                                                  const std::string& title,
+                                                                  const std::vector<FileFilter>& filters) {
   ShowDrawing();
   const ModalCursor arrow(*this);
   QPointer<QtFileChooser>& chooser = mode == FileChooserMode::Open ? openChooser_ : saveChooser_;
   if (chooser.isNull()) chooser = new QtFileChooser(mode, Owner());
   if (replay_ != nullptr) replay_->Reopening(*chooser);
-  const std::optional<std::string> chosen = chooser->Choose(folder, title);
+  const std::optional<std::string> chosen = chooser->Choose(folder, title, filters);
   if (SessionRecording* recording = TheSessionRecording()) recording->FileChosen(chosen);
   return chosen;
+}
+
+void QtWindowSystem::RunWithProgress(const std::string& text, const std::function<void()>& work,
+                                     const std::function<double()>& fraction, const std::function<void()>& cancel) {
+  ShowDrawing();
+  constexpr int kSteps = 1000;
+  // Shown only for work that lasts, so that a quick one does not flash a window.
+  constexpr int kShowAfterMilliseconds = 300;
+  constexpr int kPollMilliseconds = 30;
+  QProgressDialog progress(QString::fromStdString(text), QStringLiteral("Cancel"), 0, kSteps, Owner());
+  progress.setWindowTitle(QStringLiteral("Zandrel"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(kShowAfterMilliseconds);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  // A replay has nothing to answer here: the window closes by itself.
+  MarkNeedsNoAnswer(progress);
+  std::atomic<bool> done{false};
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(kPollMilliseconds);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    progress.setValue(std::clamp(static_cast<int>(fraction() * kSteps), 0, kSteps - 1));
+    if (done) loop.quit();
+  });
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel(); });
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  poll.start();
+  loop.exec();
+  worker.join();
+}
+
+void QtWindowSystem::SetStatusText(const std::string& text) {
+  if (!mainWindow_.isNull()) mainWindow_->ShowStatusText(text);
 }
 
 int QtWindowSystem::RunDialog(CDialog& dialog) {

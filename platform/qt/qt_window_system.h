@@ -32,6 +32,12 @@ class QtWindowSystem : public WindowSystem {
   std::optional<std::string> RunFileChooser(FileChooserMode mode, const std::string& folder) override;
   std::optional<std::string> RunTitledFileChooser(FileChooserMode mode, const std::string& folder,
                                                   const std::string& title) override;
+  std::optional<std::string> RunFilteredFileChooser(FileChooserMode mode, const std::string& folder,
+                                                    const std::string& title,
+                                                    const std::vector<FileFilter>& filters) override;
+  void RunWithProgress(const std::string& text, const std::function<void()>& work,
+                       const std::function<double()>& fraction, const std::function<void()>& cancel) override;
+  void SetStatusText(const std::string& text) override;
   int RunDialog(CDialog& dialog) override;
   void ReportValidationFailure(CDialog& dialog, const std::string& message, int controlId) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;

@@ -10,6 +10,7 @@
 
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/load_plan.h"
+#include "scene/gdal/safe_open.h"
 
 namespace zandrel {
 namespace {
@@ -19,6 +20,16 @@ using namespace gdal;
 constexpr const char* kCancelled = "the load was cancelled";
 
 }  // namespace
+
+bool OpensAsSceneRaster(const std::string& path) {
+  StartGdal();
+  const QuietGdalErrors quiet;
+  std::string reason;
+  const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
+  if (!chosen) return false;
+  const Dataset dataset = OpenSceneRaster(*chosen, "", reason);
+  return dataset && GDALGetRasterCount(dataset.get()) > 0;
+}
 
 SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progress) {
   if (request.files.empty()) return SceneLoadError{"", "no file was given"};

@@ -193,9 +193,10 @@ const ReplayCase kCases[] = {
      kLoad + "command 32773\nkey Ctrl+Z\nkey Alt+Backspace\nkey Ctrl+X\nkey Shift+Delete\nkey Ctrl+C\nkey Ctrl+Insert\n"
              "key Ctrl+V\nkey Shift+Insert\nkey F6\nkey Shift+F6\nstate\nscreenshot SHOT.ppm\n",
      {}, [](const Outcome& outcome) { EXPECT_EQ(outcome.run.OutLines().back(), kLoadedState); }},
-    {"SaveWritesAnEmptyFileAndARecentEntry", "file saved.zan\nkey Ctrl+S\nfile cancel\nkey Ctrl+S\n", {"saved.zan"},
+    {"SaveWritesASessionFileAndARecentEntry", "file saved.zan\nkey Ctrl+S\nfile cancel\nkey Ctrl+S\n", {"saved.zan"},
      [](const Outcome& outcome) {
-       EXPECT_TRUE(outcome.files.at(0).empty());
+       const std::string saved(outcome.files.at(0).begin(), outcome.files.at(0).end());
+       EXPECT_EQ(saved.rfind("# Zandrel session", 0), 0u) << saved;
        EXPECT_NE(outcome.settings.find("File1=/"), std::string::npos) << outcome.settings;
        EXPECT_NE(outcome.settings.find("/saved.zan\n"), std::string::npos) << outcome.settings;
      }},

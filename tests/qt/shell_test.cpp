@@ -98,7 +98,13 @@ std::vector<Entry> SharedEntries(const std::string& prefix) {
 
 TEST_F(ShellTest, MenuBarHoldsTheMenuTable) {
   Start();
-  std::vector<Entry> expected = {{"&File > &Open...\tCtrl+O", 57601}, {"&File > -", 0}, {"&File > E&xit", 57665}};
+  std::vector<Entry> expected = {{"&File > &Open...\tCtrl+O", 57601}, {"&File > -", 0}, {"&File > E&xit", 57665},
+                                 {"&File > -", 0}};
+  const std::vector<testing::MenuNumber> added = testing::AddedFileMenuNumbers();
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (i + 1 == added.size()) expected.push_back({"&File > -", 0});
+    expected.push_back({added[i].path, added[i].command});
+  }
   for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
   expected.push_back({"Reset Window > ResetWindow", 32788});
   std::vector<Entry> actual;
@@ -138,7 +144,8 @@ TEST_F(ShellTest, OpeningAPopupEnablesTheItemsThatHaveHandlers) {
   for (QMenu* menu : menus) {
     menu->popup(QPoint(0, 0));
     for (QAction* action : menu->actions())
-      if (ActionCommand(action) != 0) {
+      // The recent files' place has a handler only while the list has entries; here it has none.
+      if (ActionCommand(action) != 0 && ActionCommand(action) != ID_FILE_MRU_FILE1) {
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
       }
     menu->hide();
@@ -166,6 +173,7 @@ TEST_F(ShellTest, AcceleratorsAreRealShortcuts) {
       {"Ctrl+C", Qt::CTRL | Qt::Key_C, 57634},          {"Ctrl+Insert", Qt::CTRL | Qt::Key_Insert, 57634},
       {"Ctrl+V", Qt::CTRL | Qt::Key_V, 57637},          {"Shift+Insert", Qt::SHIFT | Qt::Key_Insert, 57637},
       {"F6", QKeyCombination(Qt::Key_F6), 57680},       {"Shift+F6", Qt::SHIFT | Qt::Key_F6, 57681},
+      {"Ctrl+Shift+O", Qt::CTRL | Qt::SHIFT | Qt::Key_O, 32860},
   };
   const std::vector<QAction*>& actions = window_->AcceleratorActions();
   ASSERT_EQ(actions.size(), std::size(cases));

@@ -52,4 +52,13 @@ inline std::vector<MenuNumber> SharedMenuNumbers() {
   };
 }
 
+// The File items after Exit: a scene, the session, the exports, and the recent files' place.
+inline std::vector<MenuNumber> AddedFileMenuNumbers() {
+  return {
+      {"&File > Open &Scene...\tCtrl+Shift+O", 32860}, {"&File > Save Session &As...", 57604},
+      {"&File > Export &Result...", 32861},            {"&File > Export &Band...", 32862},
+      {"&File > Export &View...", 32863},              {"&File > Recent File", 57616},
+  };
+}
+
 }  // namespace zandrel::testing

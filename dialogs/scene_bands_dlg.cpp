@@ -1,0 +1,84 @@
+#include "dialogs/scene_bands_dlg.h"
+
+#include "platform/resources.h"
+#include "res/resource_ids.h"
+
+namespace zandrel {
+namespace {
+
+// The entries every plane's combo box suggests: a black plane, then each band by the name a band
+// list takes for it (its sensor name where it has one, else its number).
+std::vector<std::string> PlaneEntries(const SceneDescription& description) {
+  std::vector<std::string> entries = {kNoSourceBand};
+  for (const SourceBandDescription& band : description.bands) {
+    const bool named = !description.sensor.empty() && !band.name.empty();
+    entries.push_back(named ? band.name : std::to_string(band.number));
+  }
+  return entries;
+}
+
+std::string JoinedBands(const std::array<std::string, kBandCount>& planes) {
+  std::string text;
+  for (std::size_t k = 0; k < planes.size(); ++k) text += (k == 0 ? "" : ",") + planes[k];
+  return text;
+}
+
+}  // namespace
+
+std::string SceneWindowText(const SceneWindow& window) {
+  return std::to_string(window.x) + "," + std::to_string(window.y) + "," + std::to_string(window.size);
+}
+
+std::string SceneStretchText(const SceneStretch& stretch) {
+  return FormatDialogNumber(stretch.low) + "," + FormatDialogNumber(stretch.high);
+}
+
+CSceneBandsDlg::CSceneBandsDlg(const SceneDescription& description)
+    : CDialog(*FindDialogTemplate(IDD_SCENE_BANDS)), description_(description) {
+  for (int k = 0; k < kBandCount; ++k)
+    m_planes[k] = static_cast<std::size_t>(k) < description.defaultBands.size() ? description.defaultBands[k]
+                                                                                  : kNoSourceBand;
+  m_window = description.defaultWindow.size > 0 ? SceneWindowText(description.defaultWindow) : "";
+  m_stretch = SceneStretchText(SceneStretch{});
+}
+
+void CSceneBandsDlg::OnInitDialog() {
+  std::vector<std::string> rows;
+  for (const SourceBandDescription& band : description_.bands) rows.push_back(SourceBandLine(band));
+  Controls().SetListItems(IDC_SCENE_SOURCE, rows);
+  const std::vector<std::string> entries = PlaneEntries(description_);
+  for (int k = 0; k < kBandCount; ++k) Controls().SetComboItems(IDC_SCENE_PLANE1 + k, entries);
+}
+
+void CSceneBandsDlg::DoDataExchange(CDataExchange* pDX) {
+  for (int k = 0; k < kBandCount; ++k) DDX_Text(pDX, IDC_SCENE_PLANE1 + k, m_planes[k]);
+  DDX_Text(pDX, IDC_SCENE_WINDOW, m_window);
+  DDX_Text(pDX, IDC_SCENE_STRETCH, m_stretch);
+  if (!pDX->m_bSaveAndValidate || pDX->Failed()) return;
+  std::string error;
+  std::vector<std::string> bands;
+  SceneWindow window;
+  SceneStretch stretch;
+  if (!ParseSceneBands(JoinedBands(m_planes), bands, error)) {
+    pDX->Fail(error, IDC_SCENE_PLANE1);
+  } else if (!m_window.empty() && !ParseSceneWindow(m_window, window, error)) {
+    pDX->Fail(error, IDC_SCENE_WINDOW);
+  } else if (!ParseSceneStretch(m_stretch, stretch, error)) {
+    pDX->Fail(error, IDC_SCENE_STRETCH);
+  }
+}
+
+SceneRequest CSceneBandsDlg::Request(const std::vector<std::string>& files) const {
+  SceneRequest request;
+  request.files = files;
+  std::string error;
+  ParseSceneBands(JoinedBands(m_planes), request.bands, error);
+  if (!m_window.empty()) {
+    SceneWindow window;
+    if (ParseSceneWindow(m_window, window, error)) request.window = window;
+  }
+  ParseSceneStretch(m_stretch, request.stretch, error);
+  return request;
+}
+
+}  // namespace zandrel
