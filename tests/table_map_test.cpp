@@ -104,10 +104,16 @@ TEST(TableMap, IsCompiledForThisMachinesBestSetAndTheScalarOne) {
   EXPECT_TRUE(std::is_sorted(sets.begin(), sets.end())) << "best first";
 #if HWY_ARCH_X86 && defined(__GNUC__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512vbmi")) {
+  // Highway takes the VBMI set as the Ice Lake group: VBMI with the extensions that came with it.
+  const bool iceLakeGroup = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                            __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512bitalg") &&
+                            __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("vpclmulqdq") &&
+                            __builtin_cpu_supports("vaes") && __builtin_cpu_supports("gfni");
+  if (iceLakeGroup) {
     EXPECT_EQ(sets.front(), HWY_AVX3_DL);
   }
-  if (__builtin_cpu_supports("avx2")) {
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+      __builtin_cpu_supports("f16c") && __builtin_cpu_supports("aes") && __builtin_cpu_supports("pclmul")) {
     EXPECT_NE(std::find(sets.begin(), sets.end(), HWY_AVX2), sets.end());
   }
 #endif
