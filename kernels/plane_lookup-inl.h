@@ -4,9 +4,9 @@
 // (vpermi2b) look up entries 0..127 and 128..255 by the low seven bits of each sample, and the
 // sample's top bit selects one of the two: three instructions for 64 samples.
 //
-// The other x86 sets have only a 16-entry byte shuffle (pshufb, per 128-bit block), which gives
-// 0 where the index has its top bit set. The table is cut into 16 rows of 16 entries, and a
-// sample's high four bits choose its row:
+// AVX2 and AVX-512 without VBMI have only a 16-entry byte shuffle (pshufb, per 128-bit block),
+// which gives 0 where the index has its top bit set. The table is cut into 16 rows of 16
+// entries, and a sample's high four bits choose its row:
 //   the rows 0..7 are looked up with the sample itself (0 for samples of 128 and up) and narrowed
 //   down by bits 4, 5 and 6 with byte selects (a binary tree of 7 selects);
 //   the rows 8..15 are looked up with the sample's top bit flipped, each at an index that adds a
@@ -17,7 +17,9 @@
 // XORs and additions do not: this split keeps both busy. On AVX-512 without VBMI the selects take
 // a mask register and are cheap, so both halves use the tree.
 //
-// The scalar set maps two samples per look-up through a table of all 65,536 sample pairs.
+// The scalar set, SSE4 and SSSE3 map two samples per look-up through a table of all 65,536
+// sample pairs.
+//
 // Every set maps a sample at a time, so the results are the same bytes in any of them, and a map
 // in place (source == destination) reads each vector before it writes it.
 #if defined(ZANDREL_KERNELS_PLANE_LOOKUP_INL_H_) == defined(HWY_TARGET_TOGGLE)
@@ -49,7 +51,10 @@ HWY_INLINE void MapByteByByte(const std::uint8_t* source, std::uint8_t* destinat
   for (std::size_t i = 0; i < count; ++i) destination[i] = table[source[i]];
 }
 
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || !HWY_ARCH_X86
+// 128-bit vectors do no better: with 16 row shuffles and the selects for 16 samples, SSE4 and
+// SSSE3 took 1.3 to 2 times as long as the pair table on the machine measured.
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || \
+    !HWY_ARCH_X86
 
 // Eight samples in and eight results out through one 64-bit word each, which also makes the
 // mapping safe in place.
@@ -139,13 +144,7 @@ HWY_INLINE hn::Vec<D> SelectByBit(D d, hn::Vec<D> samples, hn::Vec<D> ifSet, hn:
   const hn::RebindToSigned<D> di;
   // A 16-bit shift moves bit kBit of every byte to the byte's top bit.
   const auto selector = hn::BitCast(di, hn::ShiftLeft<7 - kBit>(hn::BitCast(d16, samples)));
-#if HWY_TARGET == HWY_SSSE3
-  // Highway 1.0's IfNegativeThenElse on SSSE3 (no byte blend) uses the whole byte as the mask:
-  // a compare makes the mask of the top bits.
-  return hn::IfThenElse(hn::RebindMask(d, hn::Lt(selector, hn::Zero(di))), ifSet, ifClear);
-#else
   return hn::BitCast(d, hn::IfNegativeThenElse(selector, hn::BitCast(di, ifSet), hn::BitCast(di, ifClear)));
-#endif
 }
 
 // Rows first..first+7 looked up at `index` and narrowed down by bits 4, 5 and 6 of the sample;
