@@ -1,3 +1,6 @@
+// The histogram of a table-mapped plane from the plane's own counts: count g of the result is
+// the sum of the counts of the grey values the table sends to g. Integer sums, so the counts
+// are those that counting the mapped plane gives; no pass over the samples.
 #include "kernels/mapped_histogram.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 // then adds three neighbouring column sums and divides by 9 exactly by a multiply and shift,
 // in whole vectors (ForEachVector); the scalar loop finishes the tail of a row. The caller
 // copies the border.
-#if defined(ZANDREL_OPS_MEAN_FILTER_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef ZANDREL_OPS_MEAN_FILTER_INL_H_
-#undef ZANDREL_OPS_MEAN_FILTER_INL_H_
+#if defined(ZANDREL_KERNELS_MEAN_FILTER_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ZANDREL_KERNELS_MEAN_FILTER_INL_H_
+#undef ZANDREL_KERNELS_MEAN_FILTER_INL_H_
 #else
-#define ZANDREL_OPS_MEAN_FILTER_INL_H_
+#define ZANDREL_KERNELS_MEAN_FILTER_INL_H_
 #endif
 
 #include <cstddef>

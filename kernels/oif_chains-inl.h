@@ -5,6 +5,15 @@
 // one term to every lane per position, in storage order: each lane is one chain, rounded after
 // every addition, exactly as a plain loop per accumulator would add. The lanes stop at four, the
 // chains of one thread: wider vectors would only merge the work of threads, not shorten a chain.
+//
+// Each chain waits for its additions alone (two cycles each on the processors measured), so the
+// rest of the work of a position must fit in that time even when another thread shares the
+// core. With AVX2 the terms are made four positions at a time: the deviations of four samples of
+// a band in one vector (the very doubles of the subtractions), the products of the chains'
+// bands, and a 4 x 4 transpose into one vector of the chains' terms per position, some seven
+// instructions a position; AVX-512 does the same for eight positions, some five a position.
+// Narrower sets look the factors of each sample up in tables, some thirteen a position. On a
+// Zen 5 a line of four chains takes 1.15 times its chain of additions, 1.4 to 1.8 with tables.
 #if defined(ZANDREL_KERNELS_OIF_CHAINS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef ZANDREL_KERNELS_OIF_CHAINS_INL_H_
 #undef ZANDREL_KERNELS_OIF_CHAINS_INL_H_
@@ -38,6 +47,145 @@ std::uint64_t SumOfSamplesVector(const std::uint8_t* HWY_RESTRICT plane) {
   }
   return hn::GetLane(hn::SumOfLanes(d64, hn::Add(even, odd)));
 }
+
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+
+// The chains of `kSquares` and `kBands` (DeviationChains::sums order) as pairs of bands; the
+// lanes past the last chain multiply band 0 by itself and are dropped.
+template <bool kSquares, int kBands>
+struct ChainPairs {
+  static constexpr int kCount = (kSquares ? 1 : 0) + kBands * (kBands - 1) / 2;
+  static constexpr int First(int c) { return Pair(c, true); }
+  static constexpr int Second(int c) { return Pair(c, false); }
+
+ private:
+  static constexpr int Pair(int c, bool first) {
+    int index = 0;
+    if (kSquares) {
+      if (c == index) return 0;
+      ++index;
+    }
+    for (int a = 0; a < kBands; ++a)
+      for (int b = a + 1; b < kBands; ++b) {
+        if (c == index) return first ? a : b;
+        ++index;
+      }
+    return 0;
+  }
+};
+
+#if HWY_TARGET == HWY_AVX2
+
+// The deviations x - mean of four samples of a band, each the double of the plain subtraction.
+HWY_INLINE hn::Vec<hn::FixedTag<double, 4>> Deviations(const std::uint8_t* HWY_RESTRICT samples,
+                                                      hn::Vec<hn::FixedTag<double, 4>> mean) {
+  const hn::FixedTag<double, 4> d;
+  const hn::FixedTag<std::int32_t, 4> d32;
+  const hn::FixedTag<std::uint8_t, 4> d8;
+  return hn::Sub(hn::PromoteTo(d, hn::PromoteTo(d32, hn::LoadU(d8, samples))), mean);
+}
+
+// Adds the terms of four positions, lane c of terms[c] position j, in order of position.
+HWY_INLINE void AddTerms(hn::Vec<hn::FixedTag<double, 4>>& sum, const hn::Vec<hn::FixedTag<double, 4>>* terms) {
+  const hn::FixedTag<double, 4> d;
+  const auto t01Even = hn::InterleaveLower(d, terms[0], terms[1]);  // positions 0 and 2
+  const auto t01Odd = hn::InterleaveUpper(d, terms[0], terms[1]);   // positions 1 and 3
+  const auto t23Even = hn::InterleaveLower(d, terms[2], terms[3]);
+  const auto t23Odd = hn::InterleaveUpper(d, terms[2], terms[3]);
+  sum = hn::Add(sum, hn::ConcatLowerLower(d, t23Even, t01Even));
+  sum = hn::Add(sum, hn::ConcatLowerLower(d, t23Odd, t01Odd));
+  sum = hn::Add(sum, hn::ConcatUpperUpper(d, t23Even, t01Even));
+  sum = hn::Add(sum, hn::ConcatUpperUpper(d, t23Odd, t01Odd));
+}
+
+inline constexpr std::size_t kPositionsAStep = 4;
+using PositionTag = hn::FixedTag<double, 4>;
+
+#else  // AVX-512: eight positions a step
+
+HWY_INLINE hn::Vec<hn::FixedTag<double, 8>> Deviations(const std::uint8_t* HWY_RESTRICT samples,
+                                                      hn::Vec<hn::FixedTag<double, 8>> mean) {
+  const hn::FixedTag<double, 8> d;
+  const hn::FixedTag<std::int32_t, 8> d32;
+  const hn::FixedTag<std::uint8_t, 8> d8;
+  return hn::Sub(hn::PromoteTo(d, hn::PromoteTo(d32, hn::LoadU(d8, samples))), mean);
+}
+
+HWY_INLINE void AddTerms(hn::Vec<hn::FixedTag<double, 4>>& sum, const hn::Vec<hn::FixedTag<double, 8>>* terms) {
+  const hn::FixedTag<double, 8> d;
+  const hn::FixedTag<double, 4> d4;
+  // Block k (128 bits) of t01Even holds chains 0 and 1 at position 2k, of t01Odd at 2k + 1.
+  const __m512d t01Even = hn::InterleaveLower(d, terms[0], terms[1]).raw;
+  const __m512d t01Odd = hn::InterleaveUpper(d, terms[0], terms[1]).raw;
+  const __m512d t23Even = hn::InterleaveLower(d, terms[2], terms[3]).raw;
+  const __m512d t23Odd = hn::InterleaveUpper(d, terms[2], terms[3]).raw;
+  // Blocks k and k + 1 of the two as the terms of positions 2k and 2k + 2.
+  const __m512i firstTwo = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i lastTwo = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  const __m512d p02 = _mm512_permutex2var_pd(t01Even, firstTwo, t23Even);
+  const __m512d p13 = _mm512_permutex2var_pd(t01Odd, firstTwo, t23Odd);
+  const __m512d p46 = _mm512_permutex2var_pd(t01Even, lastTwo, t23Even);
+  const __m512d p57 = _mm512_permutex2var_pd(t01Odd, lastTwo, t23Odd);
+  const auto add = [&](__m256d term) { sum = hn::Add(sum, hn::Vec<decltype(d4)>{term}); };
+  add(_mm512_castpd512_pd256(p02));
+  add(_mm512_castpd512_pd256(p13));
+  add(_mm512_extractf64x4_pd(p02, 1));
+  add(_mm512_extractf64x4_pd(p13, 1));
+  add(_mm512_castpd512_pd256(p46));
+  add(_mm512_castpd512_pd256(p57));
+  add(_mm512_extractf64x4_pd(p46, 1));
+  add(_mm512_extractf64x4_pd(p57, 1));
+}
+
+inline constexpr std::size_t kPositionsAStep = 8;
+using PositionTag = hn::FixedTag<double, 8>;
+
+#endif
+
+template <bool kSquares, int kBands>
+void AccumulateByPositions(DeviationChains& chains) {
+  using Pairs = ChainPairs<kSquares, kBands>;
+  const PositionTag d;
+  const hn::FixedTag<double, 4> d4;
+  const std::uint8_t* bands[kBands];
+  hn::Vec<PositionTag> means[kBands];
+  for (int b = 0; b < kBands; ++b) {
+    bands[b] = chains.bands[b];
+    means[b] = hn::Set(d, chains.means[b]);
+  }
+  auto sum = hn::Zero(d4);
+  static_assert(kPlaneSamples % kPositionsAStep == 0);
+  for (std::size_t i = 0; i < kPlaneSamples; i += kPositionsAStep) {
+    hn::Vec<PositionTag> deviation[kBands];
+    _Pragma("GCC unroll 4")  // written out, the vectors stay in registers
+    for (int b = 0; b < kBands; ++b) deviation[b] = Deviations(bands[b] + i, means[b]);
+    // terms[c] lane j: the term of chain c at position i + j, one rounded product.
+    hn::Vec<PositionTag> terms[kChainLimit];
+    _Pragma("GCC unroll 4")
+    for (int c = 0; c < kChainLimit; ++c) terms[c] = hn::Mul(deviation[Pairs::First(c)], deviation[Pairs::Second(c)]);
+    AddTerms(sum, terms);
+  }
+  HWY_ALIGN double lanes[4];
+  hn::Store(sum, d4, lanes);
+  for (int c = 0; c < Pairs::kCount; ++c) chains.sums[c] = lanes[c];
+}
+
+void AccumulateDeviationChainsVector(DeviationChains& chains) {
+  const bool squares = chains.squares;
+  switch (chains.bandCount) {
+    case 1:
+      if (squares) AccumulateByPositions<true, 1>(chains);
+      return;
+    case 2:
+      return squares ? AccumulateByPositions<true, 2>(chains) : AccumulateByPositions<false, 2>(chains);
+    case 3:
+      return squares ? AccumulateByPositions<true, 3>(chains) : AccumulateByPositions<false, 3>(chains);
+    default:
+      return;
+  }
+}
+
+#else
 
 // The bands of each chain in the order of DeviationChains::sums; -1 marks a lane with no chain.
 struct ChainBands {
@@ -108,6 +256,8 @@ void AccumulateDeviationChainsVector(DeviationChains& chains) {
   for (int k = 0; k < kVectors; ++k) hn::Store(sum[k], d, lanes + k * kLanes);
   for (int c = 0; c < chainBands.count; ++c) chains.sums[c] = lanes[c];
 }
+
+#endif
 
 }  // namespace HWY_NAMESPACE
 }  // namespace zandrel

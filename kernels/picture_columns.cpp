@@ -1,3 +1,10 @@
+// The column plan of a picture: for every chunk of four client pixels of a row, the plane
+// columns its pixels show, whether one 16-byte load of the row holds them all (then a byte
+// shuffle gathers them), and the shuffle's indices. Pixels that show no sample (-1 in
+// lastColumn) keep what they showed; a chunk reaching past either end of the row, or whose
+// samples lie too far apart, goes pixel by pixel. A 16-byte load never reaches past the end
+// of a plane row. When at most two chunks keep pixels, they too go pixel by pixel and the
+// picture's rows may be streamed to memory.
 #include "kernels/picture_columns.h"
 
 #include <algorithm>

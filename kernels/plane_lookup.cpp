@@ -1,32 +1,49 @@
-#include "kernels/plane_lookup.h"
+// The table map that every table-driven operation ends in (slicing, the transfer functions,
+// equalization, the radiometric and contrast clicks): each sample becomes its table entry, in
+// storage order. A point map, so there is no border; any count of samples, in place or not.
+// Compiled for every x86-64 instruction set that Highway supports, AVX-512 VBMI included
+// (plane_lookup-inl.h), the best one this machine has is chosen on the first call.
+//
+// One thread: with VBMI the map runs at about the speed of a plane copy, and threads would
+// only add their start-up and, on a busy machine, wait for the slowest.
 
-#include <cstring>
+// Highway compiles the Ice Lake set (AVX-512 VBMI and the rest) only on request.
+#define HWY_WANT_AVX3_DL 1
 
+#include <cstdint>
+#include <vector>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/plane_lookup-inl.h"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+
+#include "hwy/highway.h"
+#include "kernels/plane_lookup-inl.h"
+
+#if HWY_ONCE
 #include "kernels/plane.h"
+#include "kernels/plane_lookup.h"
 
 namespace zandrel {
 
-// Two samples per look-up: a table of all 65,536 sample pairs (128 KiB, held in the L2 cache)
-// halves the look-ups, and each step loads eight samples and stores eight results in one word
-// each, which also makes the mapping safe in place. About twice as fast as a byte loop.
-//
-// Measured against the other ways on the x86-64 machines this is built on (AVX2 on 128-bit
-// execution units): a byte-shuffle look-up over 16 sub-tables of 16 entries (16 shuffles and 15
-// blends per vector, or 16 compares and selects) takes 1.5 to 3 times as long; four threads
-// reach a plane copy on an idle machine but lose to one thread on a busy one, where the slowest
-// thread decides. One thread stays within twice a plane copy.
+HWY_EXPORT(MapSamples);
+
+void MapSamplesThroughTable(const std::uint8_t* source, std::uint8_t* destination, std::size_t count,
+                            const LookupTable& table) {
+  HWY_DYNAMIC_DISPATCH(MapSamples)(source, destination, count, table);
+}
+
 void MapThroughTable(const std::uint8_t* source, std::uint8_t* destination, const LookupTable& table) {
-  std::uint16_t pairs[65536];
-  for (unsigned pair = 0; pair < 65536; ++pair)
-    pairs[pair] = static_cast<std::uint16_t>(table[pair & 0xFF] | (table[pair >> 8] << 8));
-  static_assert(kPlaneSamples % 8 == 0);
-  for (std::size_t i = 0; i < kPlaneSamples; i += 8) {
-    std::uint64_t in;
-    std::memcpy(&in, source + i, 8);
-    const std::uint64_t out = std::uint64_t{pairs[in & 0xFFFF]} | std::uint64_t{pairs[(in >> 16) & 0xFFFF]} << 16 |
-                              std::uint64_t{pairs[(in >> 32) & 0xFFFF]} << 32 | std::uint64_t{pairs[in >> 48]} << 48;
-    std::memcpy(destination + i, &out, 8);
-  }
+  MapSamplesThroughTable(source, destination, kPlaneSamples, table);
+}
+
+std::vector<std::int64_t> TableMapInstructionSets() {
+  std::vector<std::int64_t> sets;
+  // HWY_TARGETS of this file, which has the VBMI set; a lower bit is a better set.
+  for (std::int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1)
+    sets.push_back(bits & -bits);
+  return sets;
 }
 
 }  // namespace zandrel
+#endif  // HWY_ONCE

@@ -4,11 +4,11 @@
 // once for each of the three windows that share it. Each row is filtered in whole vectors
 // (ForEachVector) and the scalar loop finishes its tail with the very same min/max lists.
 // The caller copies the border.
-#if defined(ZANDREL_OPS_RANK_FILTERS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef ZANDREL_OPS_RANK_FILTERS_INL_H_
-#undef ZANDREL_OPS_RANK_FILTERS_INL_H_
+#if defined(ZANDREL_KERNELS_RANK_FILTERS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ZANDREL_KERNELS_RANK_FILTERS_INL_H_
+#undef ZANDREL_KERNELS_RANK_FILTERS_INL_H_
 #else
-#define ZANDREL_OPS_RANK_FILTERS_INL_H_
+#define ZANDREL_KERNELS_RANK_FILTERS_INL_H_
 #endif
 
 #include <cstddef>

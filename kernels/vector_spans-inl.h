@@ -1,11 +1,11 @@
 // Row spans in whole vectors, compiled once per instruction set: the vector part of a filter row
 // runs at full width, then once at each halved width down to 8 bytes, so that the scalar loop
 // that finishes the row has fewer than 8 bytes' worth of samples left.
-#if defined(ZANDREL_OPS_VECTOR_SPANS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef ZANDREL_OPS_VECTOR_SPANS_INL_H_
-#undef ZANDREL_OPS_VECTOR_SPANS_INL_H_
+#if defined(ZANDREL_KERNELS_VECTOR_SPANS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef ZANDREL_KERNELS_VECTOR_SPANS_INL_H_
+#undef ZANDREL_KERNELS_VECTOR_SPANS_INL_H_
 #else
-#define ZANDREL_OPS_VECTOR_SPANS_INL_H_
+#define ZANDREL_KERNELS_VECTOR_SPANS_INL_H_
 #endif
 
 #include <cstddef>
