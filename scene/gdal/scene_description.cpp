@@ -5,7 +5,6 @@
 #include <ogr_srs_api.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "scene/gdal/gdal_setup.h"
@@ -58,11 +57,6 @@ void DescribeBand(const SourceBand& source, SourceBandDescription& band) {
   }
 }
 
-std::string Number(double value, const char* format) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 }  // namespace
 
@@ -96,15 +90,6 @@ std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<s
   std::variant<LoadPlan, SceneLoadError> plan = PlanLoad(request);
   if (const LoadPlan* planned = std::get_if<LoadPlan>(&plan)) description.defaultWindow = planned->placed.square;
   return description;
-}
-
-std::string SourceBandLine(const SourceBandDescription& band) {
-  std::string line = std::to_string(band.number) + "\t" + (band.name.empty() ? "-" : band.name) + "\t" + band.file +
-                     "\t" + (band.type.empty() ? "?" : band.type);
-  line += "\t" + (band.resolution > 0 ? Number(band.resolution, "%g") + (band.unit.empty() ? "" : " " + band.unit) : "-");
-  if (band.highMicrometres > 0)
-    line += "\t" + Number(band.lowMicrometres, "%.3f") + "-" + Number(band.highMicrometres, "%.3f") + " \u00b5m";
-  return line;
 }
 
 }  // namespace zandrel
