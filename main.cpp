@@ -327,7 +327,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   // that cannot be loaded is said in a message box over the window.
   run.afterShown = [&] {
     if (options.demo) ShowFirstPicture(View(app), Document(app));
-    if (!options.scene.files.empty()) View(app).LoadScene(options.scene);
+    if (!options.scene.files.empty()) View(app).LoadScene(options.scene, true);
     if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
   };
   if (!options.replay.empty()) {

@@ -33,15 +33,15 @@ void CZandrelView::OnDropFiles(const FileDrop& drop) {
   LoadScene(request);
 }
 
-void CZandrelView::LoadScene(const SceneRequest& request) {
-  SetCursor(SystemCursor::Wait);
+void CZandrelView::LoadScene(const SceneRequest& request, bool atStart) {
+  if (!atStart) SetCursor(SystemCursor::Wait);
   SceneLoadProgress progress;
   std::optional<SceneLoadResult> result;
   const std::string name = request.files.empty() ? std::string() : std::filesystem::path(request.files.front()).filename().string();
   TheWindowSystem().RunWithProgress(
       "Reading the scene " + name + "...", [&] { result.emplace(zandrel::LoadScene(request, &progress)); },
       [&] { return progress.Fraction(); }, [&] { progress.Cancel(); });
-  SetCursor(SystemCursor::Arrow);
+  if (!atStart) SetCursor(SystemCursor::Arrow);
   if (!*result) {
     if (result->Error().cancelled) {
       TheWindowSystem().SetStatusText(kCancelledText);

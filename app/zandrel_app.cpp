@@ -20,6 +20,13 @@ bool CZandrelApp::InitInstance() {
   return ProcessShellCommand();
 }
 
+std::string CZandrelApp::RecentFileMenuText(const std::string& entry) const {
+  if (entry.starts_with('/')) return CWinApp::RecentFileMenuText(entry);
+  std::string error;
+  const std::optional<LoadedSource> source = ParseSourceLine(entry, error);
+  return EscapeControlCharacters(source ? SourceMenuName(*source) : entry);
+}
+
 void CZandrelApp::OnOpenRecentFile(std::size_t index) {
   if (index >= RecentFiles().Entries().size()) return;
   const std::string entry = RecentFiles().Entries()[index];

@@ -18,6 +18,8 @@ class CZandrelApp : public CWinApp {
   // An entry of the recent-file list: a scene, a set of band files, a saved session, or a file
   // opened as the document.
   void OnOpenRecentFile(std::size_t index) override;
+  // A scene with its settings or a set of band files by its first file's name.
+  std::string RecentFileMenuText(const std::string& entry) const override;
 };
 
 }  // namespace zandrel

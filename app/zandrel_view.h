@@ -24,8 +24,9 @@ class CZandrelView : public CView {
   // Files dropped on the view load as a scene, with the load settings the drop carries.
   void OnDropFiles(const FileDrop& drop) override;
   // Loads a scene into the planes and shows its first picture; on failure a message box says why
-  // and nothing changes.
-  void LoadScene(const SceneRequest& request);
+  // and nothing changes. The wait cursor shows meanwhile, unless the load is the start's, which
+  // the window shows by its progress alone (as the headless start shows nothing).
+  void LoadScene(const SceneRequest& request, bool atStart = false);
   // Loads what a saved session or a recent-file entry names: a scene, or seven band files.
   void LoadSource(const LoadedSource& source);
 

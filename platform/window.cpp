@@ -157,6 +157,10 @@ bool CWinApp::OnCmdMsg(unsigned id, CommandAction action) {
   return false;
 }
 
+std::string CWinApp::RecentFileMenuText(const std::string& entry) const {
+  return std::filesystem::path(entry).filename().string();
+}
+
 void CWinApp::OnOpenRecentFile(std::size_t index) {
   if (index < recentFiles_.Entries().size()) OpenDocumentFile(std::string(recentFiles_.Entries()[index]));
 }

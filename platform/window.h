@@ -158,6 +158,8 @@ class CWinApp : public CCmdTarget {
   bool OpenDocumentFile(const std::string& path);
   // An entry of the recent-file list chosen in the File menu: by default opened as a document.
   virtual void OnOpenRecentFile(std::size_t index);
+  // How the File menu names an entry of the recent-file list: by default the file's name.
+  virtual std::string RecentFileMenuText(const std::string& entry) const;
   void OnAppExit() { exitRequested_ = true; }
 
  protected:

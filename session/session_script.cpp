@@ -47,6 +47,8 @@ std::string Lower(std::string text) {
 
 bool IsKnownCommand(unsigned id) {
   if (MenuHasCommand(LoadMenu(IDR_MAINFRAME), id) || MenuHasCommand(LoadMenu(IDR_POPUP), id)) return true;
+  // The entries of the recent-file list, of which the menu resource holds the first's place.
+  if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) return true;
   for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME))
     if (accelerator.command == id) return true;
   return false;

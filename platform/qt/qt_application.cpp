@@ -30,6 +30,11 @@ int PlayReplay(QtMainWindow& window, QtWindowSystem& windowSystem, const WindowR
     return 2;
   }
   try {
+    // The start's load runs as the replay's first event would: its boxes are answered as theirs.
+    if (options.afterShown) {
+      options.afterShown();
+      window.FinishHandler();
+    }
     return options.replay(driver);
   } catch (const std::exception& error) {
     std::cout << std::flush;
@@ -107,11 +112,13 @@ int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& op
     // events come after the start's load, as a user's would.
     window.SetCloseDeferred(options.replay != nullptr);
     QTimer::singleShot(0, &window, [&] {
-      if (options.afterShown) {
-        options.afterShown();
-        window.FinishHandler();
+      if (!options.replay) {
+        if (options.afterShown) {
+          options.afterShown();
+          window.FinishHandler();
+        }
+        return;
       }
-      if (!options.replay) return;
       status = PlayReplay(window, windowSystem, options);
       if (options.exitAfterReplay) window.close();
       window.SetCloseDeferred(false);

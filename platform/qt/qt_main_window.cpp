@@ -50,6 +50,17 @@ QtMenuBehaviour QtMainWindow::MenuBehaviour() {
   behaviour.enabled = [this](unsigned command) { return CommandEnabled(command); };
   behaviour.highlighted = [this](unsigned command) { ShowPrompt(command); };
   behaviour.closed = [this] { messagePane_->setText(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE))); };
+  behaviour.recentFiles = [this] {
+    std::vector<std::string> texts;
+    const std::vector<std::string>& entries = app_.RecentFiles().Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      // A '&' of a name shows as itself, not as a mnemonic mark.
+      std::string name = app_.RecentFileMenuText(entries[i]);
+      for (std::size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at + 2)) name.insert(at, "&");
+      texts.push_back("&" + std::to_string(i + 1) + " " + name);
+    }
+    return texts;
+  };
   return behaviour;
 }
 

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+
+#include "platform/framework_ids.h"
 
 namespace zandrel {
 namespace {
@@ -24,11 +27,52 @@ void AddItems(QMenu* menu, const MenuItem& popup, const QtMenuBehaviour& behavio
   }
 }
 
+// The recent-file list in the place of its resource item: the first entry takes that item, the
+// others follow it, each with its own command; without entries the item shows as in the resource.
+void ShowRecentFiles(QMenu* menu, const std::vector<std::string>& entries, const QString& placeholder,
+                     const QtMenuBehaviour& behaviour) {
+  QAction* first = nullptr;
+  for (QAction* action : menu->actions()) {
+    const unsigned command = ActionCommand(action);
+    if (command == ID_FILE_MRU_FILE1) first = action;
+    else if (command > ID_FILE_MRU_FILE1 && command <= ID_FILE_MRU_FILE4) menu->removeAction(action), action->deleteLater();
+  }
+  if (first == nullptr) return;
+  first->setText(entries.empty() ? placeholder : QString::fromStdString(entries.front()));
+  const QList<QAction*> actions = menu->actions();
+  QAction* before = nullptr;
+  for (qsizetype i = 0; i + 1 < actions.size(); ++i)
+    if (actions[i] == first) before = actions[i + 1];
+  for (std::size_t i = 1; i < entries.size() && ID_FILE_MRU_FILE1 + i <= ID_FILE_MRU_FILE4; ++i) {
+    auto* action = new QAction(QString::fromStdString(entries[i]), menu);
+    const unsigned command = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
+    action->setData(command);
+    if (behaviour.chosen) QObject::connect(action, &QAction::triggered, menu, [command, chosen = behaviour.chosen] { chosen(command); });
+    menu->insertAction(before, action);
+  }
+}
+
+bool HoldsRecentFiles(const MenuItem& popup) {
+  for (const MenuItem& item : popup.children)
+    if (item.command == ID_FILE_MRU_FILE1) return true;
+  return false;
+}
+
 }  // namespace
 
 QMenu* BuildQtMenu(const MenuItem& item, const QtMenuBehaviour& behaviour, QWidget* parent) {
   auto* menu = new QMenu(QString::fromStdString(item.text), parent);
   AddItems(menu, item, behaviour);
+  // Before the enabling pass, which then enables the entries that have a handler.
+  if (behaviour.recentFiles && HoldsRecentFiles(item)) {
+    const QString placeholder = QString::fromStdString(
+        std::find_if(item.children.begin(), item.children.end(), [](const MenuItem& child) {
+          return child.command == ID_FILE_MRU_FILE1;
+        })->text);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, placeholder, behaviour] {
+      ShowRecentFiles(menu, behaviour.recentFiles(), placeholder, behaviour);
+    });
+  }
   if (behaviour.enabled)
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, enabled = behaviour.enabled] { UpdateMenuEnabling(menu, enabled); });
   if (behaviour.highlighted)

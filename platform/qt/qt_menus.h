@@ -4,6 +4,7 @@
 #pragma once
 #include <QList>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/menu.h"
@@ -25,6 +26,9 @@ struct QtMenuBehaviour {
   std::function<void()> closed;
   // A command item was chosen.
   std::function<void(unsigned command)> chosen;
+  // The items that stand in the place of the recent-file list (the resource's item of
+  // ID_FILE_MRU_FILE1) each time its popup opens: "&1 name", ...; none leaves the resource's item.
+  std::function<std::vector<std::string>()> recentFiles;
 };
 
 // A popup with the children of item, owned by parent.

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -132,7 +134,8 @@ void QtWindowSystem::RunWithProgress(const std::string& text, const std::functio
   QProgressDialog progress(QString::fromStdString(text), QStringLiteral("Cancel"), 0, kSteps, Owner());
   progress.setWindowTitle(QStringLiteral("Zandrel"));
   progress.setWindowModality(Qt::ApplicationModal);
-  progress.setMinimumDuration(kShowAfterMilliseconds);
+  // Shown by the poll below once the work has lasted, whatever Qt's estimate of the rest.
+  progress.setMinimumDuration(std::numeric_limits<int>::max());
   progress.setAutoReset(false);
   progress.setAutoClose(false);
   // A replay has nothing to answer here: the window closes by itself.
@@ -141,9 +144,16 @@ void QtWindowSystem::RunWithProgress(const std::string& text, const std::functio
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(kPollMilliseconds);
+  QElapsedTimer lasted;
+  lasted.start();
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done) {
+      loop.quit();
+      return;
+    }
     progress.setValue(std::clamp(static_cast<int>(fraction() * kSteps), 0, kSteps - 1));
-    if (done) loop.quit();
+    if (progress.wasCanceled()) cancel();
+    else if (!progress.isVisible() && lasted.elapsed() >= kShowAfterMilliseconds) progress.show();
   });
   QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel(); });
   std::thread worker([&] {
