@@ -7,6 +7,10 @@
 #   check_install.sh mime STAGE SOURCE         the menu entry's file types against the README's formats
 #   check_install.sh manual STAGE SOURCE       the manual page (SOURCE: the source tree)
 #   check_install.sh package BUILD OUTPUT      cpack's package, built into the empty folder OUTPUT
+#   check_install.sh session OUTPUT WORK       the unpacked package's program, started as its menu entry
+#                                              starts it, under Xvfb and a window manager: scenes through
+#                                              File > Open Scene, the first picture, the exports, and the
+#                                              same again through the session's recording (WORK: a folder)
 set -euo pipefail
 
 # The build's own cmake and cpack, when the test passes them.
@@ -291,6 +295,134 @@ check_package() {
   "$unpacked/usr/bin/zandrel" --version | grep -q "^zandrel $version\$" || fail "the packaged program does not run"
 }
 
+# An X display of its own with a window manager on it, for as long as the script runs.
+start_desktop() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  desktop_pids=($!)
+  trap 'kill "${desktop_pids[@]}" 2>/dev/null || true' EXIT
+  local number=""
+  read -r -t 30 number <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$number" ] || fail "Xvfb did not start"
+  export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+  openbox >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  # The window manager has taken the screen once it sets its property on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# Scenes made from the demonstration bands: six bands in one GeoTIFF, and a Landsat 8 product of
+# UInt16 band files beside its metadata file.
+make_scenes() {
+  local program=$1 work=$2
+  "$program" --write-demo "$work/demo" || fail "--write-demo failed"
+  local k band
+  for k in 1 2 3 4 5 6 7; do
+    printf 'ENVI\nsamples = 2048\nlines = 2048\nbands = 1\ndata type = 1\ninterleave = bsq\nheader offset = 0\nbyte order = 0\n' \
+      >"$work/demo/band$k.hdr"
+  done
+  for k in 1 2 3 4 5 6; do
+    gdal_translate -q -of GTiff -a_srs EPSG:32633 -a_ullr 500000 4061440 561440 4000000 "$work/demo/band$k.raw" \
+      "$work/part$k.tif"
+  done
+  gdalbuildvrt -q -separate "$work/six.vrt" "$work"/part{1,2,3,4,5,6}.tif
+  gdal_translate -q -co COMPRESS=DEFLATE "$work/six.vrt" "$work/six.tif"
+  local product=LC08_L1TP_190026_20230611_20230614_02_T1
+  {
+    echo "GROUP = LANDSAT_METADATA_FILE"
+    echo "  SPACECRAFT_ID = \"LANDSAT_8\""
+    echo "  SENSOR_ID = \"OLI_TIRS\""
+    for band in 1 2 3 4 5 6 7 10; do echo "  FILE_NAME_BAND_$band = \"${product}_B$band.TIF\""; done
+    echo "END_GROUP = LANDSAT_METADATA_FILE"
+    echo "END"
+  } >"$work/${product}_MTL.txt"
+  for band in 1 2 3 4 5 6 7 10; do
+    k=$(( band > 7 ? 6 : band ))
+    gdal_translate -q -ot UInt16 -scale 0 255 100 25600 -a_srs EPSG:32633 -a_ullr 500000 4061440 561440 4000000 \
+      -co TILED=YES -co COMPRESS=DEFLATE "$work/demo/band$k.raw" "$work/${product}_B$band.TIF"
+  done
+  echo "$work/${product}_MTL.txt"
+}
+
+check_session() {
+  local output=$1 work=$2
+  local root="$output/unpacked"
+  [ -x "$root/usr/bin/zandrel" ] || fail "the package is not unpacked in $root"
+  rm -rf "$work"
+  mkdir -p "$work/config"
+  export XDG_CONFIG_HOME="$work/config" HOME="$work"
+  local metadata
+  metadata=$(make_scenes "$root/usr/bin/zandrel" "$work")
+  start_desktop
+  cd "$work"
+  cat >session.txt <<SCRIPT
+screenshot blank.png
+file $work/six.tif
+dialog 140 ok
+command "File > Open Scene..."
+screenshot first_six.png
+band 2
+command "Image Processing > Invert > Histogram"
+file result.tif
+command "File > Export Result..."
+file view.png
+command "File > Export View..."
+file $metadata
+dialog 140 ok
+command "File > Open Scene..."
+screenshot first_landsat.png
+file landsat_view.png
+command "File > Export View..."
+state
+SCRIPT
+  # The menu entry's command, as a menu starts it (no file for %F), with the replay after it.
+  local entry="$root/usr/share/applications/zandrel.desktop"
+  local exec
+  exec=$(desktop_value "$entry" Exec)
+  exec=${exec/ %F/}
+  [ "$exec" = "zandrel --scene" ] || fail "the menu entry runs '$exec'"
+  local -a started=("$root/usr/bin/zandrel" --scene)
+  "${started[@]}" --record recorded.txt --replay session.txt --exit >window.out 2>window.err ||
+    fail "the window session failed: $(cat window.err)"
+  grep -q 'loaded=1111111 allLoaded=1 fileName=LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt' window.out ||
+    fail "the Landsat scene is not loaded: $(cat window.out)"
+  # The same session headless draws the same pictures and writes the same files.
+  mkdir -p headless
+  (cd headless && "$root/usr/bin/zandrel" --script ../session.txt >out.txt 2>err.txt) || fail "headless: $(cat headless/err.txt)"
+  diff window.out headless/out.txt >/dev/null || fail "the window printed other lines than the headless session"
+  local file
+  for file in blank.png first_six.png first_landsat.png result.tif view.png landsat_view.png; do
+    cmp -s "$file" "headless/$file" || fail "$file differs between the window and the headless session"
+  done
+  # The first pictures are no empty view, and the exported result lies where the scene does.
+  for file in first_six.png first_landsat.png; do
+    cmp -s "$file" blank.png && fail "$file shows an empty view"
+  done
+  file -b view.png | grep -q '^PNG image data, 1004 x 804' || fail "view.png is not the view's picture: $(file -b view.png)"
+  gdalinfo result.tif >result.info
+  grep -q 'Size is 2048, 2048' result.info || fail "result.tif: $(cat result.info)"
+  grep -q 'Origin = (500000.000000000000000,4061440.000000000000000)' result.info || fail "result.tif's origin: $(cat result.info)"
+  grep -q 'Pixel Size = (30.000000000000000,-30.000000000000000)' result.info || fail "result.tif's pixel size: $(cat result.info)"
+  grep -q 'ID\["EPSG",32633\]' result.info || fail "result.tif's coordinate system: $(cat result.info)"
+  grep -q 'Type=Byte' result.info || fail "result.tif is not a Byte raster"
+  # The recording, replayed in the window, writes the same exports again (it names them by their
+  # full paths, where the session wrote them).
+  grep -q '^command "File > Open Scene..."$' recorded.txt || fail "the recording lacks Open Scene: $(cat recorded.txt)"
+  mkdir -p first
+  for file in result.tif view.png landsat_view.png; do mv "$file" first/; done
+  "${started[@]}" --replay recorded.txt --exit >replayed.out 2>replayed.err || fail "the replayed recording: $(cat replayed.err)"
+  for file in result.tif view.png landsat_view.png; do
+    cmp -s "$file" "first/$file" || fail "$file differs when the recording is replayed"
+  done
+}
+
 command=${1:-}
 shift || true
 case "$command" in
@@ -301,5 +433,6 @@ case "$command" in
   metainfo) check_metainfo "$@" ;;
   manual) check_manual "$@" ;;
   package) check_package "$@" ;;
+  session) check_session "$@" ;;
   *) fail "unknown check '$command'" ;;
 esac
