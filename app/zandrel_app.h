@@ -8,7 +8,10 @@ namespace zandrel {
 class CMainFrame : public CFrameWnd {
  public:
   // The panes of the status bar: the message pane, then the CAP, NUM and SCRL indicators.
-  static constexpr unsigned kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  // The message pane, the CAP, NUM and SCRL indicators, then the inspection's readout.
+  static constexpr unsigned kIndicators[] = {ID_SEPARATOR,          ID_INDICATOR_CAPS,  ID_INDICATOR_NUM,
+                                             ID_INDICATOR_SCRL,     ID_INDICATOR_POSITION, ID_INDICATOR_PLACE,
+                                             ID_INDICATOR_VALUES};
   std::span<const unsigned> Indicators() const override { return kIndicators; }
 };
 

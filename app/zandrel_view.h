@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "inspect/inspector.h"
 #include "platform/window.h"
 #include "scene/loaded_source.h"
 #include "scene/scene_request.h"
@@ -37,6 +38,16 @@ class CZandrelView : public CView {
   void OnExportBand();
   void OnExportView();
 
+  // The inspection: the pointer, the wheel, the middle button and the zoom and pan keys, and the
+  // Edit and View commands that go with them.
+  void OnInspect(const InspectionEvent& event) override;
+  bool IsCommandChecked(unsigned id) const override;
+  void OnCopyReadout();
+  void OnToggleProfile();
+  void OnToggleAspect();
+  void OnRestretch();
+  Inspector& GetInspector() { return inspector_; }
+
   // The grey values of the contrast stretch's two clicks.
   std::int32_t m_pickedMin = 0;
   std::int32_t m_pickedMax = 0;
@@ -47,6 +58,7 @@ class CZandrelView : public CView {
  private:
   // Where Open Scene's chooser starts: the folder of the scene chosen before.
   std::string sceneFolder_;
+  Inspector inspector_;
 };
 
 }  // namespace zandrel

@@ -11,6 +11,7 @@ struct MenuItem {
   bool separator = false;
   bool grayed = false;    // the resource's mark; enabling decides what is shown
   std::vector<MenuItem> children;  // non-empty for a popup
+  bool checkable = false;          // shows a check mark where the frame says the command is checked
 
   bool IsPopup() const { return !children.empty(); }
 };

@@ -13,6 +13,7 @@
 #include "platform/client_picture.h"
 #include "platform/geometry.h"
 #include "platform/file_drop.h"
+#include "platform/inspection.h"
 
 namespace zandrel {
 
@@ -101,6 +102,8 @@ class SessionDriver {
   virtual void Click(CPoint client) = 0;
   // Files dropped on the view.
   virtual void DropFiles(const FileDrop& drop) = 0;
+  // An inspection input: the pointer's move, the wheel's zoom, a pan, Home, a pin.
+  virtual void Inspect(const InspectionEvent& event) { (void)event; }
   virtual ClientPicture Screenshot() = 0;
   virtual SessionAnswers& Answers() = 0;
 };

@@ -34,6 +34,11 @@ RecordedEvent RecordedEvent::Drop(const FileDrop& drop) {
   return RecordedEvent(g_recording);
 }
 
+RecordedEvent RecordedEvent::Inspection(const InspectionEvent& event) {
+  if (g_recording != nullptr) g_recording->BeginInspection(event);
+  return RecordedEvent(g_recording);
+}
+
 RecordedEvent::~RecordedEvent() {
   if (recording_ != nullptr) recording_->EndEvent();
 }

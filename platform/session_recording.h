@@ -7,6 +7,7 @@
 
 #include "platform/geometry.h"
 #include "platform/file_drop.h"
+#include "platform/inspection.h"
 
 namespace zandrel {
 
@@ -26,6 +27,9 @@ class SessionRecording {
   virtual void PopupChosen(unsigned command) = 0;
   virtual void BeginClick(CPoint client) = 0;
   virtual void BeginDrop(const FileDrop& drop) = 0;
+  // An inspection input; pointer moves are told as they come and kept to the last before the
+  // next event.
+  virtual void BeginInspection(const InspectionEvent& event) { (void)event; }
   virtual void EndEvent() = 0;
 
   // The client area has become width x height.
@@ -55,6 +59,7 @@ class RecordedEvent {
   static RecordedEvent Popup(CPoint client);
   static RecordedEvent Click(CPoint client);
   static RecordedEvent Drop(const FileDrop& drop);
+  static RecordedEvent Inspection(const InspectionEvent& event);
   ~RecordedEvent();
   RecordedEvent(const RecordedEvent&) = delete;
   RecordedEvent& operator=(const RecordedEvent&) = delete;

@@ -114,6 +114,8 @@ bool CFrameWnd::OnCmdMsg(unsigned id, CommandAction action) {
   return app != nullptr && app->OnCmdMsg(id, action);
 }
 
+bool CFrameWnd::IsCommandChecked(unsigned id) const { return view_ != nullptr && view_->IsCommandChecked(id); }
+
 std::string CFrameWnd::Title() const {
   const CWinApp* app = AfxGetApp();
   const std::string appTitle = app != nullptr ? app->Title() : "";

@@ -10,6 +10,7 @@
 #include "platform/cmd_target.h"
 #include "platform/file_drop.h"
 #include "platform/geometry.h"
+#include "platform/inspection.h"
 #include "platform/settings_file.h"
 #include "platform/window_system.h"
 
@@ -55,6 +56,14 @@ class CView : public CWnd {
   virtual void OnLButtonUp(unsigned flags, CPoint point) { (void)flags, (void)point; }
   virtual void OnContextMenu(CPoint screenPoint) { (void)screenPoint; }
   virtual void OnDropFiles(const FileDrop& drop) { (void)drop; }
+  // The inspection input: the pointer, the wheel, the middle button, the zoom and pan keys.
+  virtual void OnInspect(const InspectionEvent& event) { (void)event; }
+  // Whether the command's menu item shows its check mark (a view setting that a command turns on
+  // and off).
+  virtual bool IsCommandChecked(unsigned id) const {
+    (void)id;
+    return false;
+  }
 
  protected:
   virtual bool OnViewCommand(unsigned id, CommandAction action) = 0;
@@ -99,6 +108,8 @@ class CFrameWnd : public CWnd {
  public:
   // Routes a command: the view (which offers it to its document), the frame, the application.
   bool OnCmdMsg(unsigned id, CommandAction action) override;
+  // Whether a menu item of the command shows its check mark: the view's answer.
+  bool IsCommandChecked(unsigned id) const;
   CView* GetActiveView() const { return view_; }
   void SetActiveView(CView* view) { view_ = view; }
   // Creation steps of the frame's own; false makes creation fail.

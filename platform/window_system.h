@@ -8,6 +8,7 @@
 
 #include "platform/framework_ids.h"
 #include "platform/geometry.h"
+#include "platform/inspection.h"
 
 namespace zandrel {
 
@@ -87,6 +88,12 @@ class WindowSystem {
   }
   // The status bar's message pane shows text until a menu is used; nothing where there is none.
   virtual void SetStatusText(const std::string& text) { (void)text; }
+  // What the view shows after an inspection event or command: the readout panes, the profile's
+  // picture, the clipboard; a session prints the report's line.
+  virtual void ShowInspection(const InspectionReport& report) { (void)report; }
+  // Whether the spectral profile's dock is shown, and showing or hiding it.
+  virtual bool ProfileShown() const { return false; }
+  virtual void ShowProfileDock(bool shown) { (void)shown; }
   // The print dialog, then one page titled documentTitle that shows picture scaled to fit the
   // page's printable area, its aspect ratio kept, centred in it (platform/printed_page.h);
   // false when the user cancels.

@@ -10,6 +10,11 @@ namespace {
 MenuItem Item(std::string text, unsigned command, bool grayed = false) {
   return MenuItem{std::move(text), command, false, grayed, {}};
 }
+MenuItem CheckItem(std::string text, unsigned command) {
+  MenuItem item = Item(std::move(text), command);
+  item.checkable = true;
+  return item;
+}
 MenuItem Separator() { return MenuItem{"", 0, true, false, {}}; }
 MenuItem Popup(std::string text, std::vector<MenuItem> children) {
   return MenuItem{std::move(text), 0, false, false, std::move(children)};
@@ -59,6 +64,11 @@ MenuItem BuildMenuBar() {
                                           Item("Recent File", ID_FILE_MRU_FILE1, true)}));
   for (MenuItem& popup : SharedPopups()) root.children.push_back(std::move(popup));
   root.children.push_back(Popup("Reset Window", {Item("ResetWindow", ID_RESET_WINDOW)}));
+  // After the seed's menus: the readout's copy and the scene's inspection.
+  root.children.push_back(Popup("&Edit", {Item("&Copy\tCtrl+C", ID_EDIT_COPY)}));
+  root.children.push_back(Popup("&View", {CheckItem("Spectral &Profile", ID_VIEW_SPECTRAL_PROFILE),
+                                          CheckItem("Keep &Aspect Ratio", ID_VIEW_KEEP_ASPECT),
+                                          Item("&Stretch to View", ID_VIEW_RESTRETCH)}));
   return root;
 }
 

@@ -65,6 +65,18 @@ enum : unsigned {
   ID_FILE_EXPORT_RESULT = 32861,
   ID_FILE_EXPORT_BAND = 32862,
   ID_FILE_EXPORT_VIEW = 32863,
+  // View: the inspection of a scene.
+  ID_VIEW_SPECTRAL_PROFILE = 32870,
+  ID_VIEW_KEEP_ASPECT = 32871,
+  ID_VIEW_RESTRETCH = 32872,
+};
+
+// The status bar's readout panes, after the lock indicators: where the pointer is, the place on
+// Earth, the values there.
+enum : unsigned {
+  ID_INDICATOR_POSITION = 32880,
+  ID_INDICATOR_PLACE = 32881,
+  ID_INDICATOR_VALUES = 32882,
 };
 
 // Dialogs.

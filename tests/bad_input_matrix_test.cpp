@@ -49,6 +49,9 @@ constexpr Contract kContracts[] = {
     {ID_FILE_OPEN_SCENE, Role::Viewer}, {ID_FILE_SAVE_AS, Role::Viewer},
     {ID_FILE_EXPORT_RESULT, Role::Viewer}, {ID_FILE_EXPORT_BAND, Role::Viewer}, {ID_FILE_EXPORT_VIEW, Role::Viewer},
     {ID_FILE_MRU_FILE1, Role::Viewer},
+    // The inspection's commands: before any scene they change nothing of the document or the view.
+    {ID_EDIT_COPY, Role::Viewer}, {ID_VIEW_SPECTRAL_PROFILE, Role::Viewer}, {ID_VIEW_KEEP_ASPECT, Role::Viewer},
+    {ID_VIEW_RESTRETCH, Role::Viewer},
     {ID_SHOW_PIC1, Role::Viewer}, {ID_SHOW_PIC2, Role::Viewer}, {ID_SHOW_PIC3, Role::Viewer}, {ID_SHOW_PIC4, Role::Viewer},
     {ID_SHOW_PIC5, Role::Viewer}, {ID_SHOW_PIC6, Role::Viewer}, {ID_SHOW_PIC7, Role::Viewer},
     {ID_HIST_PIC1, Role::Viewer}, {ID_HIST_PIC2, Role::Viewer}, {ID_HIST_PIC3, Role::Viewer}, {ID_HIST_PIC4, Role::Viewer},

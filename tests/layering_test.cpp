@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 // Lowest first. The framework, then the pixel kernels and the resource tables, the document and
 // the dialogs, the displays, the operations' commands, histogram picking (which serves the
-// operations' clicks), the application and, on top, the session tools.
+// operations' clicks), the inspection of a scene, the application and, on top, the session tools.
 const std::map<std::string, int> kLayers = {
     {"platform", 0}, {"kernels", 1}, {"res", 1},  {"scene", 2}, {"dialogs", 2},
-    {"display", 3},  {"ops", 4},     {"picking", 5}, {"app", 6},   {"session", 7},
+    {"display", 3},  {"ops", 4},     {"picking", 5}, {"inspect", 6}, {"app", 7},   {"session", 8},
 };
 
 struct Include {

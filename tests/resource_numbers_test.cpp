@@ -27,6 +27,7 @@ TEST(ResourceNumbers, MenuBarItems) {
       {"&File > &Open...\tCtrl+O", 57601}, {"&File > E&xit", 57665}, {"Reset Window > ResetWindow", 32788}};
   for (const testing::MenuNumber& entry : testing::SharedMenuNumbers()) expected[entry.path] = entry.command;
   for (const testing::MenuNumber& entry : testing::AddedFileMenuNumbers()) expected[entry.path] = entry.command;
+  for (const testing::MenuNumber& entry : testing::AddedMenuNumbers()) expected[entry.path] = entry.command;
   std::map<std::string, unsigned> paths;
   Collect(LoadMenu(128), "", paths);
   EXPECT_EQ(paths, expected);

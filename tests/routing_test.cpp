@@ -97,8 +97,10 @@ TEST(Routing, CommandsWithoutHandlersDoNothing) {
                                 "state lastOp=0 selBand=0 waitRadMin=0 waitMin=0 waitMax=0 pickedMin=0 pickedMax=0 "
                                 "loaded=0000000 allLoaded=0 fileName=\"\""}));
   EXPECT_TRUE(session.View().Picture().Pixels() == before.Pixels());
-  for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
+  for (unsigned id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
     EXPECT_FALSE(session.View().OnCmdMsg(id, CommandAction::Query)) << id;
+  // Copy copies the readout of the place under the pointer: with none, it copies nothing.
+  EXPECT_TRUE(session.View().OnCmdMsg(ID_EDIT_COPY, CommandAction::Query));
 }
 
 // File New clears the three wait flags and nothing else of the document, and blanks the view.

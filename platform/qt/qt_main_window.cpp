@@ -98,7 +98,9 @@ void QtMainWindow::BuildStatusBar() {
       auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
       indicator->setObjectName(QString::number(pane));
       bar->addPermanentWidget(indicator);
-      locks.push_back(indicator);
+      const bool lock = pane == ID_INDICATOR_CAPS || pane == ID_INDICATOR_NUM || pane == ID_INDICATOR_SCRL;
+      if (lock) locks.push_back(indicator);
+      else panes_[pane] = indicator;
     }
   }
   if (locks.size() == 3) lockIndicators_ = new QtLockIndicators({locks[0], locks[1], locks[2]}, this);

@@ -2,6 +2,7 @@
 // with its message pane and lock indicators, the accelerators (table 128) and the view.
 #pragma once
 #include <QMainWindow>
+#include <map>
 #include <vector>
 
 #include "platform/qt/qt_menus.h"
@@ -70,6 +71,8 @@ class QtMainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QtLockIndicators* lockIndicators_ = nullptr;
   std::vector<QAction*> accelerators_;
+  // The panes other than the message pane and the lock indicators, by their number.
+  std::map<unsigned, QLabel*> panes_;
   unsigned acceleratorHits_ = 0;
   bool closeDeferred_ = false;
   bool closeRequested_ = false;

@@ -107,6 +107,7 @@ TEST_F(ShellTest, MenuBarHoldsTheMenuTable) {
   }
   for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
   expected.push_back({"Reset Window > ResetWindow", 32788});
+  for (const testing::MenuNumber& entry : testing::AddedMenuNumbers()) expected.push_back({entry.path, entry.command});
   std::vector<Entry> actual;
   Flatten(window_->menuBar()->actions(), "", actual);
   EXPECT_EQ(actual, expected);

@@ -61,4 +61,14 @@ inline std::vector<MenuNumber> AddedFileMenuNumbers() {
   };
 }
 
+// The menus after the seed's: Edit and View.
+inline std::vector<MenuNumber> AddedMenuNumbers() {
+  return {
+      {"&Edit > &Copy\tCtrl+C", 57634},
+      {"&View > Spectral &Profile", 32870},
+      {"&View > Keep &Aspect Ratio", 32871},
+      {"&View > &Stretch to View", 32872},
+  };
+}
+
 }  // namespace zandrel::testing

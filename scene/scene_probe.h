@@ -1,0 +1,40 @@
+// What a loaded scene tells of a place beyond its 8-bit planes: the source pixel of the finest
+// band, the place in the scene's coordinate system and as longitude and latitude, and each loaded
+// plane's source value there in its own type and unit (reflectance and kelvin where the product
+// gives their scale). The scene import makes one with every georeferenced or not load; it keeps the
+// source files open, so that a probe reads one sample per band.
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernels/plane.h"
+
+namespace zandrel {
+
+struct ProbedValue {
+  int plane = 0;        // 1..7
+  std::string name;     // the band's name, or "band N"
+  double value = 0;     // in unit; meaningless when not valid
+  bool valid = false;   // nodata, fill, or off the band's grid: not valid
+  bool integral = false;  // the source's type holds whole numbers and no scale applies
+  std::string unit;     // "DN", "reflectance", "K"
+  double centreMicrometres = 0;  // 0 where the sensor table gives no wavelength
+};
+
+struct ProbedPlace {
+  std::optional<std::array<long long, 2>> sourcePixel;  // column, row of the finest band
+  std::optional<std::array<double, 2>> map;             // x, y in the scene's coordinate system
+  std::optional<std::array<double, 2>> lonLat;          // degrees
+  std::vector<ProbedValue> values;                      // one per loaded plane, in plane order
+};
+
+class SceneProbe {
+ public:
+  virtual ~SceneProbe() = default;
+  // At the centre of plane sample (column, row), 0..2047 each.
+  virtual ProbedPlace Probe(int column, int row) = 0;
+};
+
+}  // namespace zandrel
