@@ -316,6 +316,9 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   WindowRunOptions run;
   run.exitAfterReplay = options.exitAfterReplay;
   run.afterStart = [&] {
+    // The user's kept aspect ratio holds in the window; a replay, like a script, starts without it
+    // and sets it as the session says.
+    if (options.replay.empty()) View(app).GetInspector().LoadSavedAspect();
     if (options.demo) FillDemoScene(Document(app));
     // The window can start: the recording now takes the place of the file.
     if (recording && !recordFile.Begin(recordError)) {

@@ -34,14 +34,7 @@ void CZandrelView::OnDropFiles(const FileDrop& drop) {
 }
 
 void CZandrelView::LoadScene(const SceneRequest& request, bool atStart) {
-  if (!atStart) SetCursor(SystemCursor::Wait);
-  SceneLoadProgress progress;
-  std::optional<SceneLoadResult> result;
-  const std::string name = request.files.empty() ? std::string() : std::filesystem::path(request.files.front()).filename().string();
-  TheWindowSystem().RunWithProgress(
-      "Reading the scene " + name + "...", [&] { result.emplace(zandrel::LoadScene(request, &progress)); },
-      [&] { return progress.Fraction(); }, [&] { progress.Cancel(); });
-  if (!atStart) SetCursor(SystemCursor::Arrow);
+  std::optional<SceneLoadResult> result(LoadSceneShowingProgress(request, !atStart));
   if (!*result) {
     if (result->Error().cancelled) {
       TheWindowSystem().SetStatusText(kCancelledText);

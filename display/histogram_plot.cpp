@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "display/shown_content.h"
 #include "display/plot_geometry.h"
 #include "platform/drawing.h"
 #include "platform/window.h"
+#include "platform/window_system.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -45,6 +47,14 @@ void DrawHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount
   dc.SelectObject(previous);
 }
 
+// The plotted counts are what the view shows now; the status bar says their figures.
+constexpr int kResultPlane = 0;
+
+void NoteHistogram(const CWnd& view, const Histogram256& counts, int band) {
+  NoteShownHistogram(view, counts, band);
+  SetStatusText(HistogramFiguresText(counts, band));
+}
+
 }  // namespace
 
 int HistogramVertexX(int i, int width) { return VertexXFromSum(i * (width - kPlotMargins)); }
@@ -64,12 +74,17 @@ int HistogramVertexY(std::int32_t count, std::int32_t minCount, std::int32_t max
 
 void DrawBandHistogram(CWnd& view, const Histogram256& counts) {
   DrawHistogram(view, counts, 0, counts.maxCount, EmptyGreyValues::Plotted);
+  NoteHistogram(view, counts, kResultPlane);
 }
 
-void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) { DrawBandHistogram(view, document.BandCounts(k)); }
+void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) {
+  DrawHistogram(view, document.BandCounts(k), 0, document.BandCounts(k).maxCount, EmptyGreyValues::Plotted);
+  NoteHistogram(view, document.BandCounts(k), k);
+}
 
 void PlotHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount) {
   DrawHistogram(view, counts, minCount, maxCount, EmptyGreyValues::Skipped);
+  NoteHistogram(view, counts, kResultPlane);
 }
 
 void PlotResultHistogram(CWnd& view, const CZandrelDoc& document) {

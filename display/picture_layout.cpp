@@ -1,9 +1,28 @@
 #include "display/picture_layout.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+
+#include "kernels/plane.h"
 
 namespace zandrel {
 namespace {
+
+// The picture leaves two pixels of its part blank at every edge.
+constexpr int kPictureInset = 2;
+
+// The last of the 2048 samples of a line of the picture that maps to offset (0 at the first
+// pixel the picture draws), or -1 before it. length is the part's side less both insets.
+int LastSampleAt(int offset, int length) {
+  if (offset < 0 || length <= 0) return -1;
+  // Sample c goes to (c x length) / 2048; the largest c whose pixel is at or before offset.
+  const std::int64_t c = ((std::int64_t{offset} + 1) * kPlaneSide - 1) / length;
+  return static_cast<int>(std::min<std::int64_t>(c, kPlaneSide - 1));
+}
+
+// The last pixel offset that a sample of the line reaches.
+int LastOffset(int length) { return static_cast<int>((std::int64_t{kPlaneSide - 1} * length) / kPlaneSide); }
 
 std::atomic<bool> g_keepAspect{false};
 
@@ -12,5 +31,22 @@ std::atomic<bool> g_keepAspect{false};
 bool KeepPictureAspect() { return g_keepAspect; }
 
 void SetPictureAspect(bool keep) { g_keepAspect = keep; }
+
+int PictureLength(int side) { return side - 2 * kPictureInset; }
+
+CRect PictureRect(int width, int height, bool keepAspect) {
+  if (!keepAspect) return {0, 0, width, height};
+  const int side = std::min(width, height);
+  const int left = (width - side) / 2, top = (height - side) / 2;
+  return {left, top, left + side, top + side};
+}
+
+std::optional<PlaneSample> SampleAt(CPoint point, int width, int height, bool keepAspect) {
+  const CRect part = PictureRect(width, height, keepAspect);
+  const int across = part.Width() - 2 * kPictureInset, down = part.Height() - 2 * kPictureInset;
+  const int x = point.x - part.left - kPictureInset, y = point.y - part.top - kPictureInset;
+  if (across <= 0 || down <= 0 || x < 0 || y < 0 || x > LastOffset(across) || y > LastOffset(down)) return std::nullopt;
+  return PlaneSample{LastSampleAt(x, across), LastSampleAt(y, down)};
+}
 
 }  // namespace zandrel

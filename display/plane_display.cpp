@@ -1,19 +1,49 @@
 #include "display/plane_display.h"
 
 #include "dialogs/color_channels.h"
+#include "display/picture_layout.h"
+#include "display/shown_content.h"
 #include "kernels/plane_picture.h"
 #include "platform/drawing.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "scene/zandrel_doc.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zandrel {
 namespace {
+
+// With the aspect ratio kept, the picture is drawn in the centred square as the whole client area
+// would be (its pixels that no sample reaches keep what they showed), the background around it.
+void DrawKeepingAspect(ClientPicture& picture, const std::uint8_t* red, const std::uint8_t* green,
+                       const std::uint8_t* blue) {
+  const CRect part = PictureRect(picture.Width(), picture.Height(), true);
+  const int side = part.Width();
+  std::vector<COLORREF> square(static_cast<std::size_t>(side) * side);
+  for (int y = 0; y < side; ++y) {
+    const COLORREF* row = static_cast<const ClientPicture&>(picture).Row(part.top + y) + part.left;
+    std::copy(row, row + side, square.begin() + static_cast<std::ptrdiff_t>(y) * side);
+  }
+  DrawPlanePicture({square.data(), side, side}, red, green, blue);
+  picture.Fill({0, 0, picture.Width(), part.top}, kBackgroundColour);
+  picture.Fill({0, part.bottom, picture.Width(), picture.Height()}, kBackgroundColour);
+  picture.Fill({0, part.top, part.left, part.bottom}, kBackgroundColour);
+  picture.Fill({part.right, part.top, picture.Width(), part.bottom}, kBackgroundColour);
+  for (int y = 0; y < side; ++y)
+    std::copy(square.begin() + static_cast<std::ptrdiff_t>(y) * side,
+              square.begin() + static_cast<std::ptrdiff_t>(y + 1) * side, picture.Row(part.top + y) + part.left);
+}
 
 void DrawPlanesWithoutCursor(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
   CClientDC dc(&view);
   ClientPicture& picture = dc.Picture();
-  DrawPlanePicture({picture.Rows(), picture.Width(), picture.Height()}, red, green, blue);
+  if (KeepPictureAspect() && picture.Width() != picture.Height()) {
+    DrawKeepingAspect(picture, red, green, blue);
+  } else {
+    DrawPlanePicture({picture.Rows(), picture.Width(), picture.Height()}, red, green, blue);
+  }
 }
 
 void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
@@ -27,13 +57,19 @@ constexpr int kFirstPictureRed = 4;
 constexpr int kFirstPictureGreen = 3;
 constexpr int kFirstPictureBlue = 2;
 
-void ShowPlane(CWnd& view, const BandPlane& plane) { DrawPlanes(view, plane.data(), plane.data(), plane.data()); }
+// The result plane is noted as band 0.
+constexpr int kResultPlane = 0;
+
+void ShowPlane(CWnd& view, const BandPlane& plane, int band) {
+  DrawPlanes(view, plane.data(), plane.data(), plane.data());
+  NoteShownPicture(view, band, band, band);
+}
 
 }  // namespace
 
-void ShowBand(CWnd& view, const CZandrelDoc& document, int k) { ShowPlane(view, document.m_band[k - 1]); }
+void ShowBand(CWnd& view, const CZandrelDoc& document, int k) { ShowPlane(view, document.m_band[k - 1], k); }
 
-void ShowResult(CWnd& view, const CZandrelDoc& document) { ShowPlane(view, document.m_result); }
+void ShowResult(CWnd& view, const CZandrelDoc& document) { ShowPlane(view, document.m_result, kResultPlane); }
 
 void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   // Band numbers come from the colour dialog or the OIF commands, always 1..7.
@@ -41,6 +77,7 @@ void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, 
   if (!valid(red) || !valid(green) || !valid(blue)) return;
   const BandPlane* bands = document.m_band;
   DrawPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
+  NoteShownPicture(view, red, green, blue);
 }
 
 void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
@@ -51,17 +88,27 @@ void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
 
 void ResetWindow(CWnd& view) { view.InvalidateRect(nullptr, true); }
 
+void RedrawComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
+  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
+  if (!valid(red) || !valid(green) || !valid(blue)) return;
+  const BandPlane* bands = document.m_band;
+  DrawPlanesWithoutCursor(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
+  NoteShownPicture(view, red, green, blue);
+}
+
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {
   const BandPlane* bands = document.m_band;
   const auto loaded = [&](int band) { return document.m_loaded[band - 1] == 1; };
   if (loaded(kFirstPictureRed) && loaded(kFirstPictureGreen) && loaded(kFirstPictureBlue)) {
     DrawPlanesWithoutCursor(view, bands[kFirstPictureRed - 1].data(), bands[kFirstPictureGreen - 1].data(),
                             bands[kFirstPictureBlue - 1].data());
+    NoteShownPicture(view, kFirstPictureRed, kFirstPictureGreen, kFirstPictureBlue);
     return;
   }
   for (int k = 1; k <= kBandCount; ++k)
     if (loaded(k)) {
       DrawPlanesWithoutCursor(view, bands[k - 1].data(), bands[k - 1].data(), bands[k - 1].data());
+      NoteShownPicture(view, k, k, k);
       return;
     }
 }

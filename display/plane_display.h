@@ -25,5 +25,8 @@ void ResetWindow(CWnd& view);
 // those are loaded, else the grey picture of the first loaded plane; nothing when none is. It
 // changes no cursor: the load's wait cursor has stood for it.
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document);
+// The composite of bands red, green and blue drawn again over new planes (the view's zoom and
+// pan), as the first picture is: under the load's wait cursor, so changing none.
+void RedrawComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue);
 
 }  // namespace zandrel

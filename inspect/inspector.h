@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display/picture_layout.h"
 #include "platform/inspection.h"
+#include "scene/scene_request.h"
 #include "scene/scene_probe.h"
 
 namespace zandrel {
@@ -27,14 +29,19 @@ class Inspector {
   void SetKeepAspect(bool keep, CWnd& view, CZandrelDoc& document);
   // View > Stretch to View: the scene's window read again, stretched over itself.
   void Restretch(CWnd& view, CZandrelDoc& document);
+  // The aspect ratio's setting as the settings file keeps it, at start.
+  void LoadSavedAspect();
 
  private:
   struct Pin {
     CPoint point;
     ProbedPlace place;
+    PlaneSample sample;
   };
   void Move(CPoint point, CWnd& view, CZandrelDoc& document);
   void Zoom(const InspectionEvent& event, CWnd& view, CZandrelDoc& document);
+  // Reads the request's window into the planes and shows it; said follows the printed line.
+  void Reload(SceneRequest request, const std::string& said, CWnd& view, CZandrelDoc& document);
   void PinAt(CPoint point, CWnd& view, CZandrelDoc& document);
   std::optional<ClientPicture> ProfilePicture(const CZandrelDoc& document) const;
 

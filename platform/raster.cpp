@@ -41,6 +41,9 @@ struct Glyph {
   std::vector<std::uint8_t> ink;  // width x rows, 1 where the glyph is black
 };
 
+constexpr FT_ULong kMicroSign = 0x00B5;
+constexpr std::string_view kMicroSignUtf8 = "\xC2\xB5";
+
 class Font {
  public:
   Font() {
@@ -52,6 +55,7 @@ class Font {
       ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
       height_ = ascent_ - static_cast<int>(face->size->metrics.descender >> 6);
       for (int code = 0; code < 128; ++code) LoadGlyph(face, code, glyphs_[code]);
+      LoadGlyph(face, kMicroSign, micro_);
     }
     if (face != nullptr) FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -63,6 +67,19 @@ class Font {
   const Glyph& Get(char c) const {
     const auto code = static_cast<unsigned char>(c);
     return code >= 32 && code < 127 ? glyphs_[code] : glyphs_['?'];
+  }
+  // The glyphs of a text, one per byte, but for the micro sign's two bytes in UTF-8 (the unit µm
+  // of the spectral profile's axis), which are one glyph.
+  template <typename Each>
+  void ForEachGlyph(std::string_view text, const Each& each) const {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, kMicroSignUtf8.size(), kMicroSignUtf8) == 0) {
+        each(micro_);
+        ++i;
+      } else {
+        each(Get(text[i]));
+      }
+    }
   }
 
  private:
@@ -90,6 +107,7 @@ class Font {
   int ascent_ = 0;
   int height_ = 0;
   std::array<Glyph, 128> glyphs_{};
+  Glyph micro_;
 };
 
 const Font& TheFont() {
@@ -102,7 +120,7 @@ const Font& TheFont() {
 TextExtent MeasureText(std::string_view text) {
   const Font& font = TheFont();
   long long width = 0;
-  for (char c : text) width += font.Get(c).advance;
+  font.ForEachGlyph(text, [&](const Glyph& glyph) { width += glyph.advance; });
   return {static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max())), font.Height()};
 }
 
@@ -119,8 +137,7 @@ void RasterText(ClientPicture& picture, int x, int y, std::string_view text) {
   const long long bottom = std::min<long long>(static_cast<long long>(y) + extent.height, picture.Height());
   long long penX = x;
   const long long baseline = static_cast<long long>(y) + font.Ascent();
-  for (char c : text) {
-    const Glyph& glyph = font.Get(c);
+  font.ForEachGlyph(text, [&](const Glyph& glyph) {
     for (int row = 0; row < glyph.rows; ++row) {
       const long long py = baseline - glyph.top + row;
       if (py < top || py >= bottom) continue;
@@ -131,7 +148,7 @@ void RasterText(ClientPicture& picture, int x, int y, std::string_view text) {
       }
     }
     penX += glyph.advance;
-  }
+  });
 }
 
 }  // namespace zandrel

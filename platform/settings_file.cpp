@@ -173,6 +173,77 @@ std::string WithRecentFiles(const std::string& text, const std::vector<std::stri
   return out;
 }
 
+namespace {
+
+// The value of KEY in SECTION of an INI text, its first one.
+std::optional<std::string> ValueIn(const std::string& text, const std::string& section, const std::string& key) {
+  bool inSection = false;
+  for (const std::string_view line : SplitLines(text)) {
+    std::string_view name;
+    if (SectionName(line, name)) {
+      inSection = name == section;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inSection && equals != std::string_view::npos && Trim(line.substr(0, equals)) == key)
+      return std::string(Trim(line.substr(equals + 1)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string WithSettingsValue(const std::string& text, const std::string& section, const std::string& key,
+                              const std::string& value) {
+  std::string out;
+  bool inSection = false, placed = false;
+  for (const std::string_view line : SplitLines(text)) {
+    std::string_view name;
+    if (SectionName(line, name)) {
+      inSection = name == section;
+      out.append(line).append("\n");
+      if (inSection && !placed) out += key + "=" + value + "\n";
+      placed = placed || inSection;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inSection && equals != std::string_view::npos && Trim(line.substr(0, equals)) == key) continue;
+    out.append(line).append("\n");
+  }
+  if (!placed) out += "[" + section + "]\n" + key + "=" + value + "\n";
+  return out;
+}
+
+std::optional<std::string> ReadSettingsValue(const std::string& settingsPath, const std::string& section,
+                                             const std::string& key) {
+  std::string text;
+  if (settingsPath.empty() || !ReadText(settingsPath, text)) return std::nullopt;
+  return ValueIn(text, section, key);
+}
+
+bool WriteSettingsValue(const std::string& settingsPath, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (settingsPath.empty() || value.find_first_of("\r\n") != std::string::npos) return true;
+  std::error_code error;
+  fs::create_directories(fs::path(settingsPath).parent_path(), error);
+  const SettingsLock lock(settingsPath);
+  if (!lock.Held()) {
+    std::cerr << "zandrel: cannot lock the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    return false;
+  }
+  std::string text;
+  if (!ReadText(settingsPath, text)) {
+    std::cerr << "zandrel: cannot read the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    return false;
+  }
+  if (ValueIn(text, section, key) == value) return true;
+  if (!WriteWholeFile(settingsPath, WithSettingsValue(text, section, key, value))) {
+    std::cerr << "zandrel: cannot write the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    return false;
+  }
+  return true;
+}
+
 RecentFileList::RecentFileList(std::string settingsPath, int size)
     : settingsPath_(std::move(settingsPath)), size_(size) {
   // Read without the lock: the file is only ever replaced whole, never changed in place.

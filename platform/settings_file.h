@@ -3,6 +3,7 @@
 // "[Recent File List]" as the keys File1 .. FileN. The list owns those keys only: every other
 // line, key and section of the file is kept as it stands.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ class RecentFileList {
   int size_ = 0;
   std::vector<std::string> entries_;
 };
+
+// One value of the settings file, "[SECTION]" then "KEY=VALUE": read as the file is now, and
+// written under the same lock as the list, the file's other lines kept. A write is made only when
+// the value changes; false, with the reason on standard error, when the file cannot be written.
+std::optional<std::string> ReadSettingsValue(const std::string& settingsPath, const std::string& section,
+                                             const std::string& key);
+bool WriteSettingsValue(const std::string& settingsPath, const std::string& section, const std::string& key,
+                        const std::string& value);
+// The text with KEY set in SECTION (the section added at the end when there is none).
+std::string WithSettingsValue(const std::string& text, const std::string& section, const std::string& key,
+                              const std::string& value);
 
 // The list's section of an INI text, and the text with that list in place of the old one.
 std::vector<std::string> ReadRecentFiles(const std::string& text, int size);

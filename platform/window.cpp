@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,9 +30,13 @@ int CWnd::MessageBox(const std::string& text, const char* caption, unsigned styl
 void CWnd::ResizeClient(int width, int height) {
   picture_.Resize(width, height);
   invalid_ = false;
+  ++repaints_;
 }
 
-void CWnd::Repaint(const CRect& rect) { picture_.Fill(rect, kBackgroundColour); }
+void CWnd::Repaint(const CRect& rect) {
+  picture_.Fill(rect, kBackgroundColour);
+  ++repaints_;
+}
 
 bool CWnd::RepaintInvalidated() {
   if (!invalid_) return false;
@@ -157,6 +162,20 @@ bool CWinApp::OnCmdMsg(unsigned id, CommandAction action) {
     return true;
   }
   return false;
+}
+
+int CWinApp::GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const {
+  const std::optional<std::string> value = ReadSettingsValue(recentFiles_.SettingsPath(), section, key);
+  int number = defaultValue;
+  if (value) {
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (error != std::errc() || end != value->data() + value->size()) number = defaultValue;
+  }
+  return number;
+}
+
+void CWinApp::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+  WriteSettingsValue(recentFiles_.SettingsPath(), section, key, std::to_string(value));
 }
 
 std::string CWinApp::RecentFileMenuText(const std::string& entry) const {

@@ -36,9 +36,13 @@ class CWnd : public CCmdTarget {
   void Repaint(const CRect& rect);
   // Carries out the repaint that InvalidateRect asked for; true when there was one.
   bool RepaintInvalidated();
+  // How many times the client area has been repainted or resized: what was drawn before the
+  // latest of these is gone.
+  unsigned long RepaintCount() const { return repaints_; }
 
  private:
   ClientPicture picture_{1004, 804};
+  unsigned long repaints_ = 0;
   bool invalid_ = false;
   CRect invalidRect_;
 };
@@ -169,6 +173,9 @@ class CWinApp : public CCmdTarget {
   bool OpenDocumentFile(const std::string& path);
   // An entry of the recent-file list chosen in the File menu: by default opened as a document.
   virtual void OnOpenRecentFile(std::size_t index);
+  // A whole number of the settings file's SECTION, or the default where it has none.
+  int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;
+  void WriteProfileInt(const std::string& section, const std::string& key, int value);
   // How the File menu names an entry of the recent-file list: by default the file's name.
   virtual std::string RecentFileMenuText(const std::string& entry) const;
   void OnAppExit() { exitRequested_ = true; }

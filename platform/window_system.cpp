@@ -16,6 +16,10 @@ void InstallWindowSystem(WindowSystem* windowSystem) { g_windowSystem = windowSy
 
 void SetCursor(SystemCursor cursor) { TheWindowSystem().SetCursor(cursor); }
 
+void SetStatusText(const std::string& text) {
+  if (g_windowSystem != nullptr) g_windowSystem->SetStatusText(text);
+}
+
 int MessageBox(const std::string& text, const char* caption, unsigned style) {
   return TheWindowSystem().ShowMessageBox(
       {text, caption != nullptr ? caption : kSystemDefaultCaption, style, false});

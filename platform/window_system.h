@@ -106,6 +106,8 @@ void InstallWindowSystem(WindowSystem* windowSystem);
 
 // The cursor calls of the drawing code.
 void SetCursor(SystemCursor cursor);
+// The status bar's message pane, where there is a window system (drawing code may run without).
+void SetStatusText(const std::string& text);
 
 // The ownerless message box: without a caption of its own it shows the system's default caption.
 int MessageBox(const std::string& text, const char* caption = nullptr, unsigned style = MB_OK);

@@ -76,6 +76,7 @@ void CZandrelDoc::LoadBandChain(const std::function<std::optional<std::string>(i
       m_loaded[k - 1] = reason.empty() ? 1 : 0;
       if (m_loaded[k - 1] == 1) {
         m_sceneGeoreference.reset();  // the planes no longer lie where the scene did
+        m_scene.reset();
         read.push_back(*path);
       }
       if (!reason.empty()) {

@@ -335,6 +335,7 @@ void FillDemoScene(CZandrelDoc& document) {
   document.m_allLoaded = 1;
   document.m_fileName = "band7.raw";
   document.m_source = {};
+  document.m_scene.reset();
 }
 
 bool WriteDemoScene(const std::string& folder, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/window_system.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -19,8 +20,33 @@ void PutSceneInDocument(const LoadedScene& scene, CZandrelDoc& document) {
   document.BandsChanged();
 }
 
-void PutSceneInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document) {
+void PutSceneViewInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document) {
   PutSceneInDocument(scene, document);
+  CZandrelDoc::SceneState state;
+  state.request = request;
+  state.request.window = scene.window;
+  state.extent = scene.extent;
+  state.window = scene.window;
+  state.stretches = scene.stretches;
+  state.probe = scene.probe;
+  document.m_scene = std::move(state);
+}
+
+SceneLoadResult LoadSceneShowingProgress(const SceneRequest& request, bool waitCursor) {
+  if (waitCursor) SetCursor(SystemCursor::Wait);
+  SceneLoadProgress progress;
+  std::optional<SceneLoadResult> result;
+  const std::string name =
+      request.files.empty() ? std::string() : std::filesystem::path(request.files.front()).filename().string();
+  TheWindowSystem().RunWithProgress(
+      "Reading the scene " + name + "...", [&] { result.emplace(LoadScene(request, &progress)); },
+      [&] { return progress.Fraction(); }, [&] { progress.Cancel(); });
+  if (waitCursor) SetCursor(SystemCursor::Arrow);
+  return std::move(*result);
+}
+
+void PutSceneInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document) {
+  PutSceneViewInDocument(scene, request, document);
   // Full paths, so that the source loads again from any folder.
   SceneRequest source = request;
   for (std::string& file : source.files) {

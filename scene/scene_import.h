@@ -15,6 +15,7 @@
 
 #include "kernels/plane.h"
 #include "scene/scene_georeference.h"
+#include "scene/scene_probe.h"
 #include "scene/scene_request.h"
 
 namespace zandrel {
@@ -26,6 +27,14 @@ struct LoadedScene {
   std::optional<SceneGeoreference> georeference;
   // Which planes the defaults filled, for a source of other than seven bands; empty otherwise.
   std::string summary;
+  // The finest band's size in pixels, and the window the planes hold, in its pixels.
+  std::array<long long, 2> extent{};
+  SceneWindow window;
+  // Each plane's stretch: the source values of grey 1 and grey 255; nothing for a plane taken as
+  // it is (a Byte band) or not loaded.
+  std::array<std::optional<StretchRange>, kBandCount> stretches{};
+  // The source behind the planes, for the readout; nothing where the import gives none.
+  std::shared_ptr<SceneProbe> probe;
 };
 
 // Why a scene could not be loaded: the file concerned and the reason.

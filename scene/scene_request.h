@@ -2,6 +2,7 @@
 // and the stretch. Plain values and their text forms, shared by the command line, the session
 // script's `scene` event and a drop on the view; the reading itself is in scene_import.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ struct SceneStretch {
   friend bool operator==(const SceneStretch&, const SceneStretch&) = default;
 };
 
+// The source values that a stretched plane maps to grey 1 and grey 255.
+struct StretchRange {
+  double low = 0;
+  double high = 0;
+  friend bool operator==(const StretchRange&, const StretchRange&) = default;
+};
+
 // The entry that leaves its plane black and not loaded.
 inline constexpr const char* kNoSourceBand = "0";
 
@@ -38,6 +46,10 @@ struct SceneRequest {
   std::vector<std::string> bands;
   std::optional<SceneWindow> window;  // nothing: the largest square centred in the finest band
   SceneStretch stretch;
+  // The ranges that planes 1..7 are stretched between instead of their percentiles: the view's
+  // zoom and pan keep the stretch of the load they started from. No text form: a session names
+  // the percentiles.
+  std::array<std::optional<StretchRange>, kBandCount> fixedStretch{};
 };
 
 // The text forms, as `--scene-bands`, `--scene-window`, `--scene-stretch` and the script's

@@ -17,6 +17,8 @@
 #include "scene/loaded_source.h"
 #include "scene/op_code.h"
 #include "scene/scene_georeference.h"
+#include "scene/scene_probe.h"
+#include "scene/scene_request.h"
 
 namespace zandrel {
 
@@ -76,6 +78,15 @@ class CZandrelDoc : public CDocument {
   std::optional<SceneGeoreference> m_sceneGeoreference;
   // What the planes were loaded from, for a save or a recent-file entry to load them again.
   LoadedSource m_source;
+  // While the planes hold a scene: what the view's inspection reads of it (File Open drops it).
+  struct SceneState {
+    SceneRequest request;  // the load of the window the planes hold
+    std::array<long long, 2> extent{};
+    SceneWindow window;
+    std::array<std::optional<StretchRange>, kBandCount> stretches{};
+    std::shared_ptr<SceneProbe> probe;
+  };
+  std::optional<SceneState> m_scene;
 
  protected:
   bool OnDocumentCommand(unsigned id, CommandAction action) override;

@@ -1,4 +1,4 @@
-#include "inspect/histogram_figures.h"
+#include "kernels/histogram_figures.h"
 
 #include <cmath>
 
