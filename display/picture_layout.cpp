@@ -15,14 +15,19 @@ constexpr int kPictureInset = 2;
 // The last of the 2048 samples of a line of the picture that maps to offset (0 at the first
 // pixel the picture draws), or -1 before it. length is the part's side less both insets.
 int LastSampleAt(int offset, int length) {
-  if (offset < 0 || length <= 0) return -1;
+  if (offset < 0) return -1;
+  // A part too small for the insets: every sample that maps to a pixel maps to offset 0, the
+  // quotient truncated toward zero as the picture's integer arithmetic does.
+  if (length <= 0) return length == 0 ? kPlaneSide - 1 : std::min(kPlaneSide - 1, (kPlaneSide - length - 1) / -length - 1);
   // Sample c goes to (c x length) / 2048; the largest c whose pixel is at or before offset.
   const std::int64_t c = ((std::int64_t{offset} + 1) * kPlaneSide - 1) / length;
   return static_cast<int>(std::min<std::int64_t>(c, kPlaneSide - 1));
 }
 
 // The last pixel offset that a sample of the line reaches.
-int LastOffset(int length) { return static_cast<int>((std::int64_t{kPlaneSide - 1} * length) / kPlaneSide); }
+int LastOffset(int length) {
+  return length <= 0 ? 0 : static_cast<int>((std::int64_t{kPlaneSide - 1} * length) / kPlaneSide);
+}
 
 std::atomic<bool> g_keepAspect{false};
 
@@ -45,7 +50,7 @@ std::optional<PlaneSample> SampleAt(CPoint point, int width, int height, bool ke
   const CRect part = PictureRect(width, height, keepAspect);
   const int across = part.Width() - 2 * kPictureInset, down = part.Height() - 2 * kPictureInset;
   const int x = point.x - part.left - kPictureInset, y = point.y - part.top - kPictureInset;
-  if (across <= 0 || down <= 0 || x < 0 || y < 0 || x > LastOffset(across) || y > LastOffset(down)) return std::nullopt;
+  if (!part.PtInRect(point) || x < 0 || y < 0 || x > LastOffset(across) || y > LastOffset(down)) return std::nullopt;
   return PlaneSample{LastSampleAt(x, across), LastSampleAt(y, down)};
 }
 

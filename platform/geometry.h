@@ -30,6 +30,8 @@ struct CRect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  // Whether the point lies inside, the right and bottom edges excluded.
+  bool PtInRect(CPoint point) const { return point.x >= left && point.x < right && point.y >= top && point.y < bottom; }
   friend bool operator==(const CRect&, const CRect&) = default;
 };
 
