@@ -38,6 +38,7 @@ double Terrain(int b, int x, int y, double scale) {
 struct PlaneReference {
   int plane;  // 1..7
   std::function<std::vector<std::uint8_t>()> samples;
+  bool flat = false;  // a window within a pixel or two: the plane may be nearly one grey
 };
 
 struct ValueSetup {
@@ -228,6 +229,105 @@ const ValueCase kValueCases[] = {
                                    }});
        return setup;
      }},
+    // The default window of an odd-sized band: the largest centred square, its offset rounded
+    // down, across one axis and then the other.
+    {"CentredWindowOfATallOddBand",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 349, layout.height = 352;
+       layout.value = [](int, int x, int y) { return static_cast<double>(Hash(1, x, y) % 256); };
+       const std::string file = folder / "tall.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
+       setup.references.push_back(Translated(1, file, 1, 0, (352 - 349) / 2, 349, "bilinear", GDT_Byte));
+       return setup;
+     }},
+    {"CentredWindowOfAWideOddBand",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 357, layout.height = 350;
+       layout.value = [](int, int x, int y) { return static_cast<double>(Hash(2, x, y) % 256); };
+       const std::string file = folder / "wide.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
+       setup.references.push_back(Translated(1, file, 1, (357 - 350) / 2, 0, 350, "bilinear", GDT_Byte));
+       return setup;
+     }},
+    // A window that reaches exactly the band's right and bottom edges is inside it.
+    {"WindowThatExactlyFits",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 512, layout.height = 400;
+       layout.value = [](int, int x, int y) { return static_cast<double>(Hash(3, x, y) % 256); };
+       const std::string file = folder / "fits.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"0", "1", "0", "0", "0", "0", "0"}, SceneWindow{112, 0, 400}, {}}, {}, "0100000"};
+       setup.references.push_back(Translated(2, file, 1, 112, 0, 400, "bilinear", GDT_Byte));
+       return setup;
+     }},
+    // A window at an odd offset of a 10 m band covers a 20 m band from the middle of a pixel to
+    // the middle of another: both ends of its part are fractional.
+    {"CoarseBandWithFractionalEnds",
+     [](const TempFolder& folder) {
+       RasterLayout coarse;
+       coarse.width = 512, coarse.height = 512;
+       coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
+       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(6, x, y) % 256); };
+       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
+       WriteRaster(files[0], coarse);
+       RasterLayout fine = coarse;
+       fine.width = 1024, fine.height = 1024;
+       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
+       WriteRaster(files[1], fine);
+       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 800}, {}}, {}, "1100000"};
+       setup.references.push_back({1, [file = files[0]] {
+                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 400.0, 400.0, "bilinear", GDT_Byte));
+                                   }});
+       return setup;
+     }},
+    // The same, where the coarse band's part is exactly 2048 pixels across: its samples are
+    // copied from half a pixel in, not from the whole pixel before.
+    {"CoarseBandCopiedFromAFractionalStart",
+     [](const TempFolder& folder) {
+       RasterLayout coarse;
+       coarse.width = 2100, coarse.height = 2100;
+       coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
+       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(7, x, y) % 256); };
+       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
+       WriteRaster(files[0], coarse);
+       RasterLayout fine = coarse;
+       fine.width = 4200, fine.height = 4200;
+       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
+       fine.value = [](int, int x, int y) { return static_cast<double>((x + y) % 256); };
+       WriteRaster(files[1], fine);
+       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 4096}, {}}, {}, "1100000"};
+       setup.references.push_back({1, [file = files[0]] {
+                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 2048.0, 2048.0, "nearest", GDT_Byte));
+                                   }});
+       return setup;
+     }},
+    // A window of one 10 m pixel over a 40 m band: its part is a quarter of a pixel, which still
+    // lies in one whole pixel of the band, not in none.
+    {"CoarseBandPartWithinOnePixel",
+     [](const TempFolder& folder) {
+       RasterLayout coarse;
+       coarse.width = 32, coarse.height = 32;
+       coarse.geoTransform = std::array<double, 6>{600000, 40, 0, 5000000, 0, -40};
+       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(8, x, y) % 256); };
+       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
+       WriteRaster(files[0], coarse);
+       RasterLayout fine = coarse;
+       fine.width = 128, fine.height = 128;
+       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
+       WriteRaster(files[1], fine);
+       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 1}, {}}, {}, "1100000"};
+       setup.references.push_back({1,
+                                   [file = files[0]] {
+                                     return ToBytes(TranslatedWindow(file, 1, 25.25, 15.25, 0.25, 0.25, "bilinear", GDT_Byte));
+                                   },
+                                   true});
+       return setup;
+     }},
     // A window of exactly 2048 samples is copied: the stretch of the samples themselves.
     {"ExactSizeCopied",
      [](const TempFolder& folder) {
@@ -274,7 +374,9 @@ TEST_P(SceneValues, PlanesMatchAnIndependentReference) {
                              << first % kSide << ": " << int{plane[first]} << " instead of " << int{expected[first]};
     // The references must not be trivial: a stretched plane uses most of the grey range.
     const auto [low, high] = std::minmax_element(expected.begin(), expected.end());
-    EXPECT_LT(int{*low} + 100, int{*high}) << "plane " << reference.plane;
+    if (!reference.flat) {
+      EXPECT_LT(int{*low} + 100, int{*high}) << "plane " << reference.plane;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -104,12 +105,22 @@ std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct
 
 std::vector<double> TranslatedWindow(const std::string& path, int band, int x, int y, int size,
                                      const std::string& resampling, GDALDataType type) {
+  return TranslatedWindow(path, band, static_cast<double>(x), static_cast<double>(y), static_cast<double>(size),
+                          static_cast<double>(size), resampling, type);
+}
+
+std::vector<double> TranslatedWindow(const std::string& path, int band, double x, double y, double width,
+                                     double height, const std::string& resampling, GDALDataType type) {
   GDALAllRegister();
   GDALDatasetH source = GDALOpen(path.c_str(), GA_ReadOnly);
   if (source == nullptr) throw std::runtime_error("cannot open " + path);
-  const std::string side = std::to_string(size);
-  char** arguments = StringList({"-of", "MEM", "-b", std::to_string(band), "-srcwin", std::to_string(x),
-                                 std::to_string(y), side, side, "-outsize", std::to_string(kSide),
+  const auto text = [](double value) {
+    char number[40];
+    std::snprintf(number, sizeof number, "%.17g", value);
+    return std::string(number);
+  };
+  char** arguments = StringList({"-of", "MEM", "-b", std::to_string(band), "-srcwin", text(x),
+                                 text(y), text(width), text(height), "-outsize", std::to_string(kSide),
                                  std::to_string(kSide), "-r", resampling, "-ot", GDALGetDataTypeName(type)});
   GDALTranslateOptions* options = GDALTranslateOptionsNew(arguments, nullptr);
   CSLDestroy(arguments);

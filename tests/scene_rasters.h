@@ -52,6 +52,10 @@ std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct
 // `gdal_translate -b BAND -srcwin X Y SIZE SIZE -outsize 2048 2048 -r ALG -ot TYPE` gives it.
 std::vector<double> TranslatedWindow(const std::string& path, int band, int x, int y, int size,
                                      const std::string& resampling, GDALDataType type);
+// The same over a window of fractional pixels (-srcwin takes them), as a coarser band's part of a
+// window is.
+std::vector<double> TranslatedWindow(const std::string& path, int band, double x, double y, double width,
+                                     double height, const std::string& resampling, GDALDataType type);
 
 // The stretch of the samples to grey, written out plainly: a full sort of the valid samples,
 // the nearest-rank percentiles, the linear map, rounding and clamping.
