@@ -15,6 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
+#include <map>
+#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +30,7 @@
 namespace zandrel::testing {
 namespace {
 
+constexpr const char* kStrace = "/usr/bin/strace";
 const std::string kOld = "old contents\n";
 constexpr std::size_t kPlaneBytes = 2048 * 2048;
 constexpr const char* kSettings = "out/config/Local AppWizard-Generated Applications/Zandrel.conf";
@@ -128,6 +132,85 @@ TEST(AtomicWrites, EachWriterReplacesTheOldFileWhole) {
       EXPECT_EQ(static_cast<long>(written.size()), test.wholeSize);
     }
     EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
+  }
+}
+
+// The order that makes a replacement survive a power cut, seen in a trace of the program's system
+// calls: the new file's contents synced, then the file renamed over the target, then the folder
+// synced so that the rename itself is on the disk. Without the first sync the renamed file can be
+// empty after a crash; without the last the old file can come back.
+struct DurableWrite {
+  bool fileSynced = false;    // an fsync or fdatasync of the written file before its rename
+  bool renamed = false;
+  bool folderSynced = false;  // an fsync of the target's folder after the rename
+};
+
+// strace -y writes `fsync(4</dir/#1234>(deleted)) = 0`, `linkat(AT_FDCWD</cwd>, "/proc/self/fd/4",
+// AT_FDCWD</cwd>, "out/.name.tmp-...", AT_SYMLINK_FOLLOW) = 0`, `rename("out/.name.tmp-...", "out/name") = 0`
+// and `fsync(5</dir>) = 0`; relative names are the program's working folder's.
+DurableWrite ReadDurableWrite(const std::string& tracePath, const std::filesystem::path& workingFolder,
+                              const std::filesystem::path& target) {
+  const auto absolute = [&](const std::string& name) {
+    const std::filesystem::path path(name);
+    return std::filesystem::weakly_canonical(path.is_absolute() ? path : workingFolder / path);
+  };
+  const std::filesystem::path wanted = absolute(target.string());
+  std::map<std::string, std::filesystem::path> syncedFiles;  // fd -> the file strace showed for it
+  std::map<std::filesystem::path, std::string> linkedNames;  // temporary name -> the fd linked to it
+  DurableWrite seen;
+  std::ifstream in(tracePath);
+  const std::regex succeeded(R"(\)\s+= 0$)");
+  const std::regex fdSync(R"(^(fsync|fdatasync)\((\d+)<([^>]*)>)");
+  const std::regex twoNames(R"re(^(linkat|rename|renameat2?)\(.*?"([^"]*)".*?"([^"]*)")re");
+  for (std::string line; std::getline(in, line);) {
+    line.erase(0, line.find_first_not_of("0123456789 "));  // the thread's id
+    std::smatch match;
+    if (!std::regex_search(line, succeeded)) continue;
+    if (std::regex_search(line, match, fdSync)) {
+      const std::filesystem::path path = match[3].str();
+      if (seen.renamed && path == wanted.parent_path()) seen.folderSynced = true;
+      if (!seen.renamed) syncedFiles[match[2].str()] = path;
+    } else if (std::regex_search(line, match, twoNames)) {
+      const std::string from = match[2].str(), to = match[3].str();
+      if (match[1].str() == "linkat") {
+        if (from.starts_with("/proc/self/fd/")) linkedNames[absolute(to)] = from.substr(std::strlen("/proc/self/fd/"));
+        continue;
+      }
+      if (absolute(to) != wanted) continue;
+      seen.renamed = true;
+      const auto linked = linkedNames.find(absolute(from));
+      for (const auto& [fd, path] : syncedFiles)
+        if (path == absolute(from) || (linked != linkedNames.end() && fd == linked->second)) seen.fileSynced = true;
+    }
+  }
+  return seen;
+}
+
+TEST(AtomicWrites, EachWriterSyncsTheFileRenamesItThenSyncsTheFolder) {
+  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed: the system calls cannot be seen";
+  for (const WriterCase& test : kWriters) {
+    SCOPED_TRACE(test.name);
+    TempFolder folder;
+    PlaceOldTarget(folder, test);
+    const std::string trace = folder / "trace";
+    const SessionRun run = RunWriter(folder, test, [&] {
+      // LeakSanitizer cannot run under a tracer.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
+      std::vector<const char*> argv = {kStrace, "-f", "-qq", "-y", "-e",
+                                       "trace=fsync,fdatasync,linkat,rename,renameat,renameat2", "-o", trace.c_str(),
+                                       ZANDREL_BINARY};
+      std::vector<std::string> args = test.args;
+      if (!test.script.empty()) args.insert(args.end(), {"--script", "session.txt"});
+      for (const std::string& arg : args) argv.push_back(arg.c_str());
+      argv.push_back(nullptr);
+      ::execv(kStrace, const_cast<char* const*>(argv.data()));
+    });
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const DurableWrite seen = ReadDurableWrite(trace, folder.Path(), test.target);
+    EXPECT_TRUE(seen.renamed) << "the file was not renamed over the target";
+    EXPECT_TRUE(seen.fileSynced) << "the file's contents were not synced before the rename";
+    EXPECT_TRUE(seen.folderSynced) << "the folder was not synced after the rename";
   }
 }
 
