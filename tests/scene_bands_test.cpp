@@ -1,7 +1,7 @@
 // Which source band fills which plane: the defaults of a seven-band source and of each Landsat
 // sensor, chosen lists of numbers and names, black planes, and the document's load state. Every
-// band is a Byte raster of one value (ten times its band number; B6_VCID_1 is 61, B6_VCID_2 62),
-// which survives resampling, so each plane tells where it came from.
+// band is a Byte raster of one value (ten times its band number; B6_VCID_1 is 61, B6_VCID_2 62,
+// ST_B10 100), which survives resampling, so each plane tells where it came from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@ namespace {
 int SuffixValue(const std::string& suffix) {
   if (suffix == "6_VCID_1") return 61;
   if (suffix == "6_VCID_2") return 62;
+  if (suffix.starts_with("ST_B")) return 10 * std::stoi(suffix.substr(4));
   return 10 * std::stoi(suffix);
 }
 
@@ -134,6 +135,12 @@ const BandCase kBandCases[] = {
        return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L2SP_190026_20230611_20230614_02_T1", kOliTirsBands), true)};
      },
      {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L2SP_190026_20230611_20230614_02_T1_MTL.json"},
+    // Level-2: the surface temperature band, FILE_NAME_BAND_ST_B10, is B10.
+    {"Landsat8Level2",
+     [](const TempFolder& f) {
+       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L2SP_190026_20230611_20230614_02_T1", {"1", "2", "3", "4", "5", "6", "7", "ST_B10"}))};
+     },
+     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L2SP_190026_20230611_20230614_02_T1_MTL.txt"},
     // Landsat 7 ETM+: B1..B5, the low-gain thermal B6_VCID_1, B7.
     {"Landsat7",
      [](const TempFolder& f) {

@@ -77,6 +77,9 @@ void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& f
 }
 
 std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix) {
+  // Level-2 products name the surface reflectance bands SR_B<N> and the temperature band ST_B10.
+  if (product.productId.find("_L2SP_") != std::string::npos)
+    return ProductPrefix(product) + (suffix.starts_with("ST_") ? suffix : "SR_B" + suffix) + ".TIF";
   return ProductPrefix(product) + "B" + suffix + ".TIF";
 }
 

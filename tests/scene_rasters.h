@@ -43,7 +43,8 @@ struct LandsatProduct {
   std::string productId = "LC08_L1TP_190026_20230611_20230614_02_T1";
   std::vector<std::string> bandSuffixes;
 };
-// The band file of a suffix: PRODUCT_B<suffix>.TIF.
+// The band file of a suffix: PRODUCT_B<suffix>.TIF (PRODUCT_SR_B<suffix>.TIF, or the suffix ST_B10 itself,
+// in a Level-2 product).
 std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix);
 // Writes PRODUCT_MTL.txt (or _MTL.json) into folder; gives its path.
 std::string WriteLandsatMetadata(const std::string& folder, const LandsatProduct& product, bool json = false);

@@ -16,6 +16,7 @@
 #include "session/session_script.h"
 #include "scene/zandrel_doc.h"
 #include "tests/scene_rasters.h"
+#include "tests/support/plain_count.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {
@@ -187,6 +188,21 @@ TEST(SceneStart, LoadLeavesTheResultAndTheOperation) {
   EXPECT_TRUE(ReadFile(folder / "before.raw") == ReadFile(folder / "after.raw"));
 }
 
+// The band histograms after a scene load are those of its planes, not of the planes before it,
+// whichever were counted already.
+TEST(SceneStart, LoadedPlanesAreCountedAnew) {
+  TempFolder folder;
+  const std::string scene = folder / WriteScene(folder);
+  InProcessSession session;
+  for (const std::string& load : {"scene " + scene + "\n", "scene " + scene + " window=100,50,300\n"}) {
+    SCOPED_TRACE(load);
+    ASSERT_EQ(session.Run(load).exitStatus, 0);
+    for (int k = 1; k <= 7; ++k)
+      EXPECT_TRUE(SameCounts(session.Document().BandCounts(k), PlainCount(session.Document().m_band[k - 1].data())))
+          << "band " << k;
+  }
+}
+
 struct OptionCase {
   const char* name;
   std::vector<std::string> args;
@@ -208,6 +224,8 @@ const OptionCase kOptionCases[] = {
      "zandrel: --scene-window: the window must be X,Y,SIZE in whole pixels, not '1,2,x'\n"},
     {"BadStretch", {"--scene", "five.tif", "--scene-stretch", "9", "--script", "session.txt"},
      "zandrel: --scene-stretch: the stretch must be LOW,HIGH in percent, not '9'\n"},
+    {"EmptyStretch", {"--scene", "five.tif", "--scene-stretch", "5,5", "--script", "session.txt"},
+     "zandrel: --scene-stretch: the stretch needs 0 <= LOW < HIGH <= 100\n"},
     {"SettingWithoutScene", {"--scene-window", "1,2,3", "--script", "session.txt"},
      "zandrel: --scene-bands, --scene-window and --scene-stretch work with --scene only\n"},
     {"WithBands", {"--scene", "five.tif", "--script", "session.txt", "--bands", "1", "2", "3", "4", "5", "6", "7"},
