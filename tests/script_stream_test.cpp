@@ -137,6 +137,19 @@ TEST_P(ScriptLines, AsTheReaderTakesThem) {
 INSTANTIATE_TEST_SUITE_P(ScriptStream, ScriptLines, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A script on standard input that is a file is checked whole before it runs, both times from where
+// the input stood when the session started (a shell may have read lines before it), its byte-order
+// mark skipped each time.
+TEST(ScriptStream, StandardInputFileIsReadFromWhereItStands) {
+  const std::string before = "band 9\n";  // would end the session with an error
+  TempFolder folder;
+  const SessionRun run = RunProgram(folder, {"--script", "-"}, before + "\xEF\xBB\xBFstate\nstate\n",
+                                    [&] { ::lseek(STDIN_FILENO, static_cast<off_t>(before.size()), SEEK_SET); });
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.OutLines(), (std::vector<std::string>{kFreshState, kFreshState}));
+}
+
 // `zandrel --script FILE | head -1`: the session goes on, says once that printing failed, still
 // writes the dumps that follow, and ends with status 1.
 TEST(ScriptStream, ClosedStandardOutputStillWritesTheDumps) {

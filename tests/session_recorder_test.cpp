@@ -169,8 +169,9 @@ TEST_F(RecorderTest, ResizesFoldIntoTheSizeBeforeTheNextEvent) {
   recorder_.EndEvent();
   recorder_.ClientResized(0, 9000);  // a script's sizes are 1 to 8192
   recorder_.BeginMenuCommand(ID_RESET_WINDOW);
-  recorder_.ClientResized(500, 400);  // while a modal window was open
+  recorder_.ClientResized(480, 300);  // while a modal window was open
   recorder_.FileChosen(std::nullopt);
+  recorder_.ClientResized(500, 400);  // after it closed, before the command ended
   recorder_.EndEvent();
   recorder_.ClientResized(1004, 804);
   recorder_.Finish();
