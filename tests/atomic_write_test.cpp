@@ -93,11 +93,6 @@ void PlaceOldTarget(const TempFolder& folder, const WriterCase& test) {
   std::ofstream(folder / test.target, std::ios::binary) << test.old;
 }
 
-std::string Slurp(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The writers whose message ends in the system's reason: the session's own writes.
 bool SaysWhy(const WriterCase& test) { return test.failedStatus == 1; }
 
@@ -108,7 +103,7 @@ void ExpectFailureLeftTheOldFile(const TempFolder& folder, const WriterCase& tes
   SCOPED_TRACE(test.name);
   EXPECT_EQ(run.exitStatus, test.failedStatus) << run.err;
   EXPECT_NE((run.err + run.out).find(test.failure), std::string::npos) << run.err << run.out;
-  EXPECT_EQ(Slurp(folder / test.target), test.old);
+  EXPECT_EQ(ReadText(folder / test.target), test.old);
   if (SaysWhy(test) && !reasons.empty()) {
     const bool said = std::any_of(reasons.begin(), reasons.end(), [&](const std::string& reason) {
       const std::size_t said = run.err.find(test.failure);
@@ -126,7 +121,7 @@ TEST(AtomicWrites, EachWriterReplacesTheOldFileWhole) {
     PlaceOldTarget(folder, test);
     const SessionRun run = RunWriter(folder, test);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::string written = Slurp(folder / test.target);
+    const std::string written = ReadText(folder / test.target);
     EXPECT_NE(written, test.old);
     if (test.wholeSize >= 0) {
       EXPECT_EQ(static_cast<long>(written.size()), test.wholeSize);
@@ -289,7 +284,7 @@ TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFileAndNoLitter) {
     std::vector<std::string> once = dump.args;
     once.insert(once.end(), {"--script", "once.txt"});
     ASSERT_EQ(RunProgram(folder, once).exitStatus, 0);
-    const std::string expected = Slurp(whole);
+    const std::string expected = ReadText(whole);
     std::string script;
     for (int i = 0; i < 200; ++i) script += "dump band 1 " + std::string(dump.target) + "\n";
     std::ofstream(folder / "session.txt") << script;
@@ -313,7 +308,7 @@ TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFileAndNoLitter) {
       int status = 0;
       ::waitpid(child, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
-      const std::string left = Slurp(folder / dump.target);
+      const std::string left = ReadText(folder / dump.target);
       if (left != kOld) {
         EXPECT_TRUE(left == expected) << "trial " << trial << ": a file of " << left.size() << " bytes";
       }
@@ -335,7 +330,7 @@ TEST(AtomicWrites, GeoTiffDumpFollowsLinksKeepsPermissionsAndRefusesPipes) {
   const SessionRun written = RunSession(folder, "dump band 1 link.tif\n", {"--demo"});
   EXPECT_EQ(written.exitStatus, 0) << written.err;
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.tif"));
-  EXPECT_EQ(Slurp(folder / "real/b.tif").substr(0, 4), std::string("II*\0", 4));
+  EXPECT_EQ(ReadText(folder / "real/b.tif").substr(0, 4), std::string("II*\0", 4));
   struct stat status {};
   ASSERT_EQ(::stat((folder / "real/b.tif").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
@@ -368,7 +363,7 @@ TEST(AtomicFile, NextWriteRemovesTheTemporariesOfWritersThatAreGone) {
   EXPECT_FALSE(std::filesystem::exists(left));
   EXPECT_TRUE(std::filesystem::exists(running));
   EXPECT_TRUE(std::filesystem::exists(otherTarget));
-  EXPECT_EQ(Slurp(folder / "file.txt"), "new");
+  EXPECT_EQ(ReadText(folder / "file.txt"), "new");
 }
 
 // The same at the facility's own steps: killed before the commit, then after it.
@@ -397,7 +392,7 @@ TEST(AtomicFile, KilledBeforeTheCommitKeepsTheOldFileAfterItTheNew) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(mark, 'y');
-    EXPECT_EQ(Slurp(target), commit ? data : kOld) << (commit ? "after the commit" : "before the commit");
+    EXPECT_EQ(ReadText(target), commit ? data : kOld) << (commit ? "after the commit" : "before the commit");
   }
 }
 
@@ -412,7 +407,7 @@ TEST(AtomicFile, UncommittedWritesLeaveNothing) {
     EXPECT_NE(file.WritePath(), target);
     EXPECT_TRUE(std::filesystem::exists(file.WritePath()));
   }
-  EXPECT_EQ(Slurp(target), kOld);
+  EXPECT_EQ(ReadText(target), kOld);
   EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
 }
 
@@ -444,8 +439,8 @@ TEST(AtomicFile, LinkIsFollowedAndKept) {
   ASSERT_TRUE(WriteWholeFile(folder / "dangling.txt", "made where it points"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.txt"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "dangling.txt"));
-  EXPECT_EQ(Slurp(folder / "real/file.txt"), "through the link");
-  EXPECT_EQ(Slurp(folder / "real/absent.txt"), "made where it points");
+  EXPECT_EQ(ReadText(folder / "real/file.txt"), "through the link");
+  EXPECT_EQ(ReadText(folder / "real/absent.txt"), "made where it points");
 }
 
 // What is no regular file is written in place (a device) or refused at once (a pipe nobody
@@ -469,7 +464,7 @@ TEST(AtomicFile, TargetsThatAreNoRegularFile) {
 
   const std::string longName = folder / std::string(250, 'n');
   ASSERT_TRUE(WriteWholeFile(longName, "long"));
-  EXPECT_EQ(Slurp(longName), "long");
+  EXPECT_EQ(ReadText(longName), "long");
   EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
 }
 

@@ -19,16 +19,11 @@
 namespace zandrel::testing {
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The indented blocks of the README's section, each as its lines without the indent.
 std::vector<std::vector<std::string>> SectionBlocks(const std::string& heading) {
   const std::filesystem::path readme =
       std::filesystem::path(ZANDREL_TEST_DATA).parent_path().parent_path() / "README.md";
-  std::istringstream lines(Slurp(readme));
+  std::istringstream lines(ReadText(readme));
   std::vector<std::vector<std::string>> blocks;
   bool inSection = false, inBlock = false;
   for (std::string line; std::getline(lines, line);) {
@@ -101,16 +96,16 @@ TEST(ManyScenes, ReadmeRecipeWithGnuParallel) {
   for (const std::string& line : commands) recipe << line << '\n';
   recipe.close();
   const std::string run = "bash " + (folder / "recipe.sh") + " >" + (folder / "recipe.out") + " 2>&1";
-  ASSERT_EQ(std::system(run.c_str()), 0) << Slurp(folder / "recipe.out");
+  ASSERT_EQ(std::system(run.c_str()), 0) << ReadText(folder / "recipe.out");
 
   for (const std::string& path : metadata) {
     const std::filesystem::path scene = std::filesystem::path(path).parent_path();
     // The same session on this scene alone, in a folder of its own.
     TempFolder alone;
-    std::ofstream(alone / "enhance.txt") << Slurp(folder / "enhance.txt");
+    std::ofstream(alone / "enhance.txt") << ReadText(folder / "enhance.txt");
     const SessionRun direct = RunProgram(alone, {"--script", "enhance.txt", "--scene", path});
     ASSERT_EQ(direct.exitStatus, 0) << direct.err;
-    EXPECT_EQ(Slurp(scene / "session.log"), direct.out) << scene;
+    EXPECT_EQ(ReadText(scene / "session.log"), direct.out) << scene;
     EXPECT_NE(direct.out.find("fileName=" + std::filesystem::path(path).filename().string()), std::string::npos)
         << direct.out;
     for (const std::string& dump : dumps) {
@@ -129,7 +124,7 @@ TEST(ManyScenes, ReadmeRecipeWithGnuParallel) {
     EXPECT_EQ(transform, (std::array<double, 6>{300000.0 + 9000 * seed, 300 * 30.0 / 2048, 0, 5000000, 0,
                                                  -300 * 30.0 / 2048}));
   }
-  const std::string jobs = Slurp(folder / "jobs.log");
+  const std::string jobs = ReadText(folder / "jobs.log");
   EXPECT_EQ(std::count(jobs.begin(), jobs.end(), '\n'), 4) << jobs;  // a heading and one line per scene
 }
 

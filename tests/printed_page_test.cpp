@@ -73,11 +73,6 @@ TEST(FitOnPage, AnEmptyPictureOrAreaGivesNothingAtTheCentre) {
   }
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The value of a name's number in a dictionary's text, such as "/Width 1004".
 long NumberAfter(const std::string& text, const std::string& name) {
   const std::size_t at = text.find(name + " ");
@@ -144,7 +139,7 @@ class PrintedPageTest : public ::testing::Test {
     const SessionRun printed = session.Run("file \"" + folder / "page.pdf" + "\"\nkey Ctrl+P\n");
     EXPECT_EQ(printed.exitStatus, 0) << printed.err;
     EXPECT_EQ(printed.out, "");
-    return Slurp(folder / "page.pdf");
+    return ReadText(folder / "page.pdf");
   }
 
   TempFolder folder;
@@ -168,7 +163,7 @@ TEST_F(PrintedPageTest, DrawnPictureAndTheDocumentTitle) {
   EXPECT_EQ(session.Document().GetTitle(), "scene one.zan");
   const SessionRun printed = session.Run("file \"" + folder / "page.pdf" + "\"\nkey Ctrl+P\n");
   ASSERT_EQ(printed.exitStatus, 0) << printed.err;
-  ExpectPageOfPicture(Slurp(folder / "page.pdf"), session.View().Picture(), "scene one.zan");
+  ExpectPageOfPicture(ReadText(folder / "page.pdf"), session.View().Picture(), "scene one.zan");
 }
 
 TEST_F(PrintedPageTest, CancelWritesNothing) {

@@ -25,11 +25,6 @@ namespace {
 constexpr int kListSize = 4;
 constexpr const char* kSettingsName = "Local AppWizard-Generated Applications/Zandrel.conf";
 
-std::string Slurp(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 struct ListCase {
   const char* name;
   std::string before;  // the file before, or "-" for none
@@ -70,7 +65,7 @@ TEST_P(RecentFiles, FileAfterTheAdds) {
   if (test.before != "-") std::ofstream(path, std::ios::binary) << test.before;
   RecentFileList list(path, kListSize);
   for (const std::string& added : test.added) EXPECT_TRUE(list.Add(added));
-  EXPECT_EQ(std::filesystem::exists(path) ? Slurp(path) : std::string("-"), test.after);
+  EXPECT_EQ(std::filesystem::exists(path) ? ReadText(path) : std::string("-"), test.after);
   // The next run reads what this one left.
   EXPECT_EQ(RecentFileList(path, kListSize).Entries(), ReadRecentFiles(test.after, kListSize));
   EXPECT_EQ(list.Entries(), ReadRecentFiles(test.after, kListSize));
@@ -145,7 +140,7 @@ TEST_F(RecentFileRuns, RunThatOpensNothingLeavesTheFileAlone) {
                                     std::string("file missing.zan\nkey Ctrl+P\nsize 0 0\n")}) {
     const SessionRun run = RunSession(folder_, script);
     EXPECT_NE(run.exitStatus, 1) << run.err;
-    EXPECT_EQ(Slurp(Settings()), text) << script;
+    EXPECT_EQ(ReadText(Settings()), text) << script;
     struct stat status {};
     ASSERT_EQ(::stat(Settings().c_str(), &status), 0);
     EXPECT_EQ(status.st_mtim.tv_sec, past[1].tv_sec) << script;
@@ -159,7 +154,7 @@ TEST_F(RecentFileRuns, RelativeNamesBecomeFullPaths) {
   WriteFile(folder_ / "scene.dat", {1, 2, 3});
   SessionRun run = RunSession(folder_, "file saved.zan\nkey Ctrl+S\n", {"scene.dat"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(Slurp(Settings()),
+  EXPECT_EQ(ReadText(Settings()),
             "[Recent File List]\nFile1=" + (folder_ / "saved.zan") + "\nFile2=" + (folder_ / "scene.dat") + "\n");
   // The next run keeps them and puts its own in front.
   run = RunSession(folder_, "file other.zan\nkey Ctrl+S\n");

@@ -22,11 +22,6 @@ namespace {
 const std::string kOldRecording = "# Recorded 2024-05-01T09:30:00Z with zandrel 0.1.0\ncommand 32773\nclick 5 5\n";
 const std::string kHeader = "# Recorded 2025-01-01T00:00:00Z with zandrel 0.1.0\n";
 
-std::string Slurp(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // Runs body in a child process under a file-size limit; gives the child's exit status.
 int InChildWithFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
   const pid_t child = ::fork();
@@ -48,12 +43,12 @@ TEST(RecordFile, OldRecordingReplacedOnlyAtBeginThenEveryWriteIsInTheFile) {
   std::string error;
   ASSERT_TRUE(file.Open(path, error)) << error;
   ASSERT_TRUE(file.Write(kHeader, error)) << error;
-  EXPECT_EQ(Slurp(path), kOldRecording) << "the window has not started yet";
+  EXPECT_EQ(ReadText(path), kOldRecording) << "the window has not started yet";
   ASSERT_TRUE(file.Begin(error)) << error;
-  EXPECT_EQ(Slurp(path), kHeader);
+  EXPECT_EQ(ReadText(path), kHeader);
   ASSERT_TRUE(file.Write("key Ctrl+O\n", error)) << error;
   // Read while the file is still open: a killed session keeps it.
-  EXPECT_EQ(Slurp(path), kHeader + "key Ctrl+O\n");
+  EXPECT_EQ(ReadText(path), kHeader + "key Ctrl+O\n");
   EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
 }
 
@@ -77,7 +72,7 @@ TEST(RecordFile, FailedWriteIsCutBackToTheLastCompleteLine) {
     return 0;
   });
   ASSERT_EQ(status, 0);
-  const std::string left = Slurp(path);
+  const std::string left = ReadText(path);
   EXPECT_EQ(left, kHeader + group + group + group);
   const ParsedScript parsed = ParseSessionScript(left);
   EXPECT_FALSE(parsed.error);
@@ -97,7 +92,7 @@ TEST(RecordFile, FailedBeginKeepsTheOldRecording) {
     return file.Write("click 1 1\n", error) ? 12 : 0;
   });
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Slurp(path), kOldRecording);
+  EXPECT_EQ(ReadText(path), kOldRecording);
   EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
 }
 
@@ -116,7 +111,7 @@ TEST(RecordStartFailure, NoDisplayKeepsTheOldRecording) {
     });
     EXPECT_TRUE(run.exitStatus == 1 || run.exitStatus == 2) << "status " << run.exitStatus << ": " << run.err;
     EXPECT_NE(run.err.find("zandrel: "), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(folder / "old.txt"), kOldRecording);
+    EXPECT_EQ(ReadText(folder / "old.txt"), kOldRecording);
     EXPECT_EQ(TemporaryFiles(folder.Path()), std::vector<std::string>{});
   }
 }

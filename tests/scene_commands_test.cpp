@@ -27,11 +27,6 @@ void WriteSixBands(const std::string& path) {
   WriteRaster(path, layout);
 }
 
-std::string Slurp(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The files a script dumps, read back: every band, the result and the screen.
 constexpr const char* kDumps =
     "dump band 1 b1.raw\ndump band 2 b2.raw\ndump band 4 b4.raw\ndump band 6 b6.raw\ndump band 7 b7.raw\n"
@@ -45,7 +40,7 @@ struct Dumped {
 Dumped RunAndDump(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args = {}) {
   Dumped dumped{RunSession(folder, script + kDumps, args), {}};
   for (const char* name : {"b1.raw", "b2.raw", "b4.raw", "b6.raw", "b7.raw", "shot.ppm"}) {
-    dumped.files.push_back(Slurp(folder / name));
+    dumped.files.push_back(ReadText(folder / name));
     fs::remove(folder / name);
   }
   return dumped;
@@ -136,10 +131,10 @@ TEST_F(SceneCommands, ExportsWriteWhatTheDumpsAndTheScreenshotWrite) {
                               "file ev\ncommand \"File > Export View...\"\n");
   ASSERT_EQ(exported.exitStatus, 0) << exported.err;
   EXPECT_EQ(exported.out.find("message"), std::string::npos) << exported.out;
-  EXPECT_EQ(Slurp(folder_ / "er.tif"), Slurp(folder_ / "r.tif"));
+  EXPECT_EQ(ReadText(folder_ / "er.tif"), ReadText(folder_ / "r.tif"));
   // A name without the type's extension gets it.
-  EXPECT_EQ(Slurp(folder_ / "eb.tif"), Slurp(folder_ / "b.tif"));
-  EXPECT_EQ(Slurp(folder_ / "ev.png"), Slurp(folder_ / "v.png"));
+  EXPECT_EQ(ReadText(folder_ / "eb.tif"), ReadText(folder_ / "b.tif"));
+  EXPECT_EQ(ReadText(folder_ / "ev.png"), ReadText(folder_ / "v.png"));
   const SessionRun failed = RunSession(folder_, "file missing/x.tif\ncommand \"File > Export Result...\"\n");
   EXPECT_EQ(failed.exitStatus, 0);
   EXPECT_NE(failed.out.find("Cannot write \\\"" + (folder_ / "missing/x.tif") + "\\\":\\nNo such file or directory"),
@@ -150,13 +145,13 @@ TEST_F(SceneCommands, ExportsWriteWhatTheDumpsAndTheScreenshotWrite) {
 // Ctrl+S and Save As write a session file, and never replace a file that is not one: the GeoTIFF
 // that a document was opened from stays as it was, byte for byte.
 TEST_F(SceneCommands, SaveNeverReplacesAFileOfTheUsers) {
-  const std::string before = Slurp(folder_ / "six.tif");
+  const std::string before = ReadText(folder_ / "six.tif");
   for (const char* save : {"key Ctrl+S", "command \"File > Save Session As...\""}) {
     SCOPED_TRACE(save);
     const SessionRun run = RunProgram(folder_, {"six.tif", "--script", "-"}, std::string("file six.tif\n") + save + "\n");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("is not a session file of Zandrel, so it was not replaced"), std::string::npos) << run.out;
-    EXPECT_EQ(Slurp(folder_ / "six.tif"), before);
+    EXPECT_EQ(ReadText(folder_ / "six.tif"), before);
   }
   // Nor any other file with contents; an empty one, or a session file, it replaces.
   std::ofstream(folder_ / "notes.txt") << "field notes\n";
@@ -164,9 +159,9 @@ TEST_F(SceneCommands, SaveNeverReplacesAFileOfTheUsers) {
   std::ofstream(folder_ / "old.zan") << "# Zandrel session, an old one\n";
   const SessionRun run = RunSession(folder_, "file notes.txt\nkey Ctrl+S\nfile empty.zan\nkey Ctrl+S\nfile old.zan\nkey Ctrl+S\n");
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(Slurp(folder_ / "notes.txt"), "field notes\n");
-  EXPECT_EQ(Slurp(folder_ / "empty.zan").rfind("# Zandrel session", 0), 0u);
-  EXPECT_EQ(Slurp(folder_ / "old.zan").rfind("# Zandrel session, written by zandrel", 0), 0u);
+  EXPECT_EQ(ReadText(folder_ / "notes.txt"), "field notes\n");
+  EXPECT_EQ(ReadText(folder_ / "empty.zan").rfind("# Zandrel session", 0), 0u);
+  EXPECT_EQ(ReadText(folder_ / "old.zan").rfind("# Zandrel session, written by zandrel", 0), 0u);
 }
 
 // A saved session loads its source again: a scene with its settings, or seven band files; as
@@ -215,7 +210,7 @@ TEST_F(SceneCommands, RecentEntriesLoadScenesAndBandSetsAgain) {
   const Dumped bandSet = RunAndDump(folder_, FileOpenScript(bands));
   ASSERT_EQ(RunSession(folder_, "scene six.tif\n").exitStatus, 0);
   // Most recent first: the plain scene, the band set, the scene with its settings.
-  const std::string settings = Slurp(folder_ / "config/Local AppWizard-Generated Applications/Zandrel.conf");
+  const std::string settings = ReadText(folder_ / "config/Local AppWizard-Generated Applications/Zandrel.conf");
   EXPECT_NE(settings.find("File1=" + (folder_ / "six.tif") + "\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("File2=bands \"" + bands[0] + "\""), std::string::npos) << settings;
   EXPECT_NE(settings.find("File3=scene \"" + (folder_ / "six.tif") + "\" bands=2,0,0,5,0,1,0 window=10,5,40\n"),

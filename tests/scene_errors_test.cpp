@@ -38,12 +38,6 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& test, std::ostream* out) { *out << test.name; }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::string Write(const TempFolder& folder, const std::string& name, const RasterLayout& layout) {
   WriteRaster(folder / name, layout);
   return folder / name;
@@ -198,7 +192,7 @@ TEST_P(SceneErrors, MessageBoxAndDocumentUnchanged) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   const std::string dir = folder.Path().string();
   const std::string message = "Cannot load the scene from \"" + (folder / test.file) + "\":\n" +
-                              Replace(test.reason, "DIR", dir);
+                              ReplaceAll(test.reason, "DIR", dir);
   EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"cursor wait", "cursor arrow",
                                                       "message " + session_log::Quote(message) +
                                                           " caption=\"Error\" icon=error"}));

@@ -23,14 +23,17 @@
 #include <stdexcept>
 
 namespace zandrel::testing {
-namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
+std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 std::vector<std::string> SessionRun::OutLines() const {
   std::vector<std::string> lines;
@@ -91,8 +94,8 @@ SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& 
   SessionRun run;
   run.peakMemoryKb = usage.ru_maxrss;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
+  run.out = ReadText(outPath);
+  run.err = ReadText(errPath);
   return run;
 }
 
@@ -143,12 +146,12 @@ std::string FileOpenScript(const std::vector<std::string>& bandFiles) {
 }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  const std::string text = Slurp(path);
+  const std::string text = ReadText(path);
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 Picture ReadPpm(const std::string& path) {
-  const std::string data = Slurp(path);
+  const std::string data = ReadText(path);
   Picture picture;
   std::istringstream header(data);
   std::string magic;

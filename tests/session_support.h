@@ -72,6 +72,10 @@ std::string FileOpenScript(const std::vector<std::string>& bandFiles);
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
+// The whole file's bytes as a string; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
+// text with every `from` replaced by `to`, left to right.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 // A binary PPM as written by a screenshot: width, height and 0x00BBGGRR pixels.
 struct Picture {

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kBlocks = 100;
 constexpr int kBandRows = 8;
-constexpr int kSide = 2048;
 // What the resident memory may grow by between the second quarter of the run and its end:
 // a little for caches that fill up once, far below a growth per block.
 constexpr long kAllowedGrowthKiB = 4 * 1024;
@@ -60,10 +59,7 @@ TEST(LongReplay, WindowMemoryStaysFlat) {
 #endif
   TempFolder folder;
   IsolateEnvironment(folder);
-  std::filesystem::create_directories(folder.Path() / "scene");
-  for (int k = 1; k <= 7; ++k)
-    WriteFile(folder / ("scene/band" + std::to_string(k) + ".raw"),
-              std::vector<std::uint8_t>(static_cast<std::size_t>(kBandRows) * kSide, static_cast<std::uint8_t>(k * 30)));
+  WriteShortBands(folder, kBandRows, [](int k, int, int) { return static_cast<std::uint8_t>(k * 30); });
   std::string script;
   for (int i = 0; i < kBlocks; ++i) script += Block();
   std::ofstream(folder.Path() / "long.txt", std::ios::binary) << script;

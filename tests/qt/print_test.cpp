@@ -12,24 +12,17 @@
 namespace zandrel::testing {
 namespace {
 
-constexpr int kSide = 2048;
 constexpr int kRows = 900;  // more than the client area's height: the loader fills the top rows
 
 // Bands 1, 2 and 3 split the picture into regions of four colours, none of them near white,
 // with a ramp across in band 3 so that the regions are not flat.
 void WriteQuarterBands(const TempFolder& folder) {
-  std::filesystem::create_directories(folder.Path() / "scene");
-  for (int k = 1; k <= 7; ++k) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRows) * kSide, 0);
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kSide; ++c) {
-        std::uint8_t& sample = bytes[static_cast<std::size_t>(r) * kSide + c];
-        if (k == 1) sample = c < 502 ? 210 : 30;
-        if (k == 2) sample = r < 402 ? 190 : 25;
-        if (k == 3) sample = static_cast<std::uint8_t>(40 + c / 8 % 160);
-      }
-    WriteFile(folder / ("scene/band" + std::to_string(k) + ".raw"), bytes);
-  }
+  WriteShortBands(folder, kRows, [](int k, int r, int c) -> std::uint8_t {
+    if (k == 1) return c < 502 ? 210 : 30;
+    if (k == 2) return r < 402 ? 190 : 25;
+    if (k == 3) return static_cast<std::uint8_t>(40 + c / 8 % 160);
+    return 0;
+  });
 }
 
 const std::string kLoad =

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_modal_answers.h"
 #include "platform/session.h"
 #include "platform/window_system.h"
+#include "tests/qt/window_test_support.h"
 #include "tests/support/list_combo_dialog.h"
 
 namespace zandrel::testing {
@@ -50,28 +51,6 @@ class QtDialogWindowSystem : public WindowSystem {
   std::vector<std::string> refusals;
   QtModalAnswers* replay = nullptr;
 };
-
-// Runs action once on the top modal widget as soon as isWanted accepts it. After five seconds
-// without one the test fails and the modal widget is closed, so nothing hangs.
-void WhenModal(std::function<bool(QWidget*)> isWanted, std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && isWanted(modal)) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-      return;
-    }
-    if (++*tries < 1000) return;
-    timer->stop();
-    timer->deleteLater();
-    ADD_FAILURE() << "the expected modal widget never opened";
-    if (modal != nullptr) modal->close();
-  });
-  timer->start(5);
-}
 
 bool IsOurDialog(QWidget* widget) { return QtDialogTemplateId(widget) == kListComboDialog; }
 bool IsMessageBox(QWidget* widget) { return qobject_cast<QMessageBox*>(widget) != nullptr; }

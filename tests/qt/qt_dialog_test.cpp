@@ -29,10 +29,13 @@
 #include "platform/resources.h"
 #include "platform/session.h"
 #include "platform/window_system.h"
+#include "tests/qt/window_test_support.h"
 #include "tests/qt/child_process.h"
 
 namespace zandrel {
 namespace {
+
+using testing::WhenModal;
 
 // Runs dialogs as real Qt dialogs and shows their refusals, recording each.
 class QtDialogWindowSystem : public WindowSystem {
@@ -53,28 +56,6 @@ class QtDialogWindowSystem : public WindowSystem {
 
   std::vector<std::string> refusals;
 };
-
-// Runs action once on the top modal widget as soon as it is one that isWanted accepts. After
-// five seconds without one the test fails and the modal widget is closed, so nothing hangs.
-void WhenModal(std::function<bool(QWidget*)> isWanted, std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && isWanted(modal)) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-      return;
-    }
-    if (++*tries < 1000) return;
-    timer->stop();
-    timer->deleteLater();
-    ADD_FAILURE() << "the expected modal widget never opened";
-    if (modal != nullptr) modal->close();
-  });
-  timer->start(5);
-}
 
 std::function<bool(QWidget*)> IsDialog(int id) {
   return [id](QWidget* widget) { return QtDialogTemplateId(widget) == id; };

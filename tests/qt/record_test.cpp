@@ -23,25 +23,7 @@ constexpr int kBandRows = 64;
 constexpr int kSide = 2048;
 
 void WriteBands(const TempFolder& folder) {
-  std::filesystem::create_directories(folder.Path() / "scene");
-  for (int k = 1; k <= 7; ++k) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kBandRows) * kSide);
-    for (int r = 0; r < kBandRows; ++r)
-      for (int c = 0; c < kSide; ++c)
-        bytes[static_cast<std::size_t>(r) * kSide + c] = static_cast<std::uint8_t>((c / 3) * k + r * 5 + 11 * k);
-    WriteFile(folder / ("scene/band" + std::to_string(k) + ".raw"), bytes);
-  }
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+  WriteShortBands(folder, kBandRows, [](int k, int r, int c) { return static_cast<std::uint8_t>((c / 3) * k + r * 5 + 11 * k); });
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ"
@@ -158,7 +140,7 @@ TEST_P(RecordTest, RecordedSessionReplaysTheSame) {
   ASSERT_EQ(recording.run.exitStatus, 0) << recording.run.err;
   ExpectSame(played, recording, "the recorded session");
 
-  const std::string out = Slurp(folder.Path() / "out.txt");
+  const std::string out = ReadText(folder.Path() / "out.txt");
   const std::size_t headerEnd = out.find('\n');
   ASSERT_NE(headerEnd, std::string::npos) << out;
   const std::string header = out.substr(0, headerEnd);
@@ -167,7 +149,7 @@ TEST_P(RecordTest, RecordedSessionReplaysTheSame) {
   EXPECT_TRUE(header.size() == recorded.size() + 20 + version.size() && header.starts_with(recorded) &&
               IsUtcStamp(header.substr(recorded.size(), 20)) && header.ends_with(version))
       << header;
-  EXPECT_EQ(out.substr(headerEnd + 1), Replace(test.recorded, "DIR", folder.Path().string()));
+  EXPECT_EQ(out.substr(headerEnd + 1), ReplaceAll(test.recorded, "DIR", folder.Path().string()));
 
   std::filesystem::remove(folder / "saved.zan");
   ExpectSame(played, TakeOutcome(folder, RunSession(folder, out + kEnding)), "--script of the record");
@@ -183,7 +165,7 @@ TEST(RecordStart, NamesTheStartOptions) {
   IsolateEnvironment(folder);
   const SessionRun run = RunReplay(folder, "command 32777\n", {"--demo", "--record", "out.txt"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::string out = Slurp(folder.Path() / "out.txt");
+  const std::string out = ReadText(folder.Path() / "out.txt");
   EXPECT_NE(out.find("\n# Started with --demo: replay it with the same\ncommand \"Disp B/W > Show Pic no5\"\n"),
             std::string::npos)
       << out;

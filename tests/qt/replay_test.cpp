@@ -16,13 +16,7 @@ constexpr int kBandRows = 96;
 constexpr int kSide = 2048;
 
 void WriteBands(const TempFolder& folder) {
-  std::filesystem::create_directories(folder.Path() / "scene");
-  for (int k = 1; k <= 7; ++k) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kBandRows) * kSide);
-    for (int r = 0; r < kBandRows; ++r)
-      for (int c = 0; c < kSide; ++c) bytes[static_cast<std::size_t>(r) * kSide + c] = static_cast<std::uint8_t>(c * k + r * 3 * k + 17 * k);
-    WriteFile(folder / ("scene/band" + std::to_string(k) + ".raw"), bytes);
-  }
+  WriteShortBands(folder, kBandRows, [](int k, int r, int c) { return static_cast<std::uint8_t>(c * k + r * 3 * k + 17 * k); });
 }
 
 // The first choice names the folder; the others are taken in the folder of the one before.
@@ -64,11 +58,6 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::string& prefi
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The script with its screenshots named PREFIX0.ppm, PREFIX1.ppm, ... in order.
 std::string NameShots(const std::string& script, const std::string& prefix, std::vector<std::string>& names) {
   std::string out;
@@ -91,7 +80,7 @@ Outcome Play(const TempFolder& folder, const ReplayCase& test, bool inWindow) {
     outcome.files.push_back(ReadFile(folder / file));
     std::filesystem::remove(folder / file);
   }
-  outcome.settings = Slurp(folder.Path() / "config" / "Local AppWizard-Generated Applications" / "Zandrel.conf");
+  outcome.settings = ReadText(folder.Path() / "config" / "Local AppWizard-Generated Applications" / "Zandrel.conf");
   std::filesystem::remove_all(folder.Path() / "config");
   return outcome;
 }
@@ -236,7 +225,7 @@ TEST(ReplayCommandLineFile, OpensTheFileWithBlackPlanes) {
     EXPECT_EQ(shot.At(1001, 801), 0u);
     EXPECT_EQ(shot.At(0, 0), 0xFFFFFFu);
     const std::string settings =
-        Slurp(folder.Path() / "config" / "Local AppWizard-Generated Applications" / "Zandrel.conf");
+        ReadText(folder.Path() / "config" / "Local AppWizard-Generated Applications" / "Zandrel.conf");
     EXPECT_EQ(settings, "[Recent File List]\nFile1=" + (folder / "scene.dat") + "\n") << (inWindow ? "window" : "script");
     std::filesystem::remove_all(folder.Path() / "config");
   }

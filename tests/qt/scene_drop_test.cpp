@@ -23,17 +23,6 @@
 namespace zandrel::testing {
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // A seven-band raster and two single-band ones, and a file that is no raster.
 void WriteScenes(const TempFolder& folder) {
   RasterLayout seven;
@@ -95,21 +84,21 @@ TEST(SceneDrop, RecordedAsSceneLinesAndReplayedTheSame) {
   const std::string dir = folder.Path().string();
   Outcome window = TakeOutcome(folder, RunReplay(folder, played + kEnding, {"--record", "out.txt"}));
   ASSERT_EQ(window.run.exitStatus, 0) << window.run.err;
-  window.run.out = Replace(window.run.out, dir + "/", "");
+  window.run.out = ReplaceAll(window.run.out, dir + "/", "");
   ExpectSame(headless, window, "the drops in the window");
 
-  const std::string out = Slurp(folder.Path() / "out.txt");
+  const std::string out = ReadText(folder.Path() / "out.txt");
   const std::size_t headerEnd = out.find('\n');
   ASSERT_NE(headerEnd, std::string::npos) << out;
   EXPECT_EQ(out.substr(headerEnd + 1),
-            Replace("scene DIR/seven.tif\nscene DIR/notes.txt\n"
+            ReplaceAll("scene DIR/seven.tif\nscene DIR/notes.txt\n"
                     "scene DIR/b1.tif DIR/b2.tif bands=2,1,0,0,0,0,0 window=10,0,64 stretch=1,99\n",
                     "DIR", dir));
 
   Outcome script = TakeOutcome(folder, RunSession(folder, out + kEnding));
   Outcome replay = TakeOutcome(folder, RunReplay(folder, out + kEnding));
-  script.run.out = Replace(script.run.out, dir + "/", "");
-  replay.run.out = Replace(replay.run.out, dir + "/", "");
+  script.run.out = ReplaceAll(script.run.out, dir + "/", "");
+  replay.run.out = ReplaceAll(replay.run.out, dir + "/", "");
   // The record has no state line in the middle.
   std::vector<std::string> expected = headless.run.OutLines();
   expected.erase(expected.begin() + 2);
@@ -129,7 +118,7 @@ TEST(SceneDrop, RecordNamesTheStartScene) {
                                    {"--scene", "b1.tif", "b2.tif", "--scene-bands", "1,2,0,0,0,0,1", "--record", "out.txt"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_NE(run.out.find("loaded=1100001 allLoaded=0 fileName=b1.tif"), std::string::npos) << run.out;
-  const std::string out = Slurp(folder.Path() / "out.txt");
+  const std::string out = ReadText(folder.Path() / "out.txt");
   EXPECT_NE(out.find("\n# Started with --scene b1.tif b2.tif --scene-bands 1,2,0,0,0,0,1: replay it with the same\n"),
             std::string::npos)
       << out;

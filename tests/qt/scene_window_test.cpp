@@ -47,11 +47,6 @@ void WriteScenes(const TempFolder& folder) {
   std::ofstream(folder / "notes.tif") << "field notes, not a raster\n";
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 constexpr const char* kSettings = "config/Local AppWizard-Generated Applications/Zandrel.conf";
 
 struct Played {
@@ -65,10 +60,10 @@ Played Play(const TempFolder& folder, const std::string& script, const std::vect
   IsolateEnvironment(folder);
   Played played{inWindow ? RunReplay(folder, script, args) : RunSession(folder, script, args), {}, {}};
   for (const std::string& output : outputs) {
-    played.files.push_back(Slurp(folder.Path() / output));
+    played.files.push_back(ReadText(folder.Path() / output));
     std::filesystem::remove(folder.Path() / output);
   }
-  played.settings = Slurp(folder.Path() / kSettings);
+  played.settings = ReadText(folder.Path() / kSettings);
   std::filesystem::remove_all(folder.Path() / "config");
   return played;
 }
@@ -151,12 +146,12 @@ TEST(SceneWindow, RecordedSceneSessionReplaysTheSame) {
   WriteScenes(folder);
   const Played window = Play(folder, kOpenSix + kWork, kOutputs, true, {"--record", "recorded.txt"});
   ASSERT_EQ(window.run.exitStatus, 0) << window.run.err;
-  const std::string recorded = Slurp(folder.Path() / "recorded.txt");
+  const std::string recorded = ReadText(folder.Path() / "recorded.txt");
   EXPECT_NE(recorded.find("command \"File > Open Scene...\""), std::string::npos) << recorded;
   // The recording has no screenshot of its own: the exports and the saved session are compared.
   const std::vector<std::string> written(kOutputs.begin() + 1, kOutputs.end());
   const Played fromWindow = Play(folder, kOpenSix + kWork, written, true);
-  std::string replay = Slurp(folder.Path() / "recorded.txt");
+  std::string replay = ReadText(folder.Path() / "recorded.txt");
   const Played fromRecording = Play(folder, replay, written, false);
   EXPECT_EQ(fromRecording.run.exitStatus, 0) << fromRecording.run.err;
   for (std::size_t i = 0; i < written.size(); ++i)

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -22,6 +24,37 @@ void IsolateEnvironment(const TempFolder& folder) {
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("HOME", (folder.Path() / "home").c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void WriteShortBands(const TempFolder& folder, int rows, const std::function<std::uint8_t(int, int, int)>& sample) {
+  constexpr int kSide = 2048;
+  std::filesystem::create_directories(folder.Path() / "scene");
+  for (int k = 1; k <= 7; ++k) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows) * kSide);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < kSide; ++c) bytes[static_cast<std::size_t>(r) * kSide + c] = sample(k, r, c);
+    WriteFile(folder / ("scene/band" + std::to_string(k) + ".raw"), bytes);
+  }
+}
+
+void WhenModal(std::function<bool(QWidget*)> isWanted, std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && isWanted(modal)) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+      return;
+    }
+    if (++*tries < 1000) return;
+    timer->stop();
+    timer->deleteLater();
+    ADD_FAILURE() << "the expected modal widget never opened";
+    if (modal != nullptr) modal->close();
+  });
+  timer->start(5);
 }
 
 SessionRun RunReplay(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args) {

@@ -2,12 +2,16 @@
 // test run provides. The test process itself has one offscreen Qt application, made before the
 // first test, for the tests that build the shell in-process.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window_system.h"
 #include "tests/session_support.h"
+
+class QWidget;
 
 namespace zandrel {
 class SessionRecording;
@@ -22,6 +26,14 @@ void IsolateEnvironment(const TempFolder& folder);
 // Writes the script into folder as session.txt and runs `zandrel ARGS --replay session.txt
 // --exit` there on the xcb platform. Fails the test when there is no display.
 SessionRun RunReplay(const TempFolder& folder, const std::string& script, const std::vector<std::string>& args = {});
+
+// Writes scene/band1.raw .. scene/band7.raw into folder: `rows` rows of 2048 samples each, which the
+// loader takes as the top of the plane; sample(k, row, column) gives band k's samples.
+void WriteShortBands(const TempFolder& folder, int rows, const std::function<std::uint8_t(int, int, int)>& sample);
+
+// Runs action once on the top modal widget as soon as isWanted accepts it. After five seconds
+// without one the test fails and the modal widget is closed, so nothing hangs.
+void WhenModal(std::function<bool(QWidget*)> isWanted, std::function<void(QWidget*)> action);
 
 // The window system of a shell built in-process, installed for the object's lifetime: file
 // choosers and dialogs are cancelled, message boxes closed with their text kept, and popup
