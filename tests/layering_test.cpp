@@ -127,5 +127,32 @@ TEST(Layering, OnlyTheSceneImportSeesGdal) {
     EXPECT_EQ(file.rfind("scene/gdal/", 0), 0u) << file << " includes a GDAL header";
 }
 
+// A folder of the program's sources is one of the layers, and the README's Layout table names each,
+// so that a new folder cannot come without its place in the order and in the table.
+TEST(Layering, EveryFolderIsALayerTheReadmeNames) {
+  const fs::path root = ZANDREL_SOURCE_DIR;
+  const std::set<std::string> outsideTheProgram = {"tests", "bench", "fuzz", "cmake", "scripts", "desktop"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory() || name.starts_with(".") || name.starts_with("build") || outsideTheProgram.contains(name))
+      continue;
+    bool hasSources = false;
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(entry.path()))
+      hasSources = hasSources || file.path().extension() == ".cpp" || file.path().extension() == ".h";
+    if (hasSources) {
+      EXPECT_TRUE(kLayers.contains(name)) << name << "/ holds sources but is no layer";
+    }
+  }
+  std::ifstream readme(root / "README.md");
+  std::string line, table;
+  bool inLayout = false;
+  while (std::getline(readme, line)) {
+    if (line.starts_with("## ")) inLayout = line == "## Layout";
+    if (inLayout && line.starts_with("| `")) table += line.substr(0, line.find(" |", 2)) + "\n";
+  }
+  for (const auto& [folder, layer] : kLayers)
+    EXPECT_NE(table.find("`" + folder + "/`"), std::string::npos) << folder << "/ is missing from the README's Layout";
+}
+
 }  // namespace
 }  // namespace zandrel
