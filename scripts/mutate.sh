@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Plants plausible single faults in the code, one at a time, runs the tests that guard each, and
+# prints which faults the suite caught. A fault that survives is a behaviour no test holds.
+#   bash scripts/mutate.sh                 every fault below
+#   bash scripts/mutate.sh PATTERN         the faults whose file or description matches PATTERN
+# It builds in build/mutate (the tree is restored after each fault, also when interrupted) and
+# needs the set-up of `bash scripts/dev.sh test` (a display is started for the window tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+only=${1:-}
+build=build/mutate
+targets=(zandrel zandrel_tests zandrel_window_tests)
+
+# One fault a line: FILE ‖ WHAT ‖ TEXT ‖ FAULT ‖ TESTS
+#   TEXT is replaced once by FAULT; "⏎" stands for a line break, "∅" for nothing.
+#   TESTS is a GoogleTest filter, run over the unit tests and over the window tests, or
+#   ctest:REGEX for the tests CTest runs by that name (the installed files' checks).
+faults() {
+  cat <<'EOF'
+# --- the survivors of the earlier check
+scene/window_placement.cpp ‖ centred window's row offset rounded up ‖ window.y = (fine.height - window.size) / 2; ‖ window.y = (fine.height - window.size + 1) / 2; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
+scene/window_placement.cpp ‖ centred window's column offset rounded up ‖ window.x = (fine.width - window.size) / 2; ‖ window.x = (fine.width - window.size + 1) / 2; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
+scene/window_placement.cpp ‖ a window that exactly fits refused ‖ if (window.size > fine.width - window.x || ‖ if (window.size >= fine.width - window.x || ‖ SceneImport*:SceneValues*
+scene/window_placement.cpp ‖ coarse band's fractional window end floored ‖ const double first = SnapToWhole(std::min(a, b)), last = SnapToWhole(std::max(a, b)); ‖ const double first = SnapToWhole(std::min(a, b)), last = std::floor(SnapToWhole(std::max(a, b))); ‖ SceneImport*:SceneValues*
+scene/gdal/landsat_metadata.cpp ‖ ST_B10 not taken as B10 ‖ kSurfaceTemperaturePrefix = "ST_"; ‖ kSurfaceTemperaturePrefix = "SR_"; ‖ SceneBands*
+platform/atomic_file.cpp ‖ the file's sync before the rename removed ‖ if (::fsync(fd_) != 0) { ‖ if (false) { ‖ AtomicWrites*:AtomicFile*
+platform/atomic_file.cpp ‖ the folder's sync after the rename removed ‖ ::fsync(fd);⏎  ::close(fd); ‖ ::close(fd); ‖ AtomicWrites*:AtomicFile*
+platform/atomic_file.cpp ‖ a regular file written in place instead of through a temporary ‖ if (exists && !S_ISREG(status.st_mode)) { ‖ if (exists) { ‖ AtomicWrites*:AtomicFile*
+session/session_script_reader.cpp ‖ the second pass read from the file's start, not the script's ‖ ::lseek(fd_, start_, SEEK_SET) == start_ ‖ ::lseek(fd_, 0, SEEK_SET) == 0 ‖ ScriptStream*
+session/session_recorder.cpp ‖ a resize written inside the group of answers ‖ std::string lines = groups_.empty() ? SizeChange() : std::string();⏎  for (const std::string& answer : group.answers) lines += answer + "\n"; ‖ std::string lines;⏎  for (const std::string& answer : group.answers) lines += answer + "\n";⏎  if (groups_.empty()) lines += SizeChange(); ‖ RecorderTest*
+platform/qt/qt_view_widget.cpp ‖ clicks' device-pixel allowance removed ‖ constexpr double kAllowance = 1e-6; ‖ constexpr double kAllowance = 0; ‖ *Scale*:*HiDpi*:*DevicePixel*
+platform/qt/qt_view_widget.cpp ‖ a changed rectangle's right edge rounded down ‖ const int right = static_cast<int>(std::ceil(changed.right / ratio)); ‖ const int right = static_cast<int>(std::floor(changed.right / ratio)); ‖ *Scale*:*HiDpi*:*DevicePixel*
+desktop/zandrel.desktop ‖ JPEG 2000 dropped from the menu entry's types ‖ MimeType=image/tiff;image/jp2; ‖ MimeType=image/tiff; ‖ ctest:^install\.(stage|mime)$
+scene/scene_document.cpp ‖ the band counts kept over a scene load ‖ document.m_sceneGeoreference = scene.georeference;⏎  document.BandsChanged(); ‖ document.m_sceneGeoreference = scene.georeference; ‖ SceneStart*:SceneCommands*
+scene/gdal/band_reader.cpp ‖ the fractional window read as whole pixels ‖ extra.bFloatingPointWindowValidity = TRUE; ‖ extra.bFloatingPointWindowValidity = FALSE; ‖ SceneImport*:SceneValues*
+scene/scene_request.cpp ‖ an empty stretch accepted ‖ parsed.low < parsed.high ‖ parsed.low <= parsed.high ‖ *SceneOptions*:*SceneLine*
+ops/invert.cpp ‖ GDAL seen outside the scene import ‖ #include "ops/invert_command.h" ‖ #include "ops/invert_command.h"⏎#include <gdal.h> ‖ Layering*
+kernels/invert.cpp ‖ a kernel includes the program ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "platform/geometry.h" ‖ Layering*
+# --- scene import
+scene/gdal/safe_open.cpp ‖ a sibling folder taken as inside the chosen one ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/'; ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0; ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ VRT sources relative to the working folder allowed ‖ if (!relativeToVrt) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ VRT raw bands allowed ‖ if (EQUAL(subClass, "VRTRawRasterBand")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ VRT Python allowed ‖ if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ VRT nesting unbounded ‖ if (context.depth > kDeepestVrtNesting) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr; ‖ ∅ ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖ const StringList sideFiles = SideFiles(real, chosen); ‖ const StringList sideFiles; ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (width > 0 && height > 0 && bytes <= kLargestBlockBytes) return true; ‖ if (width > 0 && height > 0) return true; ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ the GDAL reason names the canonical path ‖ for (std::size_t at = reason.find(real); ‖ for (std::size_t at = std::string::npos; ‖ SceneErrors*:SceneOptions*:CraftedScene*
+scene/gdal/landsat_metadata.cpp ‖ Level-2 reflectance scale read from the temperature group ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_REFLECTANCE_PARAMETERS"; ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_TEMPERATURE_PARAMETERS"; ‖ SceneBands*:*Landsat*:*Probe*:*Readout*
+scene/sensors.cpp ‖ OLI's default planes take B11 for B10 ‖ {"B2", "B3", "B4", "B5", "B6", "B10", "B7"}, true}, ‖ {"B2", "B3", "B4", "B5", "B6", "B11", "B7"}, true}, ‖ SceneBands*
+scene/sensors.cpp ‖ ETM+'s default thermal plane the high-gain band ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_1|B6", "B7"}, true}, ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_2|B6", "B7"}, true}, ‖ SceneBands*
+scene/window_placement.cpp ‖ the window's corner taken from the wrong axis ‖ const double top = fine.georeferenced ? t[3] + y0 * t[5] : y0; ‖ const double top = fine.georeferenced ? t[3] + y0 * t[5] : x0; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
+scene/window_placement.cpp ‖ the plane's georeferencing without the window's step ‖ const double step = static_cast<double>(window.size) / kPlaneSide; ‖ const double step = 1.0; ‖ SceneGeoreferencing*:GeoTiffDump*
+scene/window_placement.cpp ‖ the finest band chosen as the coarsest ‖ if (std::fabs(grids[i].geoTransform[1]) < std::fabs(grids[placed.finest].geoTransform[1])) placed.finest = i; ‖ if (std::fabs(grids[i].geoTransform[1]) > std::fabs(grids[placed.finest].geoTransform[1])) placed.finest = i; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
+scene/scene_request.cpp ‖ a stretch above 100 percent accepted ‖ parsed.high <= 100 ‖ parsed.high <= 1000 ‖ *SceneOptions*:*SceneLine*
+scene/percentile_stretch.cpp ‖ the percentile's rank rounded down ‖ const double rank = std::ceil(percentile * static_cast<double>(count) / 100.0); ‖ const double rank = std::floor(percentile * static_cast<double>(count) / 100.0); ‖ *Stretch*:SceneValues*:SceneImport*
+scene/percentile_stretch.cpp ‖ fill taking part in the stretch ‖ return std::isfinite(v) && !(hasNoData_ && v == noData_) && !(zeroIsFill_ && v == Sample{0}); ‖ return std::isfinite(v) && !(hasNoData_ && v == noData_); ‖ *Stretch*:SceneValues*:SceneImport*:SceneBands*
+# --- the window's new commands
+app/open_scene_command.cpp ‖ Open Scene's chooser forgets the folder ‖ sceneFolder_ = path.parent_path().string(); ‖ ∅ ‖ SceneCommands*:*SceneWindow*
+app/open_scene_command.cpp ‖ a cancelled band dialog loads all the same ‖ if (dialog.DoModal() != IDOK) return; ‖ dialog.DoModal(); ‖ SceneCommands*:*SceneWindow*
+app/export_commands.cpp ‖ an export's name left without its extension ‖ if (!hasType(full)) full += extension; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
+app/export_commands.cpp ‖ Export Band writes band 1 whatever the choice ‖ GetDocument()->m_band[band - 1].data(), "Export Band " ‖ GetDocument()->m_band[0].data(), "Export Band " ‖ SceneCommands*:*SceneWindow*
+scene/session_file.cpp ‖ Save replaces any small file ‖ if (size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
+scene/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
+scene/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
+scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
+# --- readout and zoom
+display/picture_layout.cpp ‖ the readout's last sample rounded one too low ‖ const std::int64_t c = ((std::int64_t{offset} + 1) * kPlaneSide - 1) / length; ‖ const std::int64_t c = (std::int64_t{offset} * kPlaneSide) / length; ‖ Inspection*:*Readout*:*Inspect*
+display/picture_layout.cpp ‖ the readout past the picture's last pixel ‖ x > LastOffset(across) || y > LastOffset(down) ‖ x > LastOffset(across) + 1 || y > LastOffset(down) ‖ Inspection*:*Readout*:*Inspect*
+display/picture_layout.cpp ‖ the kept-aspect picture not centred across ‖ const int left = (width - side) / 2, top = (height - side) / 2; ‖ const int left = 0, top = (height - side) / 2; ‖ Inspection*:*Aspect*:*Inspect*
+inspect/scene_zoom.cpp ‖ a zoom about the corner, not the pointer ‖ const auto x = static_cast<long long>(std::llround(placeX - (placeX - static_cast<double>(window.x)) * ratio)); ‖ const auto x = static_cast<long long>(window.x); ‖ Inspection*:*Zoom*:*Inspect*
+inspect/scene_zoom.cpp ‖ a pan the wrong way ‖ return Inside(window.x - std::llround(dx * scale), ‖ return Inside(window.x + std::llround(dx * scale), ‖ Inspection*:*Zoom*:*Pan*:*Inspect*
+inspect/scene_zoom.cpp ‖ a zoomed window pushed past the band's edge ‖ window.x = Clamp(x, 0, extent[0] - window.size); ‖ window.x = Clamp(x, 0, extent[0]); ‖ Inspection*:*Zoom*:*Inspect*
+inspect/scene_zoom.cpp ‖ Home's window centred on the wrong axis ‖ window.x = (extent[0] - window.size) / 2;⏎  window.y = (extent[1] - window.size) / 2; ‖ window.x = (extent[1] - window.size) / 2;⏎  window.y = (extent[0] - window.size) / 2; ‖ Inspection*:*Zoom*:*Home*:*Inspect*
+inspect/scene_zoom.cpp ‖ zoom in past the smallest window ‖ std::max(std::min(kSmallestZoomWindow, window.size), window.size / 2) ‖ window.size / 2 ‖ Inspection*:*Zoom*:*Inspect*
+kernels/histogram_figures.cpp ‖ an even count's median the upper middle sample ‖ : (SampleAtRank(counts, middle - 1) + SampleAtRank(counts, middle)) / 2.0; ‖ : SampleAtRank(counts, middle); ‖ Inspection*:*Figures*:*Histogram*
+kernels/histogram_figures.cpp ‖ the sample standard deviation for the population's ‖ figures.standardDeviation = std::sqrt(static_cast<double>(spread) / (n * n)); ‖ figures.standardDeviation = std::sqrt(static_cast<double>(spread) / (n * (n - 1))); ‖ Inspection*:*Figures*:*Histogram*
+kernels/histogram_figures.cpp ‖ the minimum taken as grey 0 always ‖ if (figures.minimum < 0) figures.minimum = g; ‖ if (figures.minimum < 0) figures.minimum = 0; ‖ Inspection*:*Figures*:*Histogram*
+inspect/inspector.cpp ‖ a grey value's source range shifted by half a step ‖ const double low = range.low + (grey - 1.5) * step, high = range.low + (grey - 0.5) * step; ‖ const double low = range.low + (grey - 1) * step, high = range.low + grey * step; ‖ Inspection*:*Inspect*:*Histogram*
+inspect/readout_text.cpp ‖ integral source values printed as fractions ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, "%.6g", value.value + 0.5); ‖ Inspection*:*Readout*:*Inspect*
+EOF
+}
+
+# Bash's own replacement keeps the file byte for byte apart from the planted text.
+plant() {  # plant FILE TEXT FAULT: 0 when planted, 1 when TEXT is not in FILE
+  local file=$1 text=$2 fault=$3 contents
+  IFS= read -r -d '' contents <"$file" || true
+  [[ $contents == *"$text"* ]] || return 1
+  printf '%s' "${contents/"$text"/"$fault"}" >"$file"
+}
+
+start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local fifo number=""
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 30 number <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$number"
+}
+
+backup=$(mktemp -d)
+planted=""
+xvfb_pid=""
+restore() {
+  if [ -n "$planted" ]; then cp "$backup/original" "$planted"; planted=""; fi
+}
+trap 'restore; rm -rf "$backup"; [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'exit 130' INT TERM
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANDREL_BENCH=OFF >/dev/null
+echo "Building the tree as it is..."
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+start_display
+export QT_QPA_PLATFORM=xcb
+
+run_tests() {  # run_tests FILTER: 0 when every selected test passes
+  local filter=$1
+  if [[ $filter == ctest:* ]]; then
+    (cd "$build" && ctest -R "${filter#ctest:}" --output-on-failure) >"$backup/log" 2>&1
+    return
+  fi
+  "$build/tests/zandrel_tests" --gtest_filter="$filter" >"$backup/log" 2>&1 || return 1
+  "$build/tests/zandrel_window_tests" --gtest_filter="$filter" >>"$backup/log" 2>&1 || return 1
+}
+
+caught=0 survived=0 unplanted=0
+printf '| fault | file | result |\n|---|---|---|\n'
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
+field() { trim "${rest%%‖*}"; }  # the next field of rest
+while IFS= read -r rest; do
+  [[ -z $rest || $rest == \#* ]] && continue
+  file=$(field); rest=${rest#*‖}
+  what=$(field); rest=${rest#*‖}
+  text=$(field); rest=${rest#*‖}
+  fault=$(field); rest=${rest#*‖}
+  filter=$(trim "$rest")
+  [[ -n $only && $file != *$only* && $what != *$only* ]] && continue
+  text=${text//⏎/$'\n'}
+  fault=${fault//⏎/$'\n'}
+  [[ $fault == ∅ ]] && fault=""
+  cp "$file" "$backup/original"
+  planted=$file
+  if ! plant "$file" "$text" "$fault"; then
+    restore
+    printf '| %s | `%s` | not planted: the text is gone |\n' "$what" "$file"
+    unplanted=$((unplanted + 1))
+    continue
+  fi
+  if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$backup/log" 2>&1; then
+    result="not planted: it does not build"
+    unplanted=$((unplanted + 1))
+  elif run_tests "$filter"; then
+    result="**survived** ($filter)"
+    survived=$((survived + 1))
+  else
+    failed=$( (grep -E '^\[  FAILED  \] [A-Za-z]' "$backup/log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*//'
+               grep -oE '[0-9]+ - [^ ]+ \(Failed\)' "$backup/log" | sed -E 's/^[0-9]+ - //; s/ \(Failed\)//') |
+             sort -u | head -3 | paste -sd, - | sed 's/,/, /g') || true
+    result="caught: ${failed:-a test failed}"
+    caught=$((caught + 1))
+  fi
+  restore
+  printf '| %s | `%s` | %s |\n' "$what" "$file" "$result"
+done < <(faults)
+# Leave the build as the tree is.
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+echo
+echo "caught $caught, survived $survived, not planted $unplanted"
