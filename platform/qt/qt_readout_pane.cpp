@@ -8,7 +8,8 @@ QtReadoutPane::QtReadoutPane(int characters, QWidget* parent) : QLabel(parent) {
   // The text's length has no say in the pane's width: the bar shares itself out by stretch.
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setMinimumWidth(0);
-  setMaximumWidth(characters * fontMetrics().averageCharWidth());
+  // Readouts are mostly digits, which are wider than the font's average character.
+  setMaximumWidth(characters * fontMetrics().horizontalAdvance(QLatin1Char('0')));
 }
 
 void QtReadoutPane::SetReadout(const QString& text) {
