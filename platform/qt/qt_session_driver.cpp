@@ -122,9 +122,13 @@ void QtSessionDriver::Expose(const CRect& rect) {
 void QtSessionDriver::Command(unsigned id) {
   const std::vector<QAction*> path = window_.MenuPath(id);
   if (!path.empty()) {
-    // The popups on the way open, and each runs its enabling pass, as when the user opens them.
-    for (std::size_t i = 0; i + 1 < path.size(); ++i)
-      UpdateMenuEnabling(path[i]->menu(), [this](unsigned command) { return window_.CommandEnabled(command); });
+    // The popups on the way open, and each runs its enabling pass and sets its check marks, as
+    // when the user opens them.
+    const QtMenuBehaviour behaviour = window_.MenuBehaviour();
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      UpdateMenuEnabling(path[i]->menu(), behaviour.enabled);
+      UpdateMenuChecks(path[i]->menu(), behaviour.checked);
+    }
     path.back()->trigger();
   } else {
     // A command of the accelerator table only.
