@@ -126,7 +126,6 @@ void QtMainWindow::BuildStatusBar() {
       readout->setText(QString::fromStdString(LoadString(pane)));
       readout->setObjectName(QString::number(pane));
       bar->addPermanentWidget(readout, 1);
-      panes_[pane] = readout;
       readouts_.push_back(readout);
     }
   }

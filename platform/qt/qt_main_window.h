@@ -4,7 +4,6 @@
 #pragma once
 #include <QMainWindow>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "platform/inspection.h"
@@ -95,9 +94,8 @@ class QtMainWindow : public QMainWindow {
   QtLockIndicators* lockIndicators_ = nullptr;
   QtProfileDock* profileDock_ = nullptr;
   std::vector<QAction*> accelerators_;
-  // The panes other than the message pane and the lock indicators, by their number, and in the
-  // status bar's order.
-  std::map<unsigned, QLabel*> panes_;
+  // The panes other than the message pane and the lock indicators, in the status bar's order:
+  // the inspection's readout.
   std::vector<QtReadoutPane*> readouts_;
   // The command whose handler runs, and the one that showed or hid the profile's dock.
   unsigned runningCommand_ = 0;

@@ -20,7 +20,8 @@ QtProfileDock::QtProfileDock(QWidget* parent) : QDockWidget(QStringLiteral("Spec
   pictureLabel_->setObjectName(QStringLiteral("profilePicture"));
   pictureLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   pictureLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  pinButton_ = new QPushButton(QStringLiteral("&Pin"), contents);
+  // No mnemonic: the button adds no key to the window's.
+  pinButton_ = new QPushButton(QStringLiteral("Pin"), contents);
   pinButton_->setObjectName(QStringLiteral("pin"));
   // The keys of the inspection stay with the view.
   pinButton_->setFocusPolicy(Qt::NoFocus);

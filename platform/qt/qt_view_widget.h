@@ -58,7 +58,12 @@ class QtViewWidget : public QWidget {
   // While a replay runs, the inspection input comes from the replay alone: the real pointer,
   // resting where the window shows, would move over the view, leave it and come back as the
   // window shows, resizes and opens its modal windows.
-  void SetReplaying(bool replaying) { replaying_ = replaying; }
+  // A replay starts from no part-turned wheel and no drag.
+  void SetReplaying(bool replaying) {
+    replaying_ = replaying;
+    wheelAngle_ = 0;
+    dragStart_.reset();
+  }
   // Marks the input sent while it lives as the replay's.
   class ReplayInput {
    public:
