@@ -2,8 +2,12 @@
 // told to the session recorder as the window tells it; the recorded text, read back by the
 // session-script reader, must give the same events and answers in the order a script plays
 // them: each event after the answers given while it ran, a resize once the next event starts.
-// Texts (file paths, dialog entries, printer names, start-up arguments) are arbitrary bytes
-// without NUL; commands, keys and coordinates are any the window can report.
+// The inspection's input is among the events: the pointer's moves are kept to the last one, which
+// goes before the next event (after its resize) or before a resize that comes first; a leave drops
+// it, unless a pin at its point follows; Keep Aspect Ratio reads back as the state the frame shows
+// once its handler has returned. Texts (file paths, dialog entries, printer names, start-up
+// arguments) are arbitrary bytes without NUL; commands, keys and coordinates are any the window
+// can report.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -87,7 +91,7 @@ std::unique_ptr<CDialog> MakeDialog(int which) {
 
 // What the recorded text must read back as, line by line.
 struct Expected {
-  enum class What { Size, Command, KeyOrCommand, PopupOrCommand, Click, File, Dialog };
+  enum class What { Size, Command, KeyOrCommand, PopupOrCommand, Click, File, Dialog, Inspect, Aspect };
   explicit Expected(What kind, unsigned commandId = 0) : what(kind), command(commandId) {}
   What what;
   unsigned command = 0;
@@ -95,7 +99,17 @@ struct Expected {
   int width = 0, height = 0;
   std::optional<std::string> path;
   DialogAnswer answer;
+  InspectionEvent inspection;
+  bool aspectOn = false;
 };
+
+// A command with a word of its own reads back as that word: Keep Aspect Ratio as the state it
+// ends in, the stretch to the view and the copy as their commands; any other as it otherwise would.
+Expected CommandExpected(unsigned command, Expected::What otherwise) {
+  if (command == ID_VIEW_KEEP_ASPECT) return Expected(Expected::What::Aspect, command);
+  if (command == ID_VIEW_RESTRETCH || command == ID_EDIT_COPY) return Expected(Expected::What::Command, command);
+  return Expected(otherwise, command);
+}
 
 // The answer a press of OK gives: every edit box's and combo box's text and each group's
 // checked button.
@@ -141,6 +155,20 @@ void CheckLine(const ScriptLine& line, const Expected& expected) {
       Expect(file != nullptr && file->path == expected.path, "a file answer reads back as its path or cancel");
       break;
     }
+    case What::Inspect: {
+      using Input = InspectionEvent::Kind;
+      const InspectionEvent& want = expected.inspection;
+      Expect(line.kind == Kind::Inspect && line.inspection.kind == want.kind, "an inspection input reads back as itself");
+      if (want.kind == Input::Pan)
+        Expect(line.inspection.dx == want.dx && line.inspection.dy == want.dy, "a pan reads back by its way");
+      else if (want.kind != Input::Home)
+        Expect(line.inspection.point == want.point, "an inspection input reads back at its point");
+      break;
+    }
+    case What::Aspect:
+      Expect(line.kind == Kind::Aspect && line.aspectOn == expected.aspectOn,
+             "Keep Aspect Ratio reads back as the state it ended in");
+      break;
     case What::Dialog: {
       const auto* reply = line.kind == Kind::Answer ? std::get_if<DialogAnswer>(&line.answer.value) : nullptr;
       Expect(reply != nullptr && reply->dialogId == expected.answer.dialogId && reply->ok == expected.answer.ok,
@@ -160,15 +188,17 @@ class Session {
 
   void Run(SessionRecorder& recorder) {
     for (int step = 0; step < kMaxSteps && input_.remaining_bytes() > 0; ++step) {
-      switch (input_.ConsumeIntegralInRange(0, 5)) {
+      switch (input_.ConsumeIntegralInRange(0, 7)) {
         case 0: Resize(recorder); break;
         case 1: {
           const unsigned command = Command();
-          Event(recorder, Expected(Expected::What::Command, command), [&] { recorder.BeginMenuCommand(command); });
+          Event(recorder, CommandExpected(command, Expected::What::Command), [&] { recorder.BeginMenuCommand(command); });
           break;
         }
         case 2: Key(recorder); break;
         case 3: Popup(recorder); break;
+        case 4:
+        case 5: Inspect(recorder); break;
         default: {
           Expected click(Expected::What::Click);
           click.point = {input_.ConsumeIntegral<int>(), input_.ConsumeIntegral<int>()};
@@ -178,9 +208,12 @@ class Session {
     }
     recorder.Finish();
     SizeIfChanged(expected_);
+    MoveIfPending(expected_);
   }
 
   const std::vector<Expected>& Lines() const { return expected_; }
+  // The check mark of Keep Aspect Ratio that the frame shows, as the recorder asks for it.
+  bool KeepAspect() const { return keepAspect_; }
 
  private:
   unsigned Command() {
@@ -191,7 +224,49 @@ class Session {
   void Resize(SessionRecorder& recorder) {
     const int width = input_.ConsumeIntegral<int>(), height = input_.ConsumeIntegral<int>();
     recorder.ClientResized(width, height);
-    size_ = {std::clamp(width, 1, ClientPicture::kMaxSide), std::clamp(height, 1, ClientPicture::kMaxSide)};
+    const CPoint size{std::clamp(width, 1, ClientPicture::kMaxSide), std::clamp(height, 1, ClientPicture::kMaxSide)};
+    // A pending move pointed into the client area as it was: it goes before the new size. No
+    // move is pending while an event runs: its start wrote it.
+    if (move_ && size != size_) {
+      SizeIfChanged(expected_);
+      MoveIfPending(expected_);
+    }
+    size_ = size;
+  }
+
+  void MoveIfPending(std::vector<Expected>& into) {
+    if (!move_) return;
+    Expected move(Expected::What::Inspect);
+    move.inspection = {InspectionEvent::Kind::Move, *move_, 0, 0};
+    into.push_back(move);
+    move_.reset();
+  }
+
+  // The inspection's input: a move or leave is told alone, the others as events.
+  void Inspect(SessionRecorder& recorder) {
+    using Input = InspectionEvent::Kind;
+    const auto kind = static_cast<Input>(input_.ConsumeIntegralInRange(0, static_cast<int>(Input::Pin)));
+    InspectionEvent event{kind, {input_.ConsumeIntegral<int>(), input_.ConsumeIntegral<int>()}, 0, 0};
+    if (kind == Input::Pan) event = {kind, {}, input_.ConsumeIntegral<int>(), input_.ConsumeIntegral<int>()};
+    if (kind == Input::Home || kind == Input::Leave) event.point = {};
+    // The profile's Pin button, pressed where the pointer left the view.
+    if (kind == Input::Pin && leftAt_ && input_.ConsumeBool()) event.point = *leftAt_;
+    if (kind == Input::Move || kind == Input::Leave) {
+      if (kind == Input::Move) {
+        move_ = event.point;
+        leftAt_.reset();
+      } else {
+        leftAt_ = move_;
+        move_.reset();
+      }
+      recorder.BeginInspection(event);
+      recorder.EndEvent();
+      return;
+    }
+    if (kind == Input::Pin && !move_ && leftAt_ && *leftAt_ == event.point) move_ = leftAt_;
+    Expected expected(Expected::What::Inspect);
+    expected.inspection = event;
+    Event(recorder, expected, [&] { recorder.BeginInspection(event); });
   }
 
   void SizeIfChanged(std::vector<Expected>& into) {
@@ -207,11 +282,16 @@ class Session {
   template <typename Begin>
   void Event(SessionRecorder& recorder, Expected event, Begin begin) {
     SizeIfChanged(expected_);
-    events_.push_back(event);
+    MoveIfPending(expected_);
+    leftAt_.reset();
     begin();
     std::vector<Expected> answers;
     const int count = input_.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < count; ++i) Answer(recorder, answers);
+    // The state the handler left Keep Aspect Ratio in.
+    keepAspect_ = input_.ConsumeBool();
+    event.aspectOn = keepAspect_;
+    events_.push_back(event);
     recorder.EndEvent();
     SizeIfChanged(expected_);
     expected_.insert(expected_.end(), answers.begin(), answers.end());
@@ -236,7 +316,7 @@ class Session {
         key = Text(input_);
         command = Command();
     }
-    Event(recorder, Expected(Expected::What::KeyOrCommand, command), [&] { recorder.BeginKey(key, command); });
+    Event(recorder, CommandExpected(command, Expected::What::KeyOrCommand), [&] { recorder.BeginKey(key, command); });
   }
 
   void Popup(SessionRecorder& recorder) {
@@ -244,8 +324,10 @@ class Session {
     const unsigned chosen = input_.ConsumeBool() ? Command() : 0;
     if (chosen == 0) {
       // Dismissed: nothing is written for it, nor for what was answered meanwhile; a resize
-      // before it is written as it starts, as before any event.
+      // and a pointer move before it are written as it starts, as before any event.
       SizeIfChanged(expected_);
+      MoveIfPending(expected_);
+      leftAt_.reset();
       recorder.BeginPopup(point);
       recorder.PopupChosen(0);
       std::vector<Expected> lost;
@@ -253,7 +335,7 @@ class Session {
       recorder.EndEvent();
       return;
     }
-    Expected popup(Expected::What::PopupOrCommand, chosen);
+    Expected popup = CommandExpected(chosen, Expected::What::PopupOrCommand);
     popup.point = point;
     Event(recorder, popup, [&] {
       recorder.BeginPopup(point);
@@ -330,6 +412,9 @@ class Session {
   CPoint written_{kScriptStartWidth, kScriptStartHeight};
   std::vector<Expected> events_;
   std::vector<Expected> expected_;
+  std::optional<CPoint> move_;    // the pointer's last move, not written yet
+  std::optional<CPoint> leftAt_;  // where a leave dropped it
+  bool keepAspect_ = false;
 };
 
 }  // namespace
@@ -344,15 +429,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   std::string recorded;
-  SessionRecorder recorder([&](const std::string& lines) {
-    Expect(!lines.empty() && lines.back() == '\n', "the recorder writes whole lines");
-    recorded += lines;
-    return true;
-  });
+  Session session(input);
+  SessionRecorder recorder(
+      [&](const std::string& lines) {
+        Expect(!lines.empty() && lines.back() == '\n', "the recorder writes whole lines");
+        recorded += lines;
+        return true;
+      },
+      [&](unsigned command) {
+        Expect(command == ID_VIEW_KEEP_ASPECT, "only Keep Aspect Ratio's check mark is asked for");
+        return session.KeepAspect();
+      });
   std::vector<std::string> arguments;
   for (int i = input.ConsumeIntegralInRange(0, 2); i > 0; --i) arguments.push_back(Text(input));
   Expect(recorder.Start("2024-05-01T09:30:00Z", arguments), "the header is written");
-  Session session(input);
   session.Run(recorder);
 
   const ParsedScript parsed = ParseSessionScript(recorded);

@@ -3,7 +3,8 @@
 // application in the headless backend, as `zandrel --script` runs it, with every file it names
 // led into the sandbox. A line "#demo" starts from the demonstration scene, as --demo does.
 // The run must end with a status of 0, 1 or 2 and leave the document's codes and flags in
-// their ranges. Each input is capped in the work it may ask for: a command passes over whole
+// their ranges. Every inspection event read is written back as the recorder writes it, which must
+// read as the same event. Each input is capped in the work it may ask for: a command passes over whole
 // 4 MiB planes, so a few of them per input keep the run fast.
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +51,15 @@ bool WithinBudget(const ParsedScript& script) {
       case ScriptLine::Kind::DumpBand:
       case ScriptLine::Kind::Screenshot:
       case ScriptLine::Kind::Scene:
+      case ScriptLine::Kind::Aspect:
         heavy += line.command == ID_OIF_ALL_BANDS || line.command == ID_OIF_WITHOUT_BAND6 ? kOifWeight : 1;
         if (heavy > kMaxHeavyEvents) return false;
+        break;
+      case ScriptLine::Kind::Inspect:
+        // A zoom, pan or Home draws the view anew; a move or pin reads a few samples.
+        if (line.inspection.kind != InspectionEvent::Kind::Move && line.inspection.kind != InspectionEvent::Kind::Pin &&
+            ++heavy > kMaxHeavyEvents)
+          return false;
         break;
       default: break;
     }
@@ -151,6 +159,20 @@ void CheckStreamedReading(std::string_view text, const ParsedScript& whole) {
   }
 }
 
+// An inspection event's line as the recorder writes it reads back as the same event.
+void CheckWrittenInspection(const ParsedScript& script) {
+  for (const ScriptLine& line : script.lines) {
+    if (line.kind != ScriptLine::Kind::Inspect) continue;
+    const ParsedLine again = ParseScriptLine(InspectionLine(line.inspection), line.line);
+    Expect(again.event && !again.error && again.event->kind == ScriptLine::Kind::Inspect,
+           "an inspection event's written line reads back");
+    const InspectionEvent& read = again.event->inspection;
+    Expect(read.kind == line.inspection.kind && read.point == line.inspection.point && read.dx == line.inspection.dx &&
+               read.dy == line.inspection.dy,
+           "an inspection event's written line reads back as the same event");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -169,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(!script.error->message.empty(), "a parse error says what is wrong");
     return 0;
   }
+  CheckWrittenInspection(script);
   if (!WithinBudget(script)) return -1;
   Confine(script);
 

@@ -49,6 +49,12 @@ bool BandFileChoices::PrintPicture(const std::string& documentTitle, const Clien
   return windowSystem_.PrintPicture(documentTitle, picture);
 }
 
+void BandFileChoices::ShowInspection(const InspectionReport& report) { windowSystem_.ShowInspection(report); }
+
+bool BandFileChoices::ProfileShown() const { return windowSystem_.ProfileShown(); }
+
+void BandFileChoices::ShowProfileDock(bool shown) { windowSystem_.ShowProfileDock(shown); }
+
 void BandFileChoices::Resize(int width, int height) {
   StartEvent(0);
   driver_.Resize(width, height);
@@ -82,6 +88,11 @@ void BandFileChoices::Click(CPoint client) {
 void BandFileChoices::DropFiles(const FileDrop& drop) {
   StartEvent(0);
   driver_.DropFiles(drop);
+}
+
+void BandFileChoices::Inspect(const InspectionEvent& event) {
+  StartEvent(0);
+  driver_.Inspect(event);
 }
 
 ClientPicture BandFileChoices::Screenshot() { return driver_.Screenshot(); }

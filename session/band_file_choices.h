@@ -32,6 +32,9 @@ class BandFileChoices : public WindowSystem, public SessionDriver {
   void SetCursor(SystemCursor cursor) override;
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
   bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) override;
+  void ShowInspection(const InspectionReport& report) override;
+  bool ProfileShown() const override;
+  void ShowProfileDock(bool shown) override;
 
   // SessionDriver
   void Resize(int width, int height) override;
@@ -41,6 +44,7 @@ class BandFileChoices : public WindowSystem, public SessionDriver {
   void Popup(CPoint client, unsigned command) override;
   void Click(CPoint client) override;
   void DropFiles(const FileDrop& drop) override;
+  void Inspect(const InspectionEvent& event) override;
   ClientPicture Screenshot() override;
   SessionAnswers& Answers() override;
 

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
+#include "platform/window.h"
 #include "platform/window_system.h"
 #include "scene/scene_request.h"
 
@@ -37,6 +38,26 @@ std::optional<ScriptLine> ReadBack(const std::string& line) {
   return std::move(parsed.lines[0]);
 }
 
+// The kept aspect ratio is written as the state it ends in: this word, then "on" or "off" once
+// its handler has returned.
+constexpr const char* kAspectLine = "aspect";
+
+// The commands that have a word of their own.
+std::optional<std::string> OwnWordLine(unsigned command) {
+  switch (command) {
+    case ID_VIEW_KEEP_ASPECT: return kAspectLine;
+    case ID_VIEW_RESTRETCH: return "restretch";
+    case ID_EDIT_COPY: return "copy";
+    default: return std::nullopt;
+  }
+}
+
+bool FrameChecked(unsigned command) {
+  const CWinApp* app = AfxGetApp();
+  const CFrameWnd* frame = app != nullptr ? app->MainFrame() : nullptr;
+  return frame != nullptr && frame->IsCommandChecked(command);
+}
+
 bool ReadsAs(const std::string& line, ScriptLine::Kind kind, unsigned command) {
   const std::optional<ScriptLine> read = ReadBack(line);
   return read && read->kind == kind && read->command == command;
@@ -44,6 +65,7 @@ bool ReadsAs(const std::string& line, ScriptLine::Kind kind, unsigned command) {
 
 // A command of the menu bar by its path; by its number when no path reads back as it.
 std::string CommandLine(unsigned command) {
+  if (std::optional<std::string> own = OwnWordLine(command)) return *own;
   const std::vector<std::string> path = FindMenuPath(LoadMenu(IDR_MAINFRAME), command);
   if (!path.empty()) {
     const std::string line = "command " + session_log::Quote(JoinPath(path));
@@ -53,11 +75,13 @@ std::string CommandLine(unsigned command) {
 }
 
 std::string KeyLine(const std::string& key, unsigned command) {
+  if (std::optional<std::string> own = OwnWordLine(command)) return *own;
   const std::string line = "key " + ScriptWord(key);
   return ReadsAs(line, ScriptLine::Kind::Key, command) ? line : CommandLine(command);
 }
 
 std::string PopupLine(CPoint client, unsigned command) {
+  if (std::optional<std::string> own = OwnWordLine(command)) return *own;
   const std::vector<std::string> path = FindMenuPath(LoadMenu(IDR_POPUP).children.front(), command);
   const std::string line = "popup " + std::to_string(client.x) + " " + std::to_string(client.y) + " " +
                            session_log::Quote(JoinPath(path));
@@ -147,8 +171,9 @@ std::string FileLine(const std::optional<std::string>& path) {
 }  // namespace
 
 
-SessionRecorder::SessionRecorder(Writer write)
+SessionRecorder::SessionRecorder(Writer write, CheckedQuery checked)
     : write_(std::move(write)),
+      checked_(checked ? std::move(checked) : CheckedQuery(FrameChecked)),
       size_{kScriptStartWidth, kScriptStartHeight},
       written_{kScriptStartWidth, kScriptStartHeight} {}
 
@@ -166,8 +191,14 @@ bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::s
 void SessionRecorder::Finish() {
   groups_.clear();
   dialogs_.clear();
-  const std::string size = SizeChange();
-  if (!size.empty()) Write(size);
+  Write(SizeChange() + TakeMove());
+}
+
+std::string SessionRecorder::TakeMove() {
+  if (!move_) return {};
+  const std::string line = InspectionLine({InspectionEvent::Kind::Move, *move_, 0, 0}) + "\n";
+  move_.reset();
+  return line;
 }
 
 std::string SessionRecorder::SizeChange() {
@@ -182,8 +213,10 @@ void SessionRecorder::Write(const std::string& lines) {
 }
 
 void SessionRecorder::Begin(Group group) {
-  // A resize is written once the next event starts, which folds a drag into its final size.
-  if (groups_.empty()) Write(SizeChange());
+  // A resize is written once the next event starts, which folds a drag into its final size;
+  // the pointer's last move before the event follows it.
+  Write((groups_.empty() ? SizeChange() : std::string()) + TakeMove());
+  leftAt_.reset();
   groups_.push_back(std::move(group));
 }
 
@@ -213,11 +246,34 @@ void SessionRecorder::BeginDrop(const FileDrop& drop) {
   Begin({line, false, {}, {}});
 }
 
+void SessionRecorder::BeginInspection(const InspectionEvent& event) {
+  using Kind = InspectionEvent::Kind;
+  switch (event.kind) {
+    case Kind::Move:
+      // Kept until something else happens; a group of no line of its own pairs with EndEvent.
+      move_ = event.point;
+      leftAt_.reset();
+      groups_.push_back({});
+      return;
+    case Kind::Leave:
+      leftAt_ = move_;
+      move_.reset();
+      groups_.push_back({});
+      return;
+    case Kind::Pin:
+      if (!move_ && leftAt_ == event.point) move_ = leftAt_;
+      break;
+    default: break;
+  }
+  Begin({InspectionLine(event), false, {}, {}});
+}
+
 void SessionRecorder::EndEvent() {
   if (groups_.empty()) return;
   Group group = std::move(groups_.back());
   groups_.pop_back();
-  if (group.event.empty()) return;  // a dismissed popup did nothing
+  if (group.event == kAspectLine) group.event += checked_(ID_VIEW_KEEP_ASPECT) ? " on" : " off";
+  if (group.event.empty()) return;  // a dismissed popup did nothing; a move is written apart
   // A resize while a modal window was open goes before the event: its handler drew after it.
   std::string lines = groups_.empty() ? SizeChange() : std::string();
   for (const std::string& answer : group.answers) lines += answer + "\n";
@@ -226,7 +282,11 @@ void SessionRecorder::EndEvent() {
 
 void SessionRecorder::ClientResized(int width, int height) {
   // A script's client area is 1 to 8192 pixels each way.
-  size_ = {std::clamp(width, 1, ClientPicture::kMaxSide), std::clamp(height, 1, ClientPicture::kMaxSide)};
+  const Size size{std::clamp(width, 1, ClientPicture::kMaxSide), std::clamp(height, 1, ClientPicture::kMaxSide)};
+  // A pointer move before a resize is written before it: it pointed into the client area as
+  // it was then.
+  if (move_ && groups_.empty() && !(size == size_)) Write(SizeChange() + TakeMove());
+  size_ = size;
 }
 
 void SessionRecorder::Answer(const std::string& line) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,18 @@ class SessionRecorder : public SessionRecording {
   // Takes each completed group of lines; gives false when they could not be written, after
   // which nothing more is offered.
   using Writer = std::function<bool(const std::string& lines)>;
+  // Whether a command's menu item shows its check mark once the command's handler has returned.
+  using CheckedQuery = std::function<bool(unsigned command)>;
 
-  explicit SessionRecorder(Writer write);
+  // checked asks the main frame when left out.
+  explicit SessionRecorder(Writer write, CheckedQuery checked = {});
 
   // The comment lines at the top: when (UTC) and with which version the session was recorded,
   // and the start-up arguments that shape the document, which a replay needs as well. False
   // when they could not be written.
   bool Start(const std::string& utcTime, const std::vector<std::string>& startArguments);
-  // Writes a resize not written yet. An event still open never ended and is left out.
+  // Writes a resize and a pointer move not written yet. An event still open never ended and is
+  // left out.
   void Finish();
 
   void BeginMenuCommand(unsigned command) override;
@@ -35,6 +40,7 @@ class SessionRecorder : public SessionRecording {
   void PopupChosen(unsigned command) override;
   void BeginClick(CPoint client) override;
   void BeginDrop(const FileDrop& drop) override;
+  void BeginInspection(const InspectionEvent& event) override;
   void EndEvent() override;
   void ClientResized(int width, int height) override;
   void FileChosen(const std::optional<std::string>& path) override;
@@ -51,7 +57,8 @@ class SessionRecorder : public SessionRecording {
   };
   // One event with the answers given while it ran.
   struct Group {
-    std::string event;  // empty while a popup waits for its choice, and for a dismissed popup
+    std::string event;  // empty while a popup waits for its choice, for a dismissed popup, and
+                        // for a pointer move or leave, which are written apart
     bool popup = false;
     CPoint client;
     std::vector<std::string> answers;
@@ -64,6 +71,10 @@ class SessionRecorder : public SessionRecording {
   };
 
   void Begin(Group group);
+  // An event that has a line: the pending resize and pointer move go first.
+  void BeginWritten(std::string event);
+  // The line of a pointer move not written yet; empty when there is none.
+  std::string TakeMove();
   void Answer(const std::string& line);
   OpenDialog& DialogEntry(const CDialog& dialog);
   // The size line when the client size differs from the one the script has reached.
@@ -71,7 +82,13 @@ class SessionRecorder : public SessionRecording {
   void Write(const std::string& lines);
 
   Writer write_;
+  CheckedQuery checked_;
   bool failed_ = false;
+  // The last pointer move since the last written line: only it is written, before what follows.
+  std::optional<CPoint> move_;
+  // The move that a leave dropped, written after all before a pin at its point (the profile's
+  // Pin button, pressed once the pointer has left the view for it).
+  std::optional<CPoint> leftAt_;
   Size size_;
   Size written_;
   std::vector<Group> groups_;

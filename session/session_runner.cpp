@@ -10,6 +10,7 @@
 #include "app/zandrel_view.h"
 #include "platform/control_characters.h"
 #include "platform/image_files.h"
+#include "res/resource_ids.h"
 #include "scene/plane_export.h"
 #include "scene/zandrel_doc.h"
 
@@ -61,6 +62,11 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
       if (!WritePicture(driver.Screenshot(), line.file)) throw CannotWrite(line, std::strerror(errno));
       break;
     case Kind::Scene: driver.DropFiles(line.scene); break;
+    case Kind::Inspect: driver.Inspect(line.inspection); break;
+    case Kind::Aspect:
+      // The command turns the setting over: it runs only when the setting is not as wanted.
+      if (view.IsCommandChecked(ID_VIEW_KEEP_ASPECT) != line.aspectOn) driver.Command(ID_VIEW_KEEP_ASPECT);
+      break;
     case Kind::State: session_log::Line(SessionStateLine(document, view)); break;
     case Kind::Answer:
       if (driver.Answers().Size() >= kMaxQueuedAnswers)

@@ -78,6 +78,14 @@ class LineParser {
     else if (word == "slices") ok = ParseEditAnswer(IDD_SLICE_NUM_DLG, {IDC_SLICE_COUNT}, "slices TEXT or slices cancel");
     else if (word == "slice") ok = ParseEditAnswer(IDD_SLICE_SIZE_VAL_DLG, {IDC_SLICE_SIZE, IDC_SLICE_VALUE}, "slice SIZE VALUE or slice cancel");
     else if (word == "channels") ok = ParseChannels();
+    else if (word == "move") ok = ParsePointInspection(InspectionEvent::Kind::Move, "move X Y");
+    else if (word == "zoom") ok = ParseZoom();
+    else if (word == "pan") ok = ParsePan();
+    else if (word == "home") ok = Count(1, "home takes nothing after it") && Inspect(InspectionEvent::Kind::Home);
+    else if (word == "pin") ok = ParsePointInspection(InspectionEvent::Kind::Pin, "pin X Y");
+    else if (word == "aspect") ok = ParseAspect();
+    else if (word == "restretch") ok = Count(1, "restretch takes nothing after it") && CommandOf(ID_VIEW_RESTRETCH);
+    else if (word == "copy") ok = Count(1, "copy takes nothing after it") && CommandOf(ID_EDIT_COPY);
     else error_ = "unknown event or answer '" + MessageExcerpt(word) + "'";
     if (!ok) {
       error = error_;
@@ -279,6 +287,40 @@ class LineParser {
     return Answer(answer);
   }
 
+  // The inspection input: the view's own events, carried out as the pointer, the wheel, the
+  // middle button and the keys would give them.
+  bool Inspect(InspectionEvent::Kind kind) {
+    result_.inspection.kind = kind;
+    return Set(ScriptLine::Kind::Inspect);
+  }
+  bool ParsePointInspection(InspectionEvent::Kind kind, const std::string& usage) {
+    return Count(3, usage) && Int(1, result_.inspection.point.x, "X") && Int(2, result_.inspection.point.y, "Y") &&
+           Inspect(kind);
+  }
+  bool ParseZoom() {
+    const std::string usage = "zoom in X Y or zoom out X Y";
+    if (!Count(4, usage)) return false;
+    if (!IsWord(1, "in") && !IsWord(1, "out")) return Fail("expected " + usage);
+    const auto kind = IsWord(1, "in") ? InspectionEvent::Kind::ZoomIn : InspectionEvent::Kind::ZoomOut;
+    return Int(2, result_.inspection.point.x, "X") && Int(3, result_.inspection.point.y, "Y") && Inspect(kind);
+  }
+  bool ParsePan() {
+    return Count(3, "pan DX DY") && Int(1, result_.inspection.dx, "DX") && Int(2, result_.inspection.dy, "DY") &&
+           Inspect(InspectionEvent::Kind::Pan);
+  }
+  bool ParseAspect() {
+    if (!Count(2, "aspect on or aspect off")) return false;
+    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail("expected aspect on or aspect off");
+    result_.aspectOn = IsWord(1, "on");
+    result_.command = ID_VIEW_KEEP_ASPECT;
+    return Set(ScriptLine::Kind::Aspect);
+  }
+  // A command that has a word of its own.
+  bool CommandOf(unsigned id) {
+    result_.command = id;
+    return Set(ScriptLine::Kind::Command);
+  }
+
   std::vector<ScriptToken> tokens_;
   ScriptLine result_{};
   std::string error_;
@@ -304,6 +346,23 @@ ParsedLine ParseScriptLine(std::string_view text, int number) {
   parsed.event = parser.Parse(error);
   if (!parsed.event) parsed.error = ScriptParseError{number, error};
   return parsed;
+}
+
+std::string InspectionLine(const InspectionEvent& event) {
+  const auto point = [&](const char* word) {
+    return word + (" " + std::to_string(event.point.x)) + " " + std::to_string(event.point.y);
+  };
+  using Kind = InspectionEvent::Kind;
+  switch (event.kind) {
+    case Kind::Move: return point("move");
+    case Kind::Leave: return {};
+    case Kind::ZoomIn: return point("zoom in");
+    case Kind::ZoomOut: return point("zoom out");
+    case Kind::Pan: return "pan " + std::to_string(event.dx) + " " + std::to_string(event.dy);
+    case Kind::Home: return "home";
+    case Kind::Pin: return point("pin");
+  }
+  return {};
 }
 
 ParsedScript ParseSessionScript(std::string_view text) {

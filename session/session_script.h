@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/inspection.h"
 #include "platform/script_words.h"
 #include "platform/session.h"
 
 namespace zandrel {
 
 struct ScriptLine {
-  enum class Kind { Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene };
+  enum class Kind {
+    Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene, Inspect, Aspect
+  };
   Kind kind;
   int line = 0;
   int width = 0, height = 0;  // size; the rectangle of expose is x, y, width, height
@@ -23,6 +26,8 @@ struct ScriptLine {
   std::string file;           // dump, screenshot
   FileDrop scene;             // scene: its files and load settings
   SessionAnswer answer;       // answer
+  InspectionEvent inspection;  // move, zoom, pan, home, pin
+  bool aspectOn = false;       // aspect: the state the kept aspect ratio must end in
 };
 
 struct ScriptParseError {
@@ -45,5 +50,8 @@ struct ParsedLine {
 };
 ParsedLine ParseScriptLine(std::string_view text, int number);
 
+// The script line of an inspection input that a script can hold (`move X Y`, `zoom in X Y`,
+// `zoom out X Y`, `pan DX DY`, `home`, `pin X Y`); empty for a leave, which no line holds.
+std::string InspectionLine(const InspectionEvent& event);
 
 }  // namespace zandrel

@@ -94,6 +94,10 @@ bool HeadlessSession::PrintPicture(const std::string& documentTitle, const Clien
   return true;
 }
 
+void HeadlessSession::ShowInspection(const InspectionReport& report) {
+  if (!report.line.empty()) session_log::Line(report.line);
+}
+
 void HeadlessSession::FinishEvent() {
   if (app_.View() != nullptr) View().RepaintInvalidated();
 }
@@ -138,6 +142,12 @@ void HeadlessSession::Click(CPoint client) {
 void HeadlessSession::DropFiles(const FileDrop& drop) {
   FinishEvent();
   View().OnDropFiles(drop);
+  FinishEvent();
+}
+
+void HeadlessSession::Inspect(const InspectionEvent& event) {
+  FinishEvent();
+  View().OnInspect(event);
   FinishEvent();
 }
 

@@ -19,6 +19,11 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   void SetCursor(SystemCursor cursor) override;
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
   bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) override;
+  // Prints the report's line; the panes, the profile's picture and the clipboard have nowhere
+  // to show.
+  void ShowInspection(const InspectionReport& report) override;
+  bool ProfileShown() const override { return profileShown_; }
+  void ShowProfileDock(bool shown) override { profileShown_ = shown; }
 
   // SessionDriver
   void Resize(int width, int height) override;
@@ -28,6 +33,7 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   void Popup(CPoint client, unsigned command) override;
   void Click(CPoint client) override;
   void DropFiles(const FileDrop& drop) override;
+  void Inspect(const InspectionEvent& event) override;
   ClientPicture Screenshot() override;
   SessionAnswers& Answers() override { return answers_; }
 
@@ -41,6 +47,7 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   SessionAnswers answers_;
   SystemCursor cursor_ = SystemCursor::Arrow;
   unsigned popupChoice_ = 0;
+  bool profileShown_ = false;
 };
 
 }  // namespace zandrel

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QLabel>
@@ -9,16 +10,31 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "platform/qt/qt_accelerator_keys.h"
 #include "platform/qt/qt_lock_indicators.h"
 #include "platform/qt/qt_menus.h"
+#include "platform/qt/qt_profile_dock.h"
+#include "platform/qt/qt_readout_pane.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/resources.h"
 #include "platform/session_recording.h"
 
 namespace zandrel {
 namespace {
+
+// The panes after the lock indicators are the inspection's readout: the position, the place and
+// the values under the pointer, in that order. About how many characters each shows before it
+// elides its text; they share the bar's room with the message pane, each taking as much as it,
+// up to these widths.
+constexpr int kReadoutCharacters[] = {32, 52, 60};
+
+bool IsLockPane(unsigned pane) {
+  return pane == ID_INDICATOR_CAPS || pane == ID_INDICATOR_NUM || pane == ID_INDICATOR_SCRL;
+}
 
 // Qt reads "[*]" in a title as the modified mark; doubled it shows as written.
 QString WindowTitleText(const std::string& title) {
@@ -39,6 +55,7 @@ QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent),
   BuildToolBar();
   BuildStatusBar();
   BuildAccelerators();
+  BuildProfileDock();
   UpdateTitle();
   viewWidget_->setFocus();
   // The repaint that start-up asked for happens as the window first shows.
@@ -48,6 +65,10 @@ QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent),
 QtMenuBehaviour QtMainWindow::MenuBehaviour() {
   QtMenuBehaviour behaviour;
   behaviour.enabled = [this](unsigned command) { return CommandEnabled(command); };
+  behaviour.checked = [this](unsigned command) {
+    const CFrameWnd* frame = app_.MainFrame();
+    return frame != nullptr && frame->IsCommandChecked(command);
+  };
   behaviour.highlighted = [this](unsigned command) { ShowPrompt(command); };
   behaviour.closed = [this] { messagePane_->setText(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE))); };
   behaviour.recentFiles = [this] {
@@ -94,13 +115,18 @@ void QtMainWindow::BuildStatusBar() {
       messagePane_->setMinimumWidth(0);
       messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       bar->addWidget(messagePane_, 1);
-    } else {
+    } else if (IsLockPane(pane)) {
       auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
       indicator->setObjectName(QString::number(pane));
       bar->addPermanentWidget(indicator);
-      const bool lock = pane == ID_INDICATOR_CAPS || pane == ID_INDICATOR_NUM || pane == ID_INDICATOR_SCRL;
-      if (lock) locks.push_back(indicator);
-      else panes_[pane] = indicator;
+      locks.push_back(indicator);
+    } else {
+      const std::size_t index = std::min(readouts_.size(), std::size(kReadoutCharacters) - 1);
+      auto* readout = new QtReadoutPane(kReadoutCharacters[index], bar);
+      readout->setText(QString::fromStdString(LoadString(pane)));
+      readout->setObjectName(QString::number(pane));
+      bar->addPermanentWidget(readout, 1);
+      readouts_.push_back(readout);
     }
   }
   if (locks.size() == 3) lockIndicators_ = new QtLockIndicators({locks[0], locks[1], locks[2]}, this);
@@ -123,12 +149,82 @@ void QtMainWindow::BuildAccelerators() {
   }
 }
 
+void QtMainWindow::BuildProfileDock() {
+  profileDock_ = new QtProfileDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, profileDock_);
+  profileDock_->hide();
+  connect(profileDock_, &QtProfileDock::PinPressed, this,
+          [this] { viewWidget_->Inspect({InspectionEvent::Kind::Pin, viewWidget_->PinPoint(), 0, 0}); });
+  connect(profileDock_, &QtProfileDock::CloseRequested, this, &QtMainWindow::CloseProfileDock);
+}
+
+QLabel* QtMainWindow::ReadoutPane(std::size_t index) const {
+  return index < readouts_.size() ? readouts_[index] : nullptr;
+}
+
+void QtMainWindow::ShowInspection(const InspectionReport& report) {
+  const std::string* texts[] = {&report.position, &report.place, &report.values};
+  for (std::size_t i = 0; i < std::size(texts) && i < readouts_.size(); ++i)
+    readouts_[i]->SetReadout(QString::fromStdString(*texts[i]));
+  if (!report.profile) return;
+  const ClientPicture& picture = *report.profile;
+  const bool resized = profileDock_->PictureSize() != QSize(picture.Width(), picture.Height());
+  if (ProfileShown() && resized) {
+    KeepClientArea([&] { profileDock_->ShowPicture(picture); });
+  } else {
+    profileDock_->ShowPicture(picture);
+  }
+}
+
+bool QtMainWindow::ProfileShown() const { return !profileDock_->isHidden(); }
+
+void QtMainWindow::ShowProfileDock(bool shown) {
+  // The command that shows and hides the dock is the one whose handler does.
+  if (runningCommand_ != 0) profileCommand_ = runningCommand_;
+  if (shown == ProfileShown()) return;
+  KeepClientArea([&] { profileDock_->setVisible(shown); });
+}
+
+void QtMainWindow::CloseProfileDock() {
+  // The close button does what the command that showed the dock does, as a menu choice of it:
+  // the view hears of it, and a recording writes it.
+  if (profileCommand_ != 0 && CommandEnabled(profileCommand_)) {
+    const RecordedEvent recorded = RecordedEvent::MenuCommand(profileCommand_);
+    RunCommand(profileCommand_);
+  }
+  // Closed all the same where no handler hid it.
+  ShowProfileDock(false);
+}
+
+void QtMainWindow::KeepClientArea(const std::function<void()>& change) {
+  if (!isVisible()) {
+    // Laid out as a whole once it shows.
+    change();
+    return;
+  }
+  const QSize before = viewWidget_->size();
+  viewWidget_->HoldClientSize(true);
+  change();
+  // A new size of the dock's contents reaches the window's layout through layout requests.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  layout()->invalidate();
+  layout()->activate();
+  const QSize lost = before - viewWidget_->size();
+  if (!lost.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    resize(size() + lost);
+    layout()->activate();
+  }
+  viewWidget_->HoldClientSize(false);
+}
+
 std::vector<QAction*> QtMainWindow::MenuPath(unsigned command) const {
   return FindCommandPath(menuBar()->actions(), command);
 }
 
 void QtMainWindow::RunCommand(unsigned command) {
+  const unsigned outer = std::exchange(runningCommand_, command);
   if (CFrameWnd* frame = app_.MainFrame()) frame->OnCmdMsg(command, CommandAction::Run);
+  runningCommand_ = outer;
   FinishHandler();
 }
 

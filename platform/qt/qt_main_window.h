@@ -1,10 +1,12 @@
 // The main frame's window: the menu bar (menu 128), an empty dockable tool bar, the status bar
-// with its message pane and lock indicators, the accelerators (table 128) and the view.
+// with its message pane, lock indicators and readout panes, the accelerators (table 128), the
+// view, and the spectral profile's dock beside it.
 #pragma once
 #include <QMainWindow>
-#include <map>
+#include <functional>
 #include <vector>
 
+#include "platform/inspection.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/window.h"
 
@@ -14,6 +16,8 @@ class QToolBar;
 namespace zandrel {
 
 class QtLockIndicators;
+class QtProfileDock;
+class QtReadoutPane;
 class QtViewWidget;
 
 class QtMainWindow : public QMainWindow {
@@ -34,6 +38,17 @@ class QtMainWindow : public QMainWindow {
   const std::vector<QAction*>& AcceleratorActions() const { return accelerators_; }
   // How many times an accelerator's key has been recognised.
   unsigned AcceleratorHits() const { return acceleratorHits_; }
+  // The readout panes of the status bar, those after the lock indicators: 0 the position, 1 the
+  // place, 2 the values under the pointer; nullptr past them.
+  QLabel* ReadoutPane(std::size_t index) const;
+  QtProfileDock* ProfileDock() const { return profileDock_; }
+
+  // The report's texts in the readout panes, and its picture, if any, in the profile's dock.
+  void ShowInspection(const InspectionReport& report);
+  // Whether the profile's dock is shown, and showing or hiding it. The window grows or shrinks
+  // by the dock's width as it does, so that the view keeps its client area and its picture.
+  bool ProfileShown() const;
+  void ShowProfileDock(bool shown);
 
   // Offers a command to the main frame, then lets the platform repaint what it invalidated.
   void RunCommand(unsigned command);
@@ -62,6 +77,13 @@ class QtMainWindow : public QMainWindow {
   void BuildToolBar();
   void BuildStatusBar();
   void BuildAccelerators();
+  void BuildProfileDock();
+  // Carries out a change of the dock, then gives the window what the view lost by it (or takes
+  // what the view gained): the view keeps its client area, unless the window cannot change its
+  // size (maximised, full screen).
+  void KeepClientArea(const std::function<void()>& change);
+  // The dock's close button: the command that shows and hides the dock, as its menu item does.
+  void CloseProfileDock();
   void ShowPrompt(unsigned command);
   void UpdateTitle();
 
@@ -70,9 +92,14 @@ class QtMainWindow : public QMainWindow {
   QLabel* messagePane_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QtLockIndicators* lockIndicators_ = nullptr;
+  QtProfileDock* profileDock_ = nullptr;
   std::vector<QAction*> accelerators_;
-  // The panes other than the message pane and the lock indicators, by their number.
-  std::map<unsigned, QLabel*> panes_;
+  // The panes other than the message pane and the lock indicators, in the status bar's order:
+  // the inspection's readout.
+  std::vector<QtReadoutPane*> readouts_;
+  // The command whose handler runs, and the one that showed or hid the profile's dock.
+  unsigned runningCommand_ = 0;
+  unsigned profileCommand_ = 0;
   unsigned acceleratorHits_ = 0;
   bool closeDeferred_ = false;
   bool closeRequested_ = false;

@@ -21,6 +21,8 @@ void AddItems(QMenu* menu, const MenuItem& popup, const QtMenuBehaviour& behavio
       action->setData(item.command);
       // The resource's grayed mark holds until the popup's first enabling pass.
       action->setEnabled(!item.grayed);
+      // The mark shows what the frame says at each opening, not what a click turned it to.
+      action->setCheckable(item.checkable);
       const unsigned command = item.command;
       if (behaviour.chosen) QObject::connect(action, &QAction::triggered, menu, [command, chosen = behaviour.chosen] { chosen(command); });
     }
@@ -75,6 +77,8 @@ QMenu* BuildQtMenu(const MenuItem& item, const QtMenuBehaviour& behaviour, QWidg
   }
   if (behaviour.enabled)
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, enabled = behaviour.enabled] { UpdateMenuEnabling(menu, enabled); });
+  if (behaviour.checked)
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, checked = behaviour.checked] { UpdateMenuChecks(menu, checked); });
   if (behaviour.highlighted)
     QObject::connect(menu, &QMenu::hovered, menu, [highlighted = behaviour.highlighted](QAction* action) { highlighted(ActionCommand(action)); });
   if (behaviour.closed) QObject::connect(menu, &QMenu::aboutToHide, menu, behaviour.closed);
@@ -109,6 +113,13 @@ void UpdateMenuEnabling(QMenu* menu, const std::function<bool(unsigned)>& enable
   for (QAction* action : menu->actions()) {
     const unsigned command = ActionCommand(action);
     if (command != 0) action->setEnabled(enabled(command));
+  }
+}
+
+void UpdateMenuChecks(QMenu* menu, const std::function<bool(unsigned)>& checked) {
+  for (QAction* action : menu->actions()) {
+    const unsigned command = ActionCommand(action);
+    if (command != 0 && action->isCheckable()) action->setChecked(checked(command));
   }
 }
 

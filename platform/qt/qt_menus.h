@@ -20,6 +20,9 @@ namespace zandrel {
 struct QtMenuBehaviour {
   // Asked for every command item each time its popup opens: enabled or not.
   std::function<bool(unsigned command)> enabled;
+  // Asked for every checkable item (MenuItem::checkable) each time its popup opens: whether it
+  // shows its check mark.
+  std::function<bool(unsigned command)> checked;
   // An item is highlighted: its command, or 0 for a popup.
   std::function<void(unsigned command)> highlighted;
   // A popup closed.
@@ -43,5 +46,7 @@ unsigned ActionCommand(const QAction* action);
 std::vector<QAction*> FindCommandPath(const QList<QAction*>& actions, unsigned command);
 // The enabling pass of one popup, as when it opens.
 void UpdateMenuEnabling(QMenu* menu, const std::function<bool(unsigned)>& enabled);
+// The check marks of one popup's checkable items, as when it opens.
+void UpdateMenuChecks(QMenu* menu, const std::function<bool(unsigned)>& checked);
 
 }  // namespace zandrel

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 
@@ -29,6 +30,8 @@ namespace {
 
 // How long the window system may take to show the window or to carry out a resize.
 constexpr int kWindowSystemMilliseconds = 5000;
+// One notch of the wheel, in eighths of a degree: one zoom.
+constexpr int kWheelNotch = 120;
 
 // Runs the event loop until done() holds or the time is up; gives done().
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
@@ -49,11 +52,13 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
 QtSessionDriver::QtSessionDriver(QtMainWindow& window, QtWindowSystem& windowSystem)
     : window_(window), windowSystem_(windowSystem), modal_(answers_) {
   windowSystem_.SetReplay(&modal_);
+  window_.ViewWidget()->SetReplaying(true);
   modal_.Start();
 }
 
 QtSessionDriver::~QtSessionDriver() {
   modal_.Stop();
+  window_.ViewWidget()->SetReplaying(false);
   windowSystem_.SetReplay(nullptr);
 }
 
@@ -117,9 +122,13 @@ void QtSessionDriver::Expose(const CRect& rect) {
 void QtSessionDriver::Command(unsigned id) {
   const std::vector<QAction*> path = window_.MenuPath(id);
   if (!path.empty()) {
-    // The popups on the way open, and each runs its enabling pass, as when the user opens them.
-    for (std::size_t i = 0; i + 1 < path.size(); ++i)
-      UpdateMenuEnabling(path[i]->menu(), [this](unsigned command) { return window_.CommandEnabled(command); });
+    // The popups on the way open, and each runs its enabling pass and sets its check marks, as
+    // when the user opens them.
+    const QtMenuBehaviour behaviour = window_.MenuBehaviour();
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      UpdateMenuEnabling(path[i]->menu(), behaviour.enabled);
+      UpdateMenuChecks(path[i]->menu(), behaviour.checked);
+    }
     path.back()->trigger();
   } else {
     // A command of the accelerator table only.
@@ -197,6 +206,81 @@ void QtSessionDriver::DropFiles(const FileDrop& drop) {
     QCoreApplication::sendEvent(view, &dropped);
   }
   ThrowRecordedError();
+}
+
+void QtSessionDriver::SendMouseEvent(QEvent::Type type, double x, double y, Qt::MouseButton button,
+                                     Qt::MouseButtons buttons) {
+  QtViewWidget* view = window_.ViewWidget();
+  // The device pixel's corner, as the window system reports a pointer there.
+  const qreal ratio = view->devicePixelRatioF();
+  const QPointF local(x / ratio, y / ratio);
+  QMouseEvent event(type, local, view->mapToGlobal(local), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &event);
+}
+
+void QtSessionDriver::SendWheel(CPoint client, int angle) {
+  QtViewWidget* view = window_.ViewWidget();
+  const qreal ratio = view->devicePixelRatioF();
+  const QPointF local(client.x / ratio, client.y / ratio);
+  QWheelEvent wheel(local, view->mapToGlobal(local), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view, &wheel);
+}
+
+void QtSessionDriver::SendViewKey(Qt::Key key, const QString& text) {
+  // The view has the focus; none of its keys is an accelerator.
+  QtViewWidget* view = window_.ViewWidget();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(view, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(view, &release);
+}
+
+void QtSessionDriver::Inspect(const InspectionEvent& event) {
+  QtViewWidget* view = window_.ViewWidget();
+  const QtViewWidget::ReplayInput input(*view);
+  using Kind = InspectionEvent::Kind;
+  // A move to where the pointer is already is no move; a pin's P key goes where it went.
+  if (event.kind == Kind::Move || event.kind == Kind::Pin)
+    SendMouseEvent(QEvent::MouseMove, event.point.x, event.point.y, Qt::NoButton, Qt::NoButton);
+  const unsigned before = view->InspectionCount();
+  std::string what;
+  switch (event.kind) {
+    case Kind::Move: break;
+    case Kind::Leave: {
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(view, &leave);
+      what = "the pointer's leaving";
+      break;
+    }
+    case Kind::ZoomIn:
+    case Kind::ZoomOut:
+      SendWheel(event.point, event.kind == Kind::ZoomIn ? kWheelNotch : -kWheelNotch);
+      what = "the wheel";
+      break;
+    case Kind::Pan: {
+      // A drag from the centre; its end may lie far outside the view.
+      const CPoint centre = view->ClientCentre();
+      const double x = static_cast<double>(centre.x) + event.dx;
+      const double y = static_cast<double>(centre.y) + event.dy;
+      SendMouseEvent(QEvent::MouseButtonPress, centre.x, centre.y, Qt::MiddleButton, Qt::MiddleButton);
+      SendMouseEvent(QEvent::MouseMove, x, y, Qt::NoButton, Qt::MiddleButton);
+      SendMouseEvent(QEvent::MouseButtonRelease, x, y, Qt::MiddleButton, Qt::NoButton);
+      what = "the middle button's drag";
+      break;
+    }
+    case Kind::Home:
+      SendViewKey(Qt::Key_Home, QString());
+      what = "the Home key";
+      break;
+    case Kind::Pin:
+      SendViewKey(Qt::Key_P, QStringLiteral("p"));
+      what = "the P key";
+      break;
+  }
+  const bool reached = view->InspectionCount() != before;
+  FinishEvent();
+  if (!what.empty() && !reached) throw SessionError(answers_.CurrentLine(), what + " did not reach the view");
 }
 
 ClientPicture QtSessionDriver::Screenshot() { return ImageToPicture(window_.ViewWidget()->grab().toImage()); }

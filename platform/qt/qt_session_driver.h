@@ -1,8 +1,10 @@
 // A session script's events as real input to the window: menu actions triggered, key events
-// through the shortcut map, mouse events and drops of files on the view, real window resizes;
-// the screenshot is the view as it paints itself.
+// through the shortcut map, mouse events, wheel turns and drops of files on the view, real window
+// resizes; the screenshot is the view as it paints itself.
 #pragma once
+#include <QEvent>
 #include <QSize>
+#include <QString>
 
 #include "platform/qt/qt_modal_answers.h"
 #include "platform/session.h"
@@ -34,6 +36,9 @@ class QtSessionDriver : public SessionDriver {
   void Popup(CPoint client, unsigned command) override;
   void Click(CPoint client) override;
   void DropFiles(const FileDrop& drop) override;
+  // The pointer moved to the point, the wheel turned a notch there, a middle-button drag from
+  // the client area's centre, the Home key, or the pointer moved to the point and the P key.
+  void Inspect(const InspectionEvent& event) override;
   ClientPicture Screenshot() override;
   SessionAnswers& Answers() override { return answers_; }
 
@@ -43,6 +48,10 @@ class QtSessionDriver : public SessionDriver {
   // Ends an event: the window catches up, then what went wrong is thrown.
   void FinishEvent();
   void SendMouse(CPoint client, Qt::MouseButton button);
+  // One mouse event at a device point of the view (in doubles: a drag may end far outside it).
+  void SendMouseEvent(QEvent::Type type, double x, double y, Qt::MouseButton button, Qt::MouseButtons buttons);
+  void SendWheel(CPoint client, int angle);
+  void SendViewKey(Qt::Key key, const QString& text);
 
   QtMainWindow& window_;
   QtWindowSystem& windowSystem_;

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -11,8 +12,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_picture.h"
@@ -26,6 +29,24 @@ enum : unsigned { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONT
 
 // The client area at start-up, in device pixels.
 constexpr QSize kStartClientSize{1004, 804};
+
+// The wheel's angle of one zoom: one notch of a common wheel, 15 degrees in eighths of a degree.
+constexpr int kWheelStep = 120;
+
+// Positions come as device pixels divided by the ratio; the small allowance keeps a division's
+// rounding from moving them into the pixel before.
+double DeviceCoordinate(double logical, qreal devicePixelRatio) {
+  constexpr double kAllowance = 1e-6;
+  return std::floor(logical * devicePixelRatio + kAllowance);
+}
+
+int ClampToInt(double value) {
+  constexpr double kLowest = std::numeric_limits<int>::min();
+  constexpr double kHighest = std::numeric_limits<int>::max();
+  if (!(value >= kLowest)) return std::numeric_limits<int>::min();  // a not-a-number too
+  if (value > kHighest) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
 
 unsigned MouseFlags(const QMouseEvent& event) {
   unsigned flags = 0;
@@ -49,11 +70,8 @@ std::optional<int> LogicalPixelsFor(int device, qreal devicePixelRatio) {
 }
 
 CPoint DevicePoint(QPointF logical, qreal devicePixelRatio) {
-  // Positions come as device pixels divided by the ratio; the small allowance keeps a
-  // division's rounding from moving them into the pixel before.
-  constexpr double kAllowance = 1e-6;
-  return {static_cast<int>(std::floor(logical.x() * devicePixelRatio + kAllowance)),
-          static_cast<int>(std::floor(logical.y() * devicePixelRatio + kAllowance))};
+  return {ClampToInt(DeviceCoordinate(logical.x(), devicePixelRatio)),
+          ClampToInt(DeviceCoordinate(logical.y(), devicePixelRatio))};
 }
 
 QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view_(view) {
@@ -64,6 +82,8 @@ QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(0, 0);
   setAcceptDrops(true);
+  // The pointer's moves count without a button held: they are the inspection's readout.
+  setMouseTracking(true);
   // A screen that grows, or a new one, may uncover parts of the view left unpainted.
   const auto follow = [this](QScreen* screen) {
     connect(screen, &QScreen::geometryChanged, this, &QtViewWidget::ShowUncovered);
@@ -187,7 +207,12 @@ void QtViewWidget::PaintIntoStore(QImage& store, QPoint origin, const QRegion& r
 
 void QtViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  SyncClientSize(true);
+  if (!holdClientSize_) SyncClientSize(true);
+}
+
+void QtViewWidget::HoldClientSize(bool hold) {
+  holdClientSize_ = hold;
+  if (!hold) SyncClientSize(false);
 }
 
 void QtViewWidget::SyncClientSize(bool evenIfSame) {
@@ -201,8 +226,110 @@ void QtViewWidget::SyncClientSize(bool evenIfSame) {
   update();
 }
 
+CPoint QtViewWidget::ClientCentre() const {
+  const ClientPicture& picture = view_.Picture();
+  return {picture.Width() / 2, picture.Height() / 2};
+}
+
+CPoint QtViewWidget::PinPoint() const { return pointer_.value_or(ClientCentre()); }
+
+void QtViewWidget::Inspect(const InspectionEvent& event) {
+  ++inspections_;
+  {
+    const RecordedEvent recorded = RecordedEvent::Inspection(event);
+    view_.OnInspect(event);
+  }
+  emit HandlerFinished();
+}
+
+void QtViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::MiddleButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  if (TakesInspectionInput()) dragStart_ = event->position();
+}
+
+void QtViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!TakesInspectionInput()) return;
+  // A drag whose release went elsewhere (to a window that opened meanwhile) has ended.
+  if (dragStart_ && !(event->buttons() & Qt::MiddleButton)) dragStart_.reset();
+  if (dragStart_) return;  // the drag's pan comes whole at its release
+  const CPoint point = DevicePoint(event->position(), devicePixelRatioF());
+  if (lastMove_ == point) return;
+  lastMove_ = point;
+  pointer_ = point;
+  Inspect({InspectionEvent::Kind::Move, point, 0, 0});
+}
+
+void QtViewWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (!TakesInspectionInput()) return;
+  lastMove_.reset();
+  Inspect({InspectionEvent::Kind::Leave, {}, 0, 0});
+}
+
+void QtViewWidget::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (!TakesInspectionInput()) return;
+  // Away from the user zooms in, whichever way the system turns the reported angle.
+  const int angle = event->inverted() ? -event->angleDelta().y() : event->angleDelta().y();
+  wheelAngle_ += angle;
+  const CPoint point = DevicePoint(event->position(), devicePixelRatioF());
+  for (; wheelAngle_ >= kWheelStep; wheelAngle_ -= kWheelStep) Inspect({InspectionEvent::Kind::ZoomIn, point, 0, 0});
+  for (; wheelAngle_ <= -kWheelStep; wheelAngle_ += kWheelStep) Inspect({InspectionEvent::Kind::ZoomOut, point, 0, 0});
+}
+
+std::optional<InspectionEvent> QtViewWidget::InspectionKey(const QKeyEvent& event) const {
+  // Shift and the keypad are part of the keys' own characters; with Ctrl, Alt or Meta a key is
+  // none of these.
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return std::nullopt;
+  using Kind = InspectionEvent::Kind;
+  const ClientPicture& picture = view_.Picture();
+  // The arrows move the content opposite to the key: Right shows what lies to the right.
+  const int quarterWidth = picture.Width() / 4;
+  const int quarterHeight = picture.Height() / 4;
+  switch (event.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return InspectionEvent{Kind::ZoomIn, ClientCentre(), 0, 0};
+    case Qt::Key_Minus: return InspectionEvent{Kind::ZoomOut, ClientCentre(), 0, 0};
+    case Qt::Key_Left: return InspectionEvent{Kind::Pan, {}, quarterWidth, 0};
+    case Qt::Key_Right: return InspectionEvent{Kind::Pan, {}, -quarterWidth, 0};
+    case Qt::Key_Up: return InspectionEvent{Kind::Pan, {}, 0, quarterHeight};
+    case Qt::Key_Down: return InspectionEvent{Kind::Pan, {}, 0, -quarterHeight};
+    case Qt::Key_Home: return InspectionEvent{Kind::Home, {}, 0, 0};
+    case Qt::Key_P: return InspectionEvent{Kind::Pin, PinPoint(), 0, 0};
+    default: return std::nullopt;
+  }
+}
+
+void QtViewWidget::keyPressEvent(QKeyEvent* event) {
+  const std::optional<InspectionEvent> inspection = InspectionKey(*event);
+  if (!inspection) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (TakesInspectionInput()) Inspect(*inspection);
+}
+
 void QtViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   const CPoint point = DevicePoint(event->position(), devicePixelRatioF());
+  if (event->button() == Qt::MiddleButton) {
+    event->accept();
+    if (!dragStart_ || !TakesInspectionInput()) return;
+    // The drag's whole way in device pixels, worked out in doubles: a replay may send it from
+    // far outside the view.
+    const qreal ratio = devicePixelRatioF();
+    const QPointF start = *dragStart_;
+    dragStart_.reset();
+    const int dx = ClampToInt(DeviceCoordinate(event->position().x(), ratio) - DeviceCoordinate(start.x(), ratio));
+    const int dy = ClampToInt(DeviceCoordinate(event->position().y(), ratio) - DeviceCoordinate(start.y(), ratio));
+    Inspect({InspectionEvent::Kind::Pan, {}, dx, dy});
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     const RecordedEvent recorded = RecordedEvent::Click(point);
     view_.OnLButtonUp(MouseFlags(*event), point);

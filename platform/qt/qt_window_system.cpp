@@ -1,6 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -218,6 +219,18 @@ unsigned QtWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPoin
   const unsigned command = ActionCommand(menu->exec(QPoint(screenPoint.x, screenPoint.y)));
   if (SessionRecording* recording = TheSessionRecording()) recording->PopupChosen(command);
   return command;
+}
+
+void QtWindowSystem::ShowInspection(const InspectionReport& report) {
+  if (Logging() && !report.line.empty()) session_log::Line(report.line);
+  if (report.clipboard) QGuiApplication::clipboard()->setText(QString::fromStdString(*report.clipboard));
+  if (!mainWindow_.isNull()) mainWindow_->ShowInspection(report);
+}
+
+bool QtWindowSystem::ProfileShown() const { return !mainWindow_.isNull() && mainWindow_->ProfileShown(); }
+
+void QtWindowSystem::ShowProfileDock(bool shown) {
+  if (!mainWindow_.isNull()) mainWindow_->ShowProfileDock(shown);
 }
 
 bool QtWindowSystem::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {

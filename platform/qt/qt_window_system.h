@@ -1,5 +1,6 @@
 // The window system of the real window: Qt's file chooser, dialogs, message boxes, cursors,
-// popup menus and printing. During a replay it prints the session's lines as the headless
+// popup menus, printing, and what the inspection shows: the readout panes, the profile's dock and
+// the clipboard. During a replay it prints the session's lines as the headless
 // backend does and lets the replay answer what opens.
 #pragma once
 #include <QPointer>
@@ -44,6 +45,11 @@ class QtWindowSystem : public WindowSystem {
   void SetCursor(SystemCursor cursor) override;
   unsigned TrackPopupMenu(const MenuItem& popup, CPoint screenPoint) override;
   bool PrintPicture(const std::string& documentTitle, const ClientPicture& picture) override;
+  // The readout panes, the profile's dock and the clipboard; during a replay the report's line
+  // is printed as well.
+  void ShowInspection(const InspectionReport& report) override;
+  bool ProfileShown() const override;
+  void ShowProfileDock(bool shown) override;
 
  private:
   bool Logging() const;

@@ -86,6 +86,32 @@ unsigned FakeWindowSystem::TrackPopupMenu(const MenuItem& popup, CPoint screenPo
   return popupChoice;
 }
 
+std::string Describe(const InspectionEvent& event) {
+  static const char* const kNames[] = {"Move", "Leave", "ZoomIn", "ZoomOut", "Pan", "Home", "Pin"};
+  return std::string(kNames[static_cast<int>(event.kind)]) + " (" + std::to_string(event.point.x) + ", " +
+         std::to_string(event.point.y) + ") by (" + std::to_string(event.dx) + ", " + std::to_string(event.dy) + ")";
+}
+
+void InspectedView::OnInspect(const InspectionEvent& event) {
+  events.push_back(event);
+  log.push_back(Describe(event));
+  if (onInspect) onInspect(event);
+}
+
+void InspectedView::OnLButtonUp(unsigned, CPoint point) {
+  log.push_back("click " + std::to_string(point.x) + " " + std::to_string(point.y));
+}
+
+void InspectedView::OnContextMenu(CPoint screenPoint) {
+  log.push_back("popup " + std::to_string(screenPoint.x) + " " + std::to_string(screenPoint.y));
+}
+
+bool InspectedView::OnViewCommand(unsigned id, CommandAction action) {
+  if (!handled.contains(id)) return false;
+  if (action == CommandAction::Run && onCommand) onCommand(id);
+  return true;
+}
+
 namespace {
 
 // The offscreen application of the test process (in a child run, on the platform the parent

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
 #include "platform/window_system.h"
 #include "tests/session_support.h"
 
@@ -61,6 +63,31 @@ class FakeWindowSystem : public WindowSystem {
   std::vector<std::string> messages;
   unsigned popupChoice = 0;
   SessionRecording* recording = nullptr;
+};
+
+// An inspection event as text, for comparisons and messages: "Pan (0, 0) by (-100, 0)".
+std::string Describe(const InspectionEvent& event);
+
+// A view that keeps what reaches it, in order: inspection events as Describe writes them,
+// "click X Y" for left-button releases and "popup X Y" for the context menu. Its check marks
+// are the commands in checked; a command in handled runs onCommand.
+class InspectedView : public CView {
+ public:
+  void OnInspect(const InspectionEvent& event) override;
+  void OnLButtonUp(unsigned flags, CPoint point) override;
+  void OnContextMenu(CPoint screenPoint) override;
+  bool IsCommandChecked(unsigned id) const override { return checked.contains(id); }
+
+  std::vector<InspectionEvent> events;
+  std::vector<std::string> log;
+  std::set<unsigned> checked;
+  std::set<unsigned> handled;
+  std::function<void(unsigned)> onCommand;
+  // Called in each inspection handler, after the event is kept.
+  std::function<void(const InspectionEvent&)> onInspect;
+
+ protected:
+  bool OnViewCommand(unsigned id, CommandAction action) override;
 };
 
 }  // namespace zandrel::testing

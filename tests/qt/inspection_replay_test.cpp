@@ -1,0 +1,70 @@
+// The inspection's events over the demonstration scene, played headless (`--script`) and in the
+// real window (`--replay`): the same printed lines and pictures. Recorded in the window
+// (`--record` while replaying), they are written in the recorder's words, the pointer's moves
+// kept to the last before each event, and the record replays the same again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/qt/window_test_support.h"
+
+namespace zandrel::testing {
+namespace {
+
+// The profile's dock comes and goes in the middle: the window makes room for it, and the view
+// keeps its client area and its picture.
+const std::string kInspection =
+    "move 300 200\nmove 310 210\nzoom in 310 210\npan -251 0\nzoom out 310 210\nhome\n"
+    "command \"View > Spectral Profile\"\nscreenshot docked.ppm\nmove 500 400\npin 500 400\naspect on\nrestretch\n"
+    "aspect off\ncopy\nkey Ctrl+C\ncommand \"View > Spectral Profile\"\n";
+// What the recorder writes for them.
+const std::string kRecorded =
+    "move 310 210\nzoom in 310 210\npan -251 0\nzoom out 310 210\nhome\ncommand \"View > Spectral Profile\"\n"
+    "move 500 400\npin 500 400\naspect on\nrestretch\naspect off\ncopy\ncopy\ncommand \"View > Spectral Profile\"\n";
+const std::string kEnding = "state\nscreenshot shot.ppm\n";
+
+struct Outcome {
+  SessionRun run;
+  std::vector<std::uint8_t> docked;  // the screenshot with the dock shown in the window
+  std::vector<std::uint8_t> shot;
+};
+
+Outcome Take(const TempFolder& folder, SessionRun run) {
+  Outcome outcome{std::move(run), ReadFile(folder / "docked.ppm"), ReadFile(folder / "shot.ppm")};
+  std::filesystem::remove(folder / "shot.ppm");
+  std::filesystem::remove(folder / "docked.ppm");
+  return outcome;
+}
+
+void ExpectSame(const Outcome& expected, const Outcome& actual, const std::string& what) {
+  EXPECT_EQ(actual.run.exitStatus, 0) << what << ": " << actual.run.err;
+  EXPECT_EQ(actual.run.OutLines(), expected.run.OutLines()) << what;
+  EXPECT_FALSE(actual.shot.empty()) << what;
+  EXPECT_TRUE(actual.shot == expected.shot) << what << ": the picture differs";
+  EXPECT_TRUE(actual.docked.empty() || actual.docked == expected.docked) << what << ": the picture beside the dock differs";
+}
+
+TEST(InspectionReplay, WindowAndHeadlessPrintTheSameAndTheRecordReplaysTheSame) {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  const Outcome headless = Take(folder, RunSession(folder, kInspection + kEnding, {"--demo"}));
+  ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.err;
+  ASSERT_FALSE(headless.run.OutLines().empty());
+  EXPECT_EQ(headless.run.OutLines().back().rfind("state ", 0), 0u);
+
+  const Outcome window = Take(folder, RunReplay(folder, kInspection + kEnding, {"--demo", "--record", "out.txt"}));
+  ExpectSame(headless, window, "the window's replay");
+  EXPECT_FALSE(window.docked.empty());
+
+  const std::string out = ReadText(folder.Path() / "out.txt");
+  const std::string started = "# Started with --demo: replay it with the same\n";
+  const std::size_t body = out.find(started);
+  ASSERT_NE(body, std::string::npos) << out;
+  EXPECT_EQ(out.substr(body + started.size()), kRecorded);
+  ExpectSame(headless, Take(folder, RunSession(folder, out + kEnding, {"--demo"})), "--script of the record");
+  ExpectSame(headless, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
+}
+
+}  // namespace
+}  // namespace zandrel::testing
