@@ -59,8 +59,11 @@ std::variant<SourceBands, SceneLoadError> ListLandsatBands(const std::string& pa
   source.sensor = FindLandsatSensor(metadata.spacecraft, metadata.sensor);
   source.sensorId = metadata.sensor;
   const bool zeroIsFill = source.sensor == nullptr || source.sensor->zeroIsFill;
-  for (const LandsatBandFile& band : metadata.bands)
-    source.all.push_back(SourceBand{*chosen, band.path, 1, zeroIsFill, source.sensor, band.name});
+  for (const LandsatBandFile& band : metadata.bands) {
+    source.all.push_back(SourceBand{*chosen, band.path, 1, zeroIsFill, source.sensor, band.name, {}});
+    if (const auto scale = metadata.level2Scales.find(band.name); scale != metadata.level2Scales.end())
+      source.all.back().scale = scale->second;
+  }
   return source;
 }
 
@@ -78,7 +81,7 @@ std::variant<SourceBands, SceneLoadError> ListRasterBands(const std::vector<std:
     const int count = GDALGetRasterCount(dataset.get());
     if (count < 1) return SceneLoadError{file, "it holds no raster band"};
     oneBandEach = oneBandEach && count == 1;
-    for (int band = 1; band <= count; ++band) source.all.push_back(SourceBand{*chosen, "", band, false, nullptr, ""});
+    for (int band = 1; band <= count; ++band) source.all.push_back(SourceBand{*chosen, "", band, false, nullptr, "", {}});
   }
   // A known sensor's band files hold a band each, named by its file.
   if (named && oneBandEach) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernels/plane.h"
+#include "scene/gdal/landsat_metadata.h"
 #include "scene/gdal/safe_open.h"
 #include "scene/scene_import.h"
 #include "scene/scene_request.h"
@@ -23,6 +24,7 @@ struct SourceBand {
   bool zeroIsFill = false;
   const Sensor* sensor = nullptr;
   std::string bandName;  // the sensor's name of the band, where known
+  std::optional<LandsatScale> scale;  // a Level-2 product's scale to reflectance or kelvin
   // The file as messages name it.
   const std::string& File() const { return named.empty() ? chosen.path : named; }
 };

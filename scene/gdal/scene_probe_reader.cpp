@@ -1,0 +1,182 @@
+// A probe reads 1 x 1 windows through the bands' datasets, which stay open for as long as the
+// scene is the document's: a move within the blocks already read costs a look-up in GDAL's block
+// cache, a move into new blocks decodes one block per band.
+#include "scene/gdal/scene_probe_reader.h"
+
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "scene/gdal/gdal_handles.h"
+#include "scene/gdal/safe_open.h"
+
+namespace zandrel::gdal {
+namespace {
+
+struct TransformFreer {
+  void operator()(OGRCoordinateTransformationH transform) const { OCTDestroyCoordinateTransformation(transform); }
+};
+struct ReferenceFreer {
+  void operator()(OGRSpatialReferenceH reference) const { OSRDestroySpatialReference(reference); }
+};
+using CoordinateTransform = std::unique_ptr<std::remove_pointer_t<OGRCoordinateTransformationH>, TransformFreer>;
+using SpatialReference = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, ReferenceFreer>;
+
+// One plane's source band, open.
+struct ProbedBand {
+  int plane = 0;  // 0-based
+  Dataset dataset;
+  GDALRasterBandH band = nullptr;
+  SourceWindow window;
+  long long width = 0, height = 0;
+  std::optional<double> noData;
+  bool zeroIsFill = false;
+  bool integralType = false;
+  std::optional<LandsatScale> scale;
+  double gdalScale = 1, gdalOffset = 0;
+  std::string name;
+  std::string unit;
+  double centreMicrometres = 0;
+};
+
+bool IsIntegralType(GDALDataType type) { return GDALDataTypeIsInteger(type) != 0 && GDALDataTypeIsComplex(type) == 0; }
+
+// Longitude and latitude of the scene's coordinate system; nothing where it has none PROJ knows.
+CoordinateTransform ToLonLat(const std::string& coordinateSystem) {
+  if (coordinateSystem.empty()) return nullptr;
+  const SpatialReference source(OSRNewSpatialReference(nullptr));
+  const SpatialReference target(OSRNewSpatialReference(nullptr));
+  if (OSRSetFromUserInput(source.get(), coordinateSystem.c_str()) != OGRERR_NONE ||
+      OSRImportFromEPSG(target.get(), 4326) != OGRERR_NONE)
+    return nullptr;
+  // Longitude first, whatever the EPSG axis order says.
+  OSRSetAxisMappingStrategy(source.get(), OAMS_TRADITIONAL_GIS_ORDER);
+  OSRSetAxisMappingStrategy(target.get(), OAMS_TRADITIONAL_GIS_ORDER);
+  return CoordinateTransform(OCTNewCoordinateTransformation(source.get(), target.get()));
+}
+
+class GdalSceneProbe final : public SceneProbe {
+ public:
+  GdalSceneProbe(const LoadPlan& plan, std::vector<ProbedBand> bands)
+      : bands_(std::move(bands)), placed_(plan.placed) {
+    if (plan.placed.planeTransform) toLonLat_ = ToLonLat(plan.bands[plan.placed.finest].coordinateSystem);
+  }
+
+  ProbedPlace Probe(int column, int row) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const QuietGdalErrors quiet;
+    ProbedPlace place;
+    // The sample's centre, in the plane's pixels and in the finest band's.
+    const double u = column + 0.5, v = row + 0.5;
+    const double step = static_cast<double>(placed_.square.size) / kPlaneSide;
+    const double fineX = static_cast<double>(placed_.square.x) + u * step;
+    const double fineY = static_cast<double>(placed_.square.y) + v * step;
+    place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::floor(fineX)),
+                                                 static_cast<long long>(std::floor(fineY))};
+    if (placed_.planeTransform) {
+      const std::array<double, 6>& t = *placed_.planeTransform;
+      std::array<double, 2> map{t[0] + u * t[1] + v * t[2], t[3] + u * t[4] + v * t[5]};
+      place.map = map;
+      double x = map[0], y = map[1], z = 0;
+      int succeeded = 0;
+      if (toLonLat_ && OCTTransformEx(toLonLat_.get(), 1, &x, &y, &z, &succeeded) && succeeded &&
+          std::isfinite(x) && std::isfinite(y))
+        place.lonLat = std::array<double, 2>{x, y};
+    }
+    for (ProbedBand& band : bands_) place.values.push_back(Read(band, u, v));
+    return place;
+  }
+
+ private:
+  static ProbedValue Read(ProbedBand& band, double u, double v) {
+    ProbedValue value;
+    value.plane = band.plane + 1;
+    value.name = band.name;
+    value.unit = band.unit;
+    value.centreMicrometres = band.centreMicrometres;
+    value.integral = band.integralType && !band.scale && band.gdalScale == 1 && band.gdalOffset == 0;
+    // The band's pixel under the sample's centre, as the load's window maps the plane onto it.
+    const double x = band.window.x + u * band.window.width / kPlaneSide;
+    const double y = band.window.y + v * band.window.height / kPlaneSide;
+    const double column = std::floor(x), row = std::floor(y);
+    if (!(column >= 0 && row >= 0 && column < static_cast<double>(band.width) && row < static_cast<double>(band.height)))
+      return value;
+    double sample = 0;
+    if (GDALRasterIO(band.band, GF_Read, static_cast<int>(column), static_cast<int>(row), 1, 1, &sample, 1, 1,
+                     GDT_Float64, 0, 0) != CE_None)
+      return value;
+    if (!std::isfinite(sample) || (band.noData && sample == *band.noData) || (band.zeroIsFill && sample == 0))
+      return value;
+    if (band.scale) sample = sample * band.scale->multiply + band.scale->add;
+    else sample = sample * band.gdalScale + band.gdalOffset;
+    value.value = sample;
+    value.valid = true;
+    return value;
+  }
+
+  std::mutex mutex_;
+  std::vector<ProbedBand> bands_;
+  PlacedWindow placed_;
+  CoordinateTransform toLonLat_;
+};
+
+std::string UnitOf(const PlaneJob& job, const SensorBand* sensorBand, GDALRasterBandH band) {
+  if (job.source.scale)
+    return sensorBand != nullptr && sensorBand->quantity == BandQuantity::Temperature ? "K" : "reflectance";
+  const char* unit = GDALGetRasterUnitType(band);
+  return unit != nullptr && *unit != '\0' ? EscapeControlCharacters(unit) : "DN";
+}
+
+// The sensor's name of the band; else "band N" of a single file, or the file's name (and band
+// number, when it has several) where the planes come from several files.
+std::string BandTitle(const LoadPlan& plan, const PlaneJob& job) {
+  if (!job.source.bandName.empty()) return job.source.bandName;
+  bool oneFile = true;
+  for (const PlaneJob& other : plan.jobs) oneFile = oneFile && other.source.File() == job.source.File();
+  const std::string band = "band " + std::to_string(job.source.band);
+  if (oneFile) return band;
+  const std::string file = EscapeControlCharacters(std::filesystem::path(job.source.File()).filename().string());
+  return job.source.band > 1 ? file + " " + band : file;
+}
+
+}  // namespace
+
+std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan) {
+  const QuietGdalErrors quiet;
+  std::vector<ProbedBand> bands;
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    const PlaneJob& job = plan.jobs[i];
+    std::string reason;
+    ProbedBand probed;
+    probed.dataset = OpenSceneRaster(job.source.chosen, job.source.named, reason);
+    if (!probed.dataset) return nullptr;
+    probed.band = GDALGetRasterBand(probed.dataset.get(), job.source.band);
+    if (probed.band == nullptr) return nullptr;
+    probed.plane = job.plane;
+    probed.window = plan.placed.windows[i];
+    probed.width = GDALGetRasterBandXSize(probed.band);
+    probed.height = GDALGetRasterBandYSize(probed.band);
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(probed.band, &hasNoData);
+    if (hasNoData) probed.noData = noData;
+    probed.zeroIsFill = job.source.zeroIsFill && job.type != GDT_Byte;
+    probed.integralType = IsIntegralType(GDALGetRasterDataType(probed.band));
+    probed.scale = job.source.scale;
+    int hasScale = 0, hasOffset = 0;
+    const double scale = GDALGetRasterScale(probed.band, &hasScale);
+    const double offset = GDALGetRasterOffset(probed.band, &hasOffset);
+    if (hasScale && std::isfinite(scale)) probed.gdalScale = scale;
+    if (hasOffset && std::isfinite(offset)) probed.gdalOffset = offset;
+    const SensorBand* sensorBand =
+        job.source.sensor != nullptr ? FindSensorBand(*job.source.sensor, job.source.bandName) : nullptr;
+    probed.name = BandTitle(plan, job);
+    probed.unit = UnitOf(job, sensorBand, probed.band);
+    if (sensorBand != nullptr && sensorBand->HasWavelength()) probed.centreMicrometres = sensorBand->CentreMicrometres();
+    bands.push_back(std::move(probed));
+  }
+  return std::make_shared<GdalSceneProbe>(plan, std::move(bands));
+}
+
+}  // namespace zandrel::gdal
