@@ -3,19 +3,16 @@
 // serves one thread at a time. (A pixel-interleaved multi-band file is thus decoded once per
 // plane, on as many threads; the usual layouts, a file per band or band-interleaved, decode each
 // sample once.) Every file is opened under the rule of safe_open.h.
-#include "scene/scene_import.h"
-
 #include <thread>
 #include <vector>
 
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
 #include "scene/gdal/safe_open.h"
 
-namespace zandrel {
+namespace zandrel::gdal {
 namespace {
-
-using namespace gdal;
 
 constexpr const char* kCancelled = "the load was cancelled";
 
@@ -71,4 +68,4 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   return scene;
 }
 
-}  // namespace zandrel
+}  // namespace zandrel::gdal
