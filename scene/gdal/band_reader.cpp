@@ -8,7 +8,8 @@
 #include <gdal_utils.h>
 
 #include <cmath>
-#include <vector>
+#include <limits>
+#include <memory>
 
 #include "scene/percentile_stretch.h"
 
@@ -64,17 +65,31 @@ bool ReadSamples(GDALRasterBandH band, const SourceWindow& window, GDALDataType 
   return true;
 }
 
+std::optional<double> NoDataOf(GDALRasterBandH band) {
+  int hasNoData = 0;
+  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+  return hasNoData ? std::optional<double>(noData) : std::nullopt;
+}
+
+// Whether the band's samples may be read in their own type of 16 bits: every value it resamples
+// to is a whole number of its type (GDAL rounds), and so is the nodata value that GDAL writes
+// where nothing valid is under a sample, if the band has one.
+template <typename Sample>
+bool HoldsItsNoData(std::optional<double> noData) {
+  return !noData || (*noData >= std::numeric_limits<Sample>::min() && *noData <= std::numeric_limits<Sample>::max() &&
+                     std::floor(*noData) == *noData);
+}
+
 template <typename Sample>
 bool ReadAndStretch(GDALRasterBandH band, const PlaneJob& job, GDALDataType bufferType, const SceneStretch& stretch,
                     const ReadProgress& progress, std::uint8_t* plane, std::string& reason) {
-  std::vector<Sample> samples(kPlaneSamples);
-  if (!ReadSamples(band, job.window, bufferType, progress, samples.data(), reason)) return false;
+  // Not cleared first: the read writes every sample.
+  const std::unique_ptr<Sample[]> samples(new Sample[kPlaneSamples]);
+  if (!ReadSamples(band, job.window, bufferType, progress, samples.get(), reason)) return false;
   SampleValidity validity;
-  int hasNoData = 0;
-  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
-  if (hasNoData) validity.noData = noData;
+  validity.noData = NoDataOf(band);
   validity.zeroIsFill = job.source.zeroIsFill;
-  StretchToGrey(samples.data(), samples.size(), validity, stretch, plane);
+  StretchToGrey(samples.get(), kPlaneSamples, validity, stretch, plane);
   return true;
 }
 
@@ -97,9 +112,16 @@ bool ReadPlane(const PlaneJob& job, const SceneStretch& stretch, const ReadProgr
   }
   switch (job.type) {
     case GDT_Byte: return ReadSamples(band, job.window, GDT_Byte, progress, plane, reason);
-    // Single precision holds every value of these types exactly.
+    // Half the memory of single precision, and a stretch by counting.
     case GDT_UInt16:
+      if (HoldsItsNoData<std::uint16_t>(NoDataOf(band)))
+        return ReadAndStretch<std::uint16_t>(band, job, GDT_UInt16, stretch, progress, plane, reason);
+      return ReadAndStretch<float>(band, job, GDT_Float32, stretch, progress, plane, reason);
     case GDT_Int16:
+      if (HoldsItsNoData<std::int16_t>(NoDataOf(band)))
+        return ReadAndStretch<std::int16_t>(band, job, GDT_Int16, stretch, progress, plane, reason);
+      return ReadAndStretch<float>(band, job, GDT_Float32, stretch, progress, plane, reason);
+    // Single precision holds every value of these types exactly.
     case GDT_Float32: return ReadAndStretch<float>(band, job, GDT_Float32, stretch, progress, plane, reason);
     default: return ReadAndStretch<double>(band, job, GDT_Float64, stretch, progress, plane, reason);
   }

@@ -3,6 +3,7 @@
 // serves one thread at a time. (A pixel-interleaved multi-band file is thus decoded once per
 // plane, on as many threads; the usual layouts, a file per band or band-interleaved, decode each
 // sample once.) Every file is opened under the rule of safe_open.h.
+#include <array>
 #include <thread>
 #include <vector>
 
@@ -42,7 +43,12 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   LoadedScene scene;
   if (plan.placed.planeTransform)
     scene.georeference = SceneGeoreference{plan.bands[plan.placed.finest].coordinateSystem, *plan.placed.planeTransform};
-  scene.planes.reset(new BandPlane[kBandCount]());
+  // Only the planes left out are cleared: the readers write every sample of theirs.
+  scene.planes.reset(new BandPlane[kBandCount]);
+  std::array<bool, kBandCount> read{};
+  for (const PlaneJob& job : jobs) read[job.plane] = true;
+  for (int k = 0; k < kBandCount; ++k)
+    if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
   std::vector<std::string> reasons(jobs.size());
   {
