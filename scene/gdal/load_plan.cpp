@@ -3,6 +3,8 @@
 
 #include <ogr_srs_api.h>
 
+#include <algorithm>
+
 namespace zandrel::gdal {
 namespace {
 
@@ -22,6 +24,7 @@ std::optional<SceneLoadError> InspectBand(const SourceBand& source, InspectedBan
   grid.width = GDALGetRasterXSize(dataset.get());
   grid.height = GDALGetRasterYSize(dataset.get());
   inspected.type = GDALGetRasterDataType(band);
+  GDALGetBlockSize(band, &inspected.blockWidth, &inspected.blockHeight);
   grid.georeferenced = GDALGetGeoTransform(dataset.get(), grid.geoTransform.data()) == CE_None;
   const char* wkt = GDALGetProjectionRef(dataset.get());
   inspected.coordinateSystem = wkt != nullptr ? wkt : "";
@@ -87,6 +90,19 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
   plan.placed = std::move(std::get<PlacedWindow>(placement));
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) plan.jobs[i].window = plan.placed.windows[i];
   return plan;
+}
+
+std::int64_t BlockCacheBytes(const LoadPlan& plan) {
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    const InspectedBand& band = plan.bands[i];
+    const SourceWindow& window = plan.jobs[i].window;
+    const std::int64_t blockWidth = std::max(band.blockWidth, 1);
+    const std::int64_t across = std::min<std::int64_t>(static_cast<std::int64_t>(window.width) / blockWidth + 2,
+                                                       band.grid.width / blockWidth + 1);
+    bytes += 2 * across * blockWidth * std::max(band.blockHeight, 1) * GDALGetDataTypeSizeBytes(band.type);
+  }
+  return bytes;
 }
 
 }  // namespace zandrel::gdal

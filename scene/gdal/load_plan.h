@@ -2,6 +2,7 @@
 // its grid (size, geotransform, coordinate system, type), and the one georeferenced window
 // placed on them all. What remains is reading, one plane per thread.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,7 @@ struct InspectedBand {
   BandGrid grid;
   std::string coordinateSystem;
   GDALDataType type = GDT_Unknown;
+  int blockWidth = 1, blockHeight = 1;  // the band's blocks (tiles or strips)
 };
 
 struct LoadPlan {
@@ -29,5 +31,10 @@ struct LoadPlan {
 
 // The plan, or why the request cannot be loaded. StartGdal() must have run.
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
+
+// The block cache that reading the plan's bands at once needs so that no block is decoded twice:
+// every band's blocks across its window, two rows of them (a resampling chunk may span a block
+// boundary), in bytes.
+std::int64_t BlockCacheBytes(const LoadPlan& plan);
 
 }  // namespace zandrel::gdal

@@ -39,6 +39,7 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
+  SizeBlockCache(BlockCacheBytes(plan));
 
   LoadedScene scene;
   if (plan.placed.planeTransform)
