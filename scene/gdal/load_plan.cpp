@@ -25,6 +25,9 @@ std::optional<SceneLoadError> InspectBand(const SourceBand& source, InspectedBan
   grid.height = GDALGetRasterYSize(dataset.get());
   inspected.type = GDALGetRasterDataType(band);
   GDALGetBlockSize(band, &inspected.blockWidth, &inspected.blockHeight);
+  int hasNoData = 0;
+  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+  if (hasNoData) inspected.noData = noData;
   grid.georeferenced = GDALGetGeoTransform(dataset.get(), grid.geoTransform.data()) == CE_None;
   const char* wkt = GDALGetProjectionRef(dataset.get());
   inspected.coordinateSystem = wkt != nullptr ? wkt : "";
@@ -77,6 +80,7 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
     InspectedBand band;
     if (std::optional<SceneLoadError> error = InspectBand(job.source, band)) return *error;
     job.type = band.type;
+    job.noData = band.noData;
     plan.jobs.push_back(std::move(job));
     plan.bands.push_back(std::move(band));
   }
@@ -92,7 +96,7 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
   return plan;
 }
 
-std::int64_t BlockCacheBytes(const LoadPlan& plan) {
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts) {
   std::int64_t bytes = 0;
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     const InspectedBand& band = plan.bands[i];
@@ -100,7 +104,7 @@ std::int64_t BlockCacheBytes(const LoadPlan& plan) {
     const std::int64_t blockWidth = std::max(band.blockWidth, 1);
     const std::int64_t across = std::min<std::int64_t>(static_cast<std::int64_t>(window.width) / blockWidth + 2,
                                                        band.grid.width / blockWidth + 1);
-    bytes += 2 * across * blockWidth * std::max(band.blockHeight, 1) * GDALGetDataTypeSizeBytes(band.type);
+    bytes += 2 * parts * across * blockWidth * std::max(band.blockHeight, 1) * GDALGetDataTypeSizeBytes(band.type);
   }
   return bytes;
 }

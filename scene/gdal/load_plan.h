@@ -3,6 +3,7 @@
 // placed on them all. What remains is reading, one plane per thread.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,7 @@ struct InspectedBand {
   std::string coordinateSystem;
   GDALDataType type = GDT_Unknown;
   int blockWidth = 1, blockHeight = 1;  // the band's blocks (tiles or strips)
+  std::optional<double> noData;
 };
 
 struct LoadPlan {
@@ -32,9 +34,9 @@ struct LoadPlan {
 // The plan, or why the request cannot be loaded. StartGdal() must have run.
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
 
-// The block cache that reading the plan's bands at once needs so that no block is decoded twice:
-// every band's blocks across its window, two rows of them (a resampling chunk may span a block
-// boundary), in bytes.
-std::int64_t BlockCacheBytes(const LoadPlan& plan);
+// The block cache that reading the plan's bands at once, each in `parts` parts, needs so that no
+// block is decoded twice: every band's blocks across its window, two rows of them for each part
+// (a resampling chunk may span a block boundary), in bytes.
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts);
 
 }  // namespace zandrel::gdal

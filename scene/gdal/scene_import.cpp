@@ -1,9 +1,16 @@
 // Scene loading through GDAL: the first pass (load_plan.h) on this thread, then each plane read
 // and stretched on a thread of its own, with a dataset of its own, since a GDAL dataset handle
-// serves one thread at a time. (A pixel-interleaved multi-band file is thus decoded once per
+// serves one thread at a time; with twice as many processors as planes or more, each plane in
+// parts of its rows, a thread and a dataset each (band_reader.h). GDAL's own decoding of a
+// request's blocks on several threads (its NUM_THREADS) made a full Landsat load take three
+// times as long here, so it is not used. (A pixel-interleaved multi-band file is thus decoded once per
 // plane, on as many threads; the usual layouts, a file per band or band-interleaved, decode each
 // sample once.) Every file is opened under the rule of safe_open.h.
+#include <sched.h>
+
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -16,6 +23,13 @@ namespace zandrel::gdal {
 namespace {
 
 constexpr const char* kCancelled = "the load was cancelled";
+
+// The processors this process may run on.
+int ProcessorsToUse() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
@@ -39,7 +53,9 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
-  SizeBlockCache(BlockCacheBytes(plan));
+  // With processors to spare, each plane is read in parts (where they give the samples of one read).
+  const int wantedParts = std::max(1, ProcessorsToUse() / static_cast<int>(jobs.size()));
+  SizeBlockCache(BlockCacheBytes(plan, wantedParts));
 
   LoadedScene scene;
   if (plan.placed.planeTransform)
@@ -51,24 +67,29 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   for (int k = 0; k < kBandCount; ++k)
     if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
-  std::vector<std::string> reasons(jobs.size());
+  std::vector<std::unique_ptr<PlaneRead>> reads;
+  for (const PlaneJob& job : jobs)
+    reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, scene.planes[job.plane].data(),
+                                                ExactRowParts(job.window, wantedParts)));
+  std::vector<std::array<std::string, kMostPlaneParts>> reasons(jobs.size());
   {
     std::vector<std::jthread> readers;
     for (std::size_t i = 0; i < jobs.size(); ++i)
-      readers.emplace_back([&, i] {
-        const ReadProgress report = [&, i](double fraction) {
-          if (progress == nullptr) return true;
-          progress->Report(static_cast<int>(i), fraction);
-          return !progress->Cancelled();
-        };
-        if (!ReadPlane(jobs[i], request.stretch, report, scene.planes[jobs[i].plane].data(), reasons[i]) &&
-            reasons[i].empty())
-          reasons[i] = "reading it failed";
-      });
+      for (int part = 0; part < reads[i]->Parts(); ++part)
+        readers.emplace_back([&, i, part] {
+          const ReadProgress report = [&, i](double fraction) {
+            if (progress == nullptr) return true;
+            progress->Report(static_cast<int>(i), fraction);
+            return !progress->Cancelled();
+          };
+          std::string& reason = reasons[i][part];
+          if (!reads[i]->ReadPart(part, report, reason) && reason.empty()) reason = "reading it failed";
+        });
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    if (!reasons[i].empty()) return SceneLoadError{jobs[i].source.File(), reasons[i]};
+    for (const std::string& reason : reasons[i])
+      if (!reason.empty()) return SceneLoadError{jobs[i].source.File(), reason};
   for (const PlaneJob& job : jobs) scene.loaded[job.plane] = 1;
   scene.fileName = plan.choice.fileName;
   scene.summary = plan.choice.summary;
