@@ -138,11 +138,7 @@ int ExactRowParts(const SourceWindow& window, int wanted) {
 
 PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, std::uint8_t* plane, int parts)
     : job_(job), stretch_(stretch), plane_(plane), parts_(std::clamp(parts, 1, kMostPlaneParts)),
-      bufferType_(BufferType(job)), pending_(parts_) {
-  // Not cleared first: the parts write every sample.
-  if (bufferType_ != GDT_Byte)
-    samples_.reset(new std::uint8_t[kPlaneSamples * static_cast<std::size_t>(GDALGetDataTypeSizeBytes(bufferType_))]);
-}
+      bufferType_(BufferType(job)), pending_(parts_) {}
 
 PlaneRead::~PlaneRead() = default;
 
@@ -153,6 +149,12 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     for (int i = 0; i < parts_; ++i) sum += done_[i];
     return !progress || progress(sum / parts_);
   };
+  // The samples are taken when the first part starts and let go once stretched; not cleared first,
+  // since the parts write every sample.
+  std::call_once(allocated_, [this] {
+    if (bufferType_ != GDT_Byte)
+      samples_.reset(new std::uint8_t[kPlaneSamples * static_cast<std::size_t>(GDALGetDataTypeSizeBytes(bufferType_))]);
+  });
   const bool read = [&] {
     const QuietGdalErrors quiet;
     Dataset dataset = OpenSceneRaster(job_.source.chosen, job_.source.named, reason);
@@ -178,6 +180,7 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     case GDT_Float32: StretchSamples<float>(samples_.get(), job_, stretch_, plane_); break;
     default: StretchSamples<double>(samples_.get(), job_, stretch_, plane_); break;
   }
+  samples_.reset();
   return read;
 }
 

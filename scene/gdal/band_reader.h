@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,7 @@ class PlaneRead {
   std::uint8_t* plane_;
   int parts_;
   GDALDataType bufferType_;
+  std::once_flag allocated_;
   std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; the plane for Byte
   std::array<std::atomic<double>, kMostPlaneParts> done_{};
   std::atomic<int> pending_;

@@ -16,8 +16,7 @@ namespace {
 // spans: a row of tiles of each of the seven bands read at once (7 x 15 tiles of 512 x 512
 // UInt16 for a Landsat band is 55 MB). With GDAL's default (5 % of the memory, 1.2 GB on a
 // 24 GB machine) a full Landsat load took 1.1 GB; with 256 MB, 0.6 GB in the same time; sized
-// to the load (two rows of tiles, 54 MB for the benchmark's scene of 256 x 256 tiles), under
-// 300 MB, again in the same time.
+// to the load (load_plan.h: 108 MB for the benchmark's scene of 256 x 256 tiles), 0.3 GB.
 constexpr std::int64_t kBlockCacheBytes = std::int64_t{256} << 20;
 constexpr std::int64_t kLeastBlockCacheBytes = std::int64_t{16} << 20;
 

@@ -96,17 +96,23 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
   return plan;
 }
 
-std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts) {
-  std::int64_t bytes = 0;
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts, int readersAtOnce) {
+  // Measured on the benchmark's Landsat scene (tiles of 256 x 256): with one reader a band, two
+  // rows of tiles had a fifth of the tiles decoded twice (the nodata mask reads them again after
+  // the samples), four rows few; in parts, more than two rows a part spared no decoding and
+  // cost 50 MB a row.
+  const std::int64_t rows = parts == 1 ? 4 : 2;
+  std::int64_t largest = 0;  // the most that one reader holds
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     const InspectedBand& band = plan.bands[i];
     const SourceWindow& window = plan.jobs[i].window;
     const std::int64_t blockWidth = std::max(band.blockWidth, 1);
     const std::int64_t across = std::min<std::int64_t>(static_cast<std::int64_t>(window.width) / blockWidth + 2,
                                                        band.grid.width / blockWidth + 1);
-    bytes += 2 * parts * across * blockWidth * std::max(band.blockHeight, 1) * GDALGetDataTypeSizeBytes(band.type);
+    largest = std::max(largest, rows * across * blockWidth * std::max(band.blockHeight, 1) *
+                                    GDALGetDataTypeSizeBytes(band.type));
   }
-  return bytes;
+  return largest * readersAtOnce;
 }
 
 }  // namespace zandrel::gdal

@@ -34,9 +34,9 @@ struct LoadPlan {
 // The plan, or why the request cannot be loaded. StartGdal() must have run.
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
 
-// The block cache that reading the plan's bands at once, each in `parts` parts, needs so that no
-// block is decoded twice: every band's blocks across its window, two rows of them for each part
-// (a resampling chunk may span a block boundary), in bytes.
-std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts);
+// The block cache that `readersAtOnce` readers of the plan's bands, each band in `parts` parts,
+// need so that few blocks are decoded twice: a reader's blocks across its window, a few rows of
+// them (a resampling chunk spans more than one, and the nodata mask reads them again), in bytes.
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts, int readersAtOnce);
 
 }  // namespace zandrel::gdal

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <utility>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -53,9 +55,11 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
-  // With processors to spare, each plane is read in parts (where they give the samples of one read).
-  const int wantedParts = std::max(1, ProcessorsToUse() / static_cast<int>(jobs.size()));
-  SizeBlockCache(BlockCacheBytes(plan, wantedParts));
+  // As many readers at once as processors: with processors to spare, each plane is read in parts
+  // (where they give the samples of one read); with fewer processors than planes, the planes wait
+  // their turn, holding no memory meanwhile.
+  const int processors = ProcessorsToUse();
+  const int wantedParts = std::max(1, processors / static_cast<int>(jobs.size()));
 
   LoadedScene scene;
   if (plan.placed.planeTransform)
@@ -71,20 +75,29 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   for (const PlaneJob& job : jobs)
     reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, scene.planes[job.plane].data(),
                                                 ExactRowParts(job.window, wantedParts)));
+  // The parts in plane order, so that a plane's parts run together and its samples are let go soon.
+  std::vector<std::pair<std::size_t, int>> parts;
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    for (int part = 0; part < reads[i]->Parts(); ++part) parts.emplace_back(i, part);
+  const int readersAtOnce = std::min(processors, static_cast<int>(parts.size()));
+  SizeBlockCache(BlockCacheBytes(plan, wantedParts, readersAtOnce));
   std::vector<std::array<std::string, kMostPlaneParts>> reasons(jobs.size());
   {
+    std::atomic<std::size_t> next{0};
     std::vector<std::jthread> readers;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-      for (int part = 0; part < reads[i]->Parts(); ++part)
-        readers.emplace_back([&, i, part] {
-          const ReadProgress report = [&, i](double fraction) {
+    for (int r = 0; r < readersAtOnce; ++r)
+      readers.emplace_back([&] {
+        for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
+          const auto [i, part] = parts[taken];
+          const ReadProgress report = [&, i = i](double fraction) {
             if (progress == nullptr) return true;
             progress->Report(static_cast<int>(i), fraction);
             return !progress->Cancelled();
           };
           std::string& reason = reasons[i][part];
           if (!reads[i]->ReadPart(part, report, reason) && reason.empty()) reason = "reading it failed";
-        });
+        }
+      });
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
