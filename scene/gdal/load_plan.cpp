@@ -97,11 +97,12 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
 }
 
 std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts, int readersAtOnce) {
-  // Measured on the benchmark's Landsat scene (tiles of 256 x 256): with one reader a band, two
-  // rows of tiles had a fifth of the tiles decoded twice (the nodata mask reads them again after
-  // the samples), four rows few; in parts, more than two rows a part spared no decoding and
-  // cost 50 MB a row.
-  const std::int64_t rows = parts == 1 ? 4 : 2;
+  // Measured on the benchmark's Landsat scene (tiles of 256 x 256, counting the files' reads): a
+  // reader of a whole band with two rows of tiles decoded a fifth of them twice (the nodata mask
+  // reads them again after the samples), with six none. Fourteen readers in parts need as many
+  // rows each, some 300 MB; with two rows each a fifth of the tiles is decoded twice, which costs
+  // less than the memory.
+  const std::int64_t rows = parts == 1 ? 6 : 2;
   std::int64_t largest = 0;  // the most that one reader holds
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     const InspectedBand& band = plan.bands[i];
