@@ -24,6 +24,7 @@ std::optional<SceneLoadError> InspectBand(const SourceBand& source, InspectedBan
   grid.width = GDALGetRasterXSize(dataset.get());
   grid.height = GDALGetRasterYSize(dataset.get());
   inspected.type = GDALGetRasterDataType(band);
+  inspected.fileBands = GDALGetRasterCount(dataset.get());
   GDALGetBlockSize(band, &inspected.blockWidth, &inspected.blockHeight);
   int hasNoData = 0;
   const double noData = GDALGetRasterNoDataValue(band, &hasNoData);

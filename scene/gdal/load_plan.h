@@ -22,6 +22,7 @@ struct InspectedBand {
   GDALDataType type = GDT_Unknown;
   int blockWidth = 1, blockHeight = 1;  // the band's blocks (tiles or strips)
   std::optional<double> noData;
+  int fileBands = 1;  // the bands of its file
 };
 
 struct LoadPlan {

@@ -26,6 +26,11 @@ namespace {
 
 constexpr const char* kCancelled = "the load was cancelled";
 
+// Every part opens its file; GDAL keeps some 700 bytes for each band of an open file, so that a
+// file of a quarter of a million bands takes 180 MB an open. Planes of files with more bands than
+// this are read whole, a reader each, as many opens as planes.
+constexpr int kMostBandsToReadInParts = 64;
+
 // The processors this process may run on.
 int ProcessorsToUse() {
   cpu_set_t allowed;
@@ -59,7 +64,9 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   // (where they give the samples of one read); with fewer processors than planes, the planes wait
   // their turn, holding no memory meanwhile.
   const int processors = ProcessorsToUse();
-  const int wantedParts = std::max(1, processors / static_cast<int>(jobs.size()));
+  int wantedParts = std::max(1, processors / static_cast<int>(jobs.size()));
+  for (const InspectedBand& band : plan.bands)
+    if (band.fileBands > kMostBandsToReadInParts) wantedParts = 1;
 
   LoadedScene scene;
   if (plan.placed.planeTransform)
