@@ -1,12 +1,25 @@
-// Loading a full Landsat 8 scene at the default window (the centred 7600 x 7600 square of
-// seven UInt16 bands of 7600 x 7800, averaged down to 2048 x 2048 and stretched), beside
-// `gdal_translate -outsize 2048 2048 -r average` run on the same seven bands one after another.
-// The scene is made once per run in a temporary folder, as Collection 2 ships it: one tiled,
-// deflate-compressed GeoTIFF per band with fill 0 around the slanted footprint, and an MTL file.
+// Loading a Landsat 8 scene at the default window (the centred square of seven UInt16 bands,
+// resampled to 2048 x 2048 and stretched), beside what bounds it, measured in the same run:
+//   - `gdal_translate -outsize 2048 2048 -r average` of the same seven bands, one after another
+//     and all seven at once (the tool a user would otherwise reach for);
+//   - the decode floor: every block under the window of the seven bands decoded (GDALReadBlock:
+//     deflate and predictor, no resampling, no copy), the least that any reader of the files does.
+// Each on all cores and on one core (`/OneCore`: the process and every thread or program it starts
+// held to one processor). `cpu_s` is the processor time of the whole process (or of the programs
+// started) per load; the real time is the row's time.
+// Two scenes, made once per run in the temporary folder as Collection 2 ships them (one tiled,
+// deflate-compressed GeoTIFF per band with fill 0 around a slanted footprint, and an MTL file):
+// the full 7,600 x 7,800 scene (some 470 MB) and a small one of 1,024 x 1,024, which is enlarged.
+// The `Program` rows run the program itself (`zandrel --script EMPTY`, with the scene, --demo or
+// nothing): its start, the module's loading, the load, its exit; and its peak resident memory,
+// `peak_MiB`.
 #include <benchmark/benchmark.h>
 #include <cpl_string.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +39,6 @@ namespace {
 
 using namespace zandrel;
 
-constexpr int kWidth = 7600;
-constexpr int kHeight = 7800;
 constexpr int kRowsPerWrite = 256;
 const char* const kProduct = "LC08_L1TP_190026_20230611_20230614_02_T1";
 const std::vector<int> kBands = {2, 3, 4, 5, 6, 7, 10};
@@ -40,9 +52,10 @@ std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
 }
 
 // Smooth land-like fields with sensor noise inside a footprint slanted like a Landsat path.
-std::uint16_t Sample(int band, int x, int y) {
-  const int left = 400 + y / 8, right = kWidth - 900 + y / 8;
-  if (x < left || x > right || y < 120 || y > kHeight - 120) return 0;
+std::uint16_t Sample(int band, int x, int y, int width, int height) {
+  const int left = width * 400 / 7600 + y / 8, right = width - width * 900 / 7600 + y / 8;
+  const int margin = height * 120 / 7800;
+  if (x < left || x > right || y < margin || y > height - margin) return 0;
   const double field = std::sin(x / 310.0 + band) * std::cos(y / 270.0 - band) + 0.5 * std::sin((x + y) / 97.0);
   return static_cast<std::uint16_t>(9000 + 1800 * band + 2500 * field + (Hash(x, y, band) & 255));
 }
@@ -51,12 +64,12 @@ std::string BandPath(const std::filesystem::path& folder, int band) {
   return (folder / (std::string(kProduct) + "_B" + std::to_string(band) + ".TIF")).string();
 }
 
-void WriteBand(const std::filesystem::path& folder, int band) {
+void WriteBand(const std::filesystem::path& folder, int band, int width, int height) {
   GDALDriverH driver = GDALGetDriverByName("GTiff");
   char** options = nullptr;
   for (const char* option : {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", "PREDICTOR=2"})
     options = CSLAddString(options, option);
-  GDALDatasetH dataset = GDALCreate(driver, BandPath(folder, band).c_str(), kWidth, kHeight, 1, GDT_UInt16, options);
+  GDALDatasetH dataset = GDALCreate(driver, BandPath(folder, band).c_str(), width, height, 1, GDT_UInt16, options);
   CSLDestroy(options);
   double transform[6] = {300000, 30, 0, 5400000, 0, -30};
   GDALSetGeoTransform(dataset, transform);
@@ -67,36 +80,49 @@ void WriteBand(const std::filesystem::path& folder, int band) {
   GDALSetProjection(dataset, wkt);
   CPLFree(wkt);
   OSRDestroySpatialReference(srs);
-  std::vector<std::uint16_t> rows(static_cast<std::size_t>(kWidth) * kRowsPerWrite);
-  for (int top = 0; top < kHeight; top += kRowsPerWrite) {
-    const int count = std::min(kRowsPerWrite, kHeight - top);
+  std::vector<std::uint16_t> rows(static_cast<std::size_t>(width) * kRowsPerWrite);
+  for (int top = 0; top < height; top += kRowsPerWrite) {
+    const int count = std::min(kRowsPerWrite, height - top);
     for (int r = 0; r < count; ++r)
-      for (int x = 0; x < kWidth; ++x) rows[static_cast<std::size_t>(r) * kWidth + x] = Sample(band, x, top + r);
-    if (GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, top, kWidth, count, rows.data(), kWidth, count,
+      for (int x = 0; x < width; ++x)
+        rows[static_cast<std::size_t>(r) * width + x] = Sample(band, x, top + r, width, height);
+    if (GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, top, width, count, rows.data(), width, count,
                      GDT_UInt16, 0, 0) != CE_None)
       std::abort();
   }
   GDALClose(dataset);
 }
 
-// The scene's folder, made on first use and removed at exit.
+// A scene's folder, made on first use and removed at exit.
 class LandsatScene {
  public:
-  static const LandsatScene& Get() {
-    static const LandsatScene scene;
+  static const LandsatScene& Full() {
+    static const LandsatScene scene(7600, 7800);
+    return scene;
+  }
+  static const LandsatScene& Small() {
+    static const LandsatScene scene(1024, 1024);
     return scene;
   }
   const std::filesystem::path& Folder() const { return folder_; }
   std::string Metadata() const { return (folder_ / (std::string(kProduct) + "_MTL.txt")).string(); }
+  // The default window: the largest square centred in the band.
+  int Side() const { return std::min(width_, height_); }
+  int Top() const { return (height_ - Side()) / 2; }
+  int Left() const { return (width_ - Side()) / 2; }
 
  private:
-  LandsatScene() : folder_(std::filesystem::temp_directory_path() / ("zandrel-bench-landsat-" + std::to_string(::getpid()))) {
+  LandsatScene(int width, int height)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("zandrel-bench-landsat-" + std::to_string(width) + "-" + std::to_string(::getpid()))),
+        width_(width),
+        height_(height) {
     GDALAllRegister();
     std::filesystem::create_directories(folder_);
     const auto start = std::chrono::steady_clock::now();
     {
       std::vector<std::jthread> writers;
-      for (int band : kBands) writers.emplace_back([this, band] { WriteBand(folder_, band); });
+      for (int band : kBands) writers.emplace_back([this, band] { WriteBand(folder_, band, width_, height_); });
     }
     std::ofstream metadata(Metadata());
     metadata << "GROUP = LANDSAT_METADATA_FILE\n  GROUP = PRODUCT_CONTENTS\n";
@@ -105,7 +131,7 @@ class LandsatScene {
     metadata << "  END_GROUP = PRODUCT_CONTENTS\n  GROUP = IMAGE_ATTRIBUTES\n    SPACECRAFT_ID = \"LANDSAT_8\"\n"
              << "    SENSOR_ID = \"OLI_TIRS\"\n  END_GROUP = IMAGE_ATTRIBUTES\nEND_GROUP = LANDSAT_METADATA_FILE\nEND\n";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "made the Landsat 8 scene (7 x %d x %d UInt16) in %s in %.1f s\n", kWidth, kHeight,
+    std::fprintf(stderr, "made the Landsat 8 scene (7 x %d x %d UInt16) in %s in %.1f s\n", width_, height_,
                  folder_.c_str(), seconds);
   }
   ~LandsatScene() {
@@ -114,12 +140,74 @@ class LandsatScene {
   }
 
   std::filesystem::path folder_;
+  int width_;
+  int height_;
 };
 
+const LandsatScene& SceneOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? LandsatScene::Full() : LandsatScene::Small();
+}
+
+// Holds this thread, and every thread and program it starts meanwhile, to one processor.
+class OneCore {
+ public:
+  explicit OneCore(bool pin) : pinned_(pin) {
+    if (!pinned_) return;
+    sched_getaffinity(0, sizeof(saved_), &saved_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    sched_setaffinity(0, sizeof(one), &one);
+  }
+  ~OneCore() {
+    if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  bool pinned_;
+  cpu_set_t saved_{};
+};
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The processor time of the process (or of the programs it ran) over a row, per iteration.
+class CpuCounter {
+ public:
+  CpuCounter(benchmark::State& state, int who) : state_(state), who_(who), start_(CpuSeconds(who)) {}
+  ~CpuCounter() {
+    state_.counters["cpu_s"] = benchmark::Counter(CpuSeconds(who_) - start_, benchmark::Counter::kAvgIterations);
+  }
+  CpuCounter(const CpuCounter&) = delete;
+  CpuCounter& operator=(const CpuCounter&) = delete;
+
+ private:
+  benchmark::State& state_;
+  int who_;
+  double start_;
+};
+
+// args: scene (0 full, 1 small), one core (0 all cores, 1 one core)
+void SceneArgs(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"small", "one_core"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+  bench->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void BM_LoadLandsatScene(benchmark::State& state) {
-  const LandsatScene& scene = LandsatScene::Get();
+  const LandsatScene& scene = SceneOf(state);
   SceneRequest request;
   request.files = {scene.Metadata()};
+  const OneCore pin(state.range(1) != 0);
+  const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
     SceneLoadResult result = LoadScene(request);
     if (!result) {
@@ -129,22 +217,184 @@ void BM_LoadLandsatScene(benchmark::State& state) {
     benchmark::DoNotOptimize(result.Scene().planes.get());
   }
 }
-BENCHMARK(BM_LoadLandsatScene)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadLandsatScene)->Apply(SceneArgs)->UseRealTime();
 
-void BM_GdalTranslateSevenBands(benchmark::State& state) {
-  const LandsatScene& scene = LandsatScene::Get();
-  const std::filesystem::path output = scene.Folder() / "translated.tif";
+// The seven `gdal_translate` of the bands' whole extent, one after another or all at once.
+void TranslateSevenBands(benchmark::State& state, bool parallel) {
+  const LandsatScene& scene = SceneOf(state);
+  const OneCore pin(state.range(1) != 0);
+  const CpuCounter cpu(state, RUSAGE_CHILDREN);
   for (auto _ : state) {
-    for (int band : kBands) {
-      const std::string command = "gdal_translate -q -outsize 2048 2048 -r average '" + BandPath(scene.Folder(), band) +
-                                  "' '" + output.string() + "'";
-      if (std::system(command.c_str()) != 0) {
+    std::vector<int> statuses(kBands.size(), 0);
+    const auto translate = [&](std::size_t i) {
+      const std::string output = (scene.Folder() / ("translated" + std::to_string(i) + ".tif")).string();
+      const std::string command = "gdal_translate -q -outsize 2048 2048 -r average '" +
+                                  BandPath(scene.Folder(), kBands[i]) + "' '" + output + "'";
+      statuses[i] = std::system(command.c_str());
+    };
+    if (parallel) {
+      std::vector<std::jthread> runs;
+      for (std::size_t i = 0; i < kBands.size(); ++i) runs.emplace_back(translate, i);
+    } else {
+      for (std::size_t i = 0; i < kBands.size(); ++i) translate(i);
+    }
+    for (int status : statuses)
+      if (status != 0) {
         state.SkipWithError("gdal_translate failed");
         return;
       }
-    }
   }
 }
-BENCHMARK(BM_GdalTranslateSevenBands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_GdalTranslateSevenBands(benchmark::State& state) { TranslateSevenBands(state, false); }
+BENCHMARK(BM_GdalTranslateSevenBands)->Apply(SceneArgs)->UseRealTime();
+
+void BM_GdalTranslateSevenBandsParallel(benchmark::State& state) { TranslateSevenBands(state, true); }
+BENCHMARK(BM_GdalTranslateSevenBandsParallel)->Apply(SceneArgs)->UseRealTime();
+
+// Every block under the default window of one band, decoded.
+bool DecodeWindow(const LandsatScene& scene, int band) {
+  GDALDatasetH dataset = GDALOpen(BandPath(scene.Folder(), band).c_str(), GA_ReadOnly);
+  if (dataset == nullptr) return false;
+  GDALRasterBandH raster = GDALGetRasterBand(dataset, 1);
+  int blockWidth = 0, blockHeight = 0;
+  GDALGetBlockSize(raster, &blockWidth, &blockHeight);
+  std::vector<std::uint16_t> block(static_cast<std::size_t>(blockWidth) * blockHeight);
+  bool read = true;
+  for (int row = scene.Top() / blockHeight; row <= (scene.Top() + scene.Side() - 1) / blockHeight; ++row)
+    for (int column = scene.Left() / blockWidth; column <= (scene.Left() + scene.Side() - 1) / blockWidth; ++column)
+      read = read && GDALReadBlock(raster, column, row, block.data()) == CE_None;
+  GDALClose(dataset);
+  return read;
+}
+
+// The floor: on all cores one band per thread, as the load reads them; on one core in sequence.
+void BM_DecodeFloorSevenBands(benchmark::State& state) {
+  const LandsatScene& scene = SceneOf(state);
+  const OneCore pin(state.range(1) != 0);
+  const CpuCounter cpu(state, RUSAGE_SELF);
+  for (auto _ : state) {
+    std::vector<int> read(kBands.size(), 0);
+    {
+      std::vector<std::jthread> decoders;
+      for (std::size_t i = 0; i < kBands.size(); ++i)
+        decoders.emplace_back([&, i] { read[i] = DecodeWindow(scene, kBands[i]); });
+    }
+    for (int done : read)
+      if (!done) {
+        state.SkipWithError("a block could not be read");
+        return;
+      }
+  }
+}
+BENCHMARK(BM_DecodeFloorSevenBands)->Apply(SceneArgs)->UseRealTime();
+
+// The program rows run the program from a launcher: a fresh start of this benchmark that, before
+// its main, starts the program, waits for it and writes back its time and peak memory. A program
+// started straight from here would count this process's memory (the scenes read, GDAL's cache)
+// in its own peak: the kernel keeps the largest resident set across fork and exec.
+constexpr const char* kLauncherVariable = "ZANDREL_BENCH_LAUNCHER_FD";
+
+struct ProgramRun {
+  double seconds = 0;
+  long peakKb = 0;
+  int status = -1;
+};
+
+// In the launcher: runs the program with this process's arguments after its first, standard
+// output to /dev/null, and writes a ProgramRun to the descriptor the variable names.
+[[maybe_unused]] const bool g_launcher = [] {
+  const char* descriptor = std::getenv(kLauncherVariable);
+  if (descriptor == nullptr) return false;
+  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> argv;
+  for (std::string argument; std::getline(commandLine, argument, '\0');) argv.push_back(argument);
+  argv.erase(argv.begin());
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  ProgramRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+    ::execv(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  const int out = std::atoi(descriptor);
+  const bool written = ::write(out, &run, sizeof(run)) == static_cast<ssize_t>(sizeof(run));
+  ::_exit(written ? 0 : 1);
+}();
+
+// Runs the program on ARGS and an empty session script through the launcher.
+ProgramRun RunProgram(const std::vector<std::string>& args) {
+  static const std::string script = [] {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zandrel-bench-empty-" + std::to_string(::getpid()) + ".txt")).string();
+    std::ofstream{path};
+    return path;
+  }();
+  ProgramRun run;
+  int channel[2];
+  if (::pipe(channel) != 0) return run;
+  const pid_t launcher = ::fork();
+  if (launcher == 0) {
+    ::close(channel[0]);
+    ::setenv(kLauncherVariable, std::to_string(channel[1]).c_str(), 1);
+    std::vector<std::string> argv = {"zandrel_bench", ZANDREL_BINARY, "--script", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    ::execv("/proc/self/exe", pointers.data());
+    ::_exit(127);
+  }
+  ::close(channel[1]);
+  if (launcher > 0) {
+    if (::read(channel[0], &run, sizeof(run)) != static_cast<ssize_t>(sizeof(run))) run.status = -1;
+    int status = 0;
+    ::waitpid(launcher, &status, 0);
+  }
+  ::close(channel[0]);
+  return run;
+}
+
+// The program's own time (without the launcher's start) and its peak memory over the iterations.
+void ProgramRow(benchmark::State& state, const std::vector<std::string>& args) {
+  long peakKb = 0;
+  for (auto _ : state) {
+    const ProgramRun run = RunProgram(args);
+    if (run.status != 0) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    peakKb = std::max(peakKb, run.peakKb);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024.0;
+}
+
+// `zandrel --scene MTL --script EMPTY`: start, module, load, exit.
+void BM_ProgramLoadsLandsatScene(benchmark::State& state) {
+  const LandsatScene& scene = SceneOf(state);
+  const OneCore pin(state.range(1) != 0);
+  ProgramRow(state, {"--scene", scene.Metadata()});
+}
+BENCHMARK(BM_ProgramLoadsLandsatScene)->Apply(SceneArgs)->UseManualTime();
+
+// Start-up: an empty session script, and the same with the demonstration scene (whose first
+// picture is drawn and counted too).
+void BM_ProgramStartsEmptyScript(benchmark::State& state) { ProgramRow(state, {}); }
+BENCHMARK(BM_ProgramStartsEmptyScript)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_ProgramStartsDemo(benchmark::State& state) { ProgramRow(state, {"--demo"}); }
+BENCHMARK(BM_ProgramStartsDemo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace

@@ -1,5 +1,5 @@
-# What `cmake --install` puts in place for a desktop user: the program, its application-menu
-# entry, its icon under the hicolor theme (the drawing and PNG sizes rendered from it), its
+# What `cmake --install` puts in place for a desktop user: the program, the scene import it
+# loads when a scene is asked for (lib/zandrel/zandrel-gdal.so), its application-menu entry, its icon under the hicolor theme (the drawing and PNG sizes rendered from it), its
 # AppStream metadata and its manual page. The data files live in desktop/.
 include(GNUInstallDirs)
 
@@ -47,6 +47,7 @@ configure_file(${desktop_source}/io.github.zandrel.metainfo.xml.in
 add_custom_target(zandrel_desktop_files ALL DEPENDS ${icon_pngs} ${desktop_build}/zandrel.1.gz)
 
 install(TARGETS zandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zandrel-gdal LIBRARY DESTINATION ${ZANDREL_MODULE_INSTALL_DIR})
 install(FILES ${desktop_source}/zandrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_source}/zandrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${desktop_build}/io.github.zandrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

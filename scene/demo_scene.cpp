@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernels/parallel_tasks.h"
 #include "platform/atomic_file.h"
 #include "scene/zandrel_doc.h"
 
@@ -257,27 +258,38 @@ int Signal(const Cell& cell, int i) {
 constexpr int kBlock = 8;
 constexpr int kBlocks = kSide / kBlock;
 
-// Fills the seven planes: reflective bands sample by sample, band 6 from block temperatures.
-void MakeScene(BandPlane* bands) {
-  Landscape landscape;
-  const SmoothField illumination(71, {{7, 8}, {6, 6}, {5, 2}});
-  // The signals of every cover type and variant, and the noise of every 4-bit pattern (the sum
-  // of two values 0..3, centred, scaled to the band's amplitude).
+// Rows are made in pieces at the same time, each a whole number of thermal blocks high, so that
+// every piece adds to block temperatures of its own: 140 ms on one thread, some 15 on 15.
+constexpr int kRowsPerPiece = 4 * kBlock;
+constexpr int kPieces = kSide / kRowsPerPiece;
+
+// What every sample of a cover type and variant, and every noise pattern, adds: the signals of
+// every cover type and variant, and the noise of every 4-bit pattern (the sum of two values
+// 0..3, centred, scaled to the band's amplitude).
+struct SignalTables {
   int signals[kCoverCount][32][6];
-  for (int cover = 0; cover < kCoverCount; ++cover)
-    for (int variant = 0; variant < 32; ++variant)
-      for (int i = 0; i < 6; ++i) signals[cover][variant][i] = Signal({static_cast<Cover>(cover), variant, 0}, i);
   int noiseOf[6][16];
-  for (int i = 0; i < 6; ++i)
-    for (int bits = 0; bits < 16; ++bits) noiseOf[i][bits] = ((bits & 3) + (bits >> 2) - 3) * kNoise[i] / 4;
+  SignalTables() {
+    for (int cover = 0; cover < kCoverCount; ++cover)
+      for (int variant = 0; variant < 32; ++variant)
+        for (int i = 0; i < 6; ++i) signals[cover][variant][i] = Signal({static_cast<Cover>(cover), variant, 0}, i);
+    for (int i = 0; i < 6; ++i)
+      for (int bits = 0; bits < 16; ++bits) noiseOf[i][bits] = ((bits & 3) + (bits >> 2) - 3) * kNoise[i] / 4;
+  }
+};
+
+// The reflective bands of rows top .. top + kRowsPerPiece - 1, and their cover's heat summed
+// into blockHeat.
+void MakeReflectiveRows(int top, const Landscape& made, const SmoothField& illumination, const SignalTables& tables,
+                        BandPlane* bands, std::vector<int>& blockHeat) {
+  // Each piece has a copy of the landscape, which keeps the row it was last asked for.
+  const auto landscape = std::make_unique<Landscape>(made);
   std::uint8_t* planes[6];
   for (int i = 0; i < 6; ++i) planes[i] = bands[kReflectiveBands[i]].data();
-
-  std::vector<int> blockHeat(static_cast<std::size_t>(kBlocks) * kBlocks, 0);
   std::array<Cell, kSide> cells;
   std::array<int, kSide> light;
-  for (int y = 0; y < kSide; ++y) {
-    landscape.Row(y, cells.data());
+  for (int y = top; y < top + kRowsPerPiece; ++y) {
+    landscape->Row(y, cells.data());
     illumination.Row(y, light.data());
     int* heat = blockHeat.data() + static_cast<std::size_t>(y / kBlock) * kBlocks;
     for (int x = 0; x < kSide; ++x) {
@@ -287,30 +299,21 @@ void MakeScene(BandPlane* bands) {
       // Illumination 0.9 .. 1.15, with a canopy, roof or surface texture common to all bands.
       const int texture = static_cast<int>((noise >> 26) & 15) - 8;
       const int shade = 232 + light[x] / 16 + texture * kTexture[cell.cover];
-      const int* signal = signals[cell.cover][cell.variant];
+      const int* signal = tables.signals[cell.cover][cell.variant];
       for (int i = 0; i < 6; ++i) {
-        const int value = kOffset[i] + ((signal[i] * shade) >> 8) + noiseOf[i][(noise >> (4 * i)) & 15];
+        const int value = kOffset[i] + ((signal[i] * shade) >> 8) + tables.noiseOf[i][(noise >> (4 * i)) & 15];
         planes[i][index] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
       }
       // Higher ground is cooler.
       heat[x / kBlock] += kTemperature[cell.cover] - (cell.elevation - 512) / 48;
     }
   }
-  // Block means, smoothed with a 3 x 3 box (edges repeated), in sixteenths.
-  std::vector<int> mean(blockHeat.size());
-  for (std::size_t i = 0; i < blockHeat.size(); ++i) mean[i] = blockHeat[i] * 16 / (kBlock * kBlock);
-  std::vector<int> smooth(blockHeat.size());
-  const auto clampBlock = [](int i) { return std::clamp(i, 0, kBlocks - 1); };
-  for (int j = 0; j < kBlocks; ++j)
-    for (int i = 0; i < kBlocks; ++i) {
-      int sum = 0;
-      for (int dj = -1; dj <= 1; ++dj)
-        for (int di = -1; di <= 1; ++di)
-          sum += mean[static_cast<std::size_t>(clampBlock(j + dj)) * kBlocks + clampBlock(i + di)];
-      smooth[static_cast<std::size_t>(j) * kBlocks + i] = sum / 9;
-    }
-  // Bilinear interpolation between block centres.
-  for (int y = 0; y < kSide; ++y) {
+}
+
+// Band 6 of rows firstRow .. firstRow + kRowsPerPiece - 1: bilinear interpolation between the centres of
+// the smoothed blocks.
+void MakeThermalRows(int firstRow, const std::vector<int>& smooth, BandPlane* bands) {
+  for (int y = firstRow; y < firstRow + kRowsPerPiece; ++y) {
     const int v = std::clamp(y - kBlock / 2, 0, kSide - kBlock - 1);
     const int j = v / kBlock, fy = v % kBlock;
     for (int x = 0; x < kSide; ++x) {
@@ -324,6 +327,31 @@ void MakeScene(BandPlane* bands) {
       bands[5][static_cast<std::size_t>(y) * kSide + x] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
     }
   }
+}
+
+// Fills the seven planes: reflective bands sample by sample, band 6 from block temperatures.
+void MakeScene(BandPlane* bands) {
+  const SignalTables tables;
+  const auto landscape = std::make_unique<Landscape>();
+  const SmoothField illumination(71, {{7, 8}, {6, 6}, {5, 2}});
+  std::vector<int> blockHeat(static_cast<std::size_t>(kBlocks) * kBlocks, 0);
+  RunTasksInParallel(kPieces, [&](int piece) {
+    MakeReflectiveRows(piece * kRowsPerPiece, *landscape, illumination, tables, bands, blockHeat);
+  });
+  // Block means, smoothed with a 3 x 3 box (edges repeated), in sixteenths.
+  std::vector<int> mean(blockHeat.size());
+  for (std::size_t i = 0; i < blockHeat.size(); ++i) mean[i] = blockHeat[i] * 16 / (kBlock * kBlock);
+  std::vector<int> smooth(blockHeat.size());
+  const auto clampBlock = [](int i) { return std::clamp(i, 0, kBlocks - 1); };
+  for (int j = 0; j < kBlocks; ++j)
+    for (int i = 0; i < kBlocks; ++i) {
+      int sum = 0;
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di)
+          sum += mean[static_cast<std::size_t>(clampBlock(j + dj)) * kBlocks + clampBlock(i + di)];
+      smooth[static_cast<std::size_t>(j) * kBlocks + i] = sum / 9;
+    }
+  RunTasksInParallel(kPieces, [&](int piece) { MakeThermalRows(piece * kRowsPerPiece, smooth, bands); });
 }
 
 }  // namespace

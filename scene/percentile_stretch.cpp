@@ -1,9 +1,15 @@
-// The percentile stretch; its definition is in the header. The two percentiles are found with
-// two partial sorts (nth_element) of a copy of the valid samples, about 30 ms a band.
+// The percentile stretch; its definition is in the header. Samples of 16 bits are counted in
+// 65,536 bins, the percentiles read off the running count and every value mapped once into a
+// table that the plane is looked up in: about 3 ms a 2048 x 2048 band, where two partial sorts
+// (nth_element) of a copy of the valid samples, as the floating-point types take them, take
+// about 30 ms and 16 MiB.
 #include "scene/percentile_stretch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace zandrel {
@@ -65,6 +71,57 @@ void Stretch(const Sample* samples, std::size_t count, const SampleValidity& val
   for (std::size_t i = 0; i < count; ++i) grey[i] = valid(samples[i]) ? Grey(samples[i], lo, hi) : kNoData;
 }
 
+// Samples of 16 bits as bins 0..65535: the value minus the type's lowest.
+template <typename Sample>
+std::size_t Bin(Sample v) {
+  return static_cast<std::size_t>(static_cast<int>(v) - std::numeric_limits<Sample>::min());
+}
+
+constexpr std::size_t kBins = 65536;
+
+// The value of the rank-th smallest counted sample (rank 1..total).
+template <typename Sample>
+int ValueOfRank(const std::array<std::uint32_t, kBins>& counts, std::size_t rank) {
+  std::size_t below = 0;
+  for (std::size_t bin = 0; bin < kBins; ++bin) {
+    below += counts[bin];
+    if (below >= rank) return static_cast<int>(bin) + std::numeric_limits<Sample>::min();
+  }
+  return std::numeric_limits<Sample>::max();  // not reached: rank <= total
+}
+
+template <typename Sample>
+void StretchBinned(const Sample* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey) {
+  // The sample that the nodata value matches, as the single-precision stretch compares them: the
+  // value in single precision, where it is a whole number the type holds.
+  std::optional<std::size_t> noDataBin;
+  if (validity.noData) {
+    const float noData = static_cast<float>(*validity.noData);
+    if (noData >= std::numeric_limits<Sample>::min() && noData <= std::numeric_limits<Sample>::max() &&
+        std::floor(noData) == noData)
+      noDataBin = Bin(static_cast<Sample>(noData));
+  }
+  const auto counts = std::make_unique<std::array<std::uint32_t, kBins>>();
+  for (std::size_t i = 0; i < count; ++i) ++(*counts)[Bin(samples[i])];
+  if (noDataBin) (*counts)[*noDataBin] = 0;
+  if (validity.zeroIsFill) (*counts)[Bin(Sample{0})] = 0;
+  std::size_t total = 0;
+  for (std::uint32_t n : *counts) total += n;
+  if (total == 0) {
+    std::fill(grey, grey + count, kNoData);
+    return;
+  }
+  const double lo = ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total));
+  const double hi = ValueOfRank<Sample>(*counts, PercentileRank(stretch.high, total));
+  // Every value's grey, the invalid ones 0; only the values that occur are worked out.
+  std::array<std::uint8_t, kBins> table;
+  for (std::size_t bin = 0; bin < kBins; ++bin)
+    table[bin] = (*counts)[bin] != 0 ? Grey(static_cast<int>(bin) + std::numeric_limits<Sample>::min(), lo, hi)
+                                     : kNoData;
+  for (std::size_t i = 0; i < count; ++i) grey[i] = table[Bin(samples[i])];
+}
+
 }  // namespace
 
 std::size_t PercentileRank(double percentile, std::size_t count) {
@@ -81,6 +138,16 @@ void StretchToGrey(const float* samples, std::size_t count, const SampleValidity
 void StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
                    const SceneStretch& stretch, std::uint8_t* grey) {
   Stretch(samples, count, validity, stretch, grey);
+}
+
+void StretchToGrey(const std::uint16_t* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey) {
+  StretchBinned(samples, count, validity, stretch, grey);
+}
+
+void StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey) {
+  StretchBinned(samples, count, validity, stretch, grey);
 }
 
 }  // namespace zandrel

@@ -29,5 +29,11 @@ void StretchToGrey(const float* samples, std::size_t count, const SampleValidity
                    const SceneStretch& stretch, std::uint8_t* grey);
 void StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
                    const SceneStretch& stretch, std::uint8_t* grey);
+// The same for samples of 16 bits, the same greys as for their values in single precision. A
+// nodata value that the type cannot hold exactly matches no sample.
+void StretchToGrey(const std::uint16_t* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey);
+void StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
+                   const SceneStretch& stretch, std::uint8_t* grey);
 
 }  // namespace zandrel

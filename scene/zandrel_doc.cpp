@@ -1,13 +1,28 @@
 #include "scene/zandrel_doc.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "kernels/histogram.h"
 #include "platform/control_characters.h"
 #include "scene/session_file.h"
 
 namespace zandrel {
 
+namespace {
+
+BandPlane* ZeroedPlanes(std::size_t count) {
+  void* planes = std::calloc(count, sizeof(BandPlane));
+  if (planes == nullptr) throw std::bad_alloc();
+  return static_cast<BandPlane*>(planes);
+}
+
+}  // namespace
+
+void CZandrelDoc::FreePlanes::operator()(BandPlane* planes) const { std::free(planes); }
+
 CZandrelDoc::CZandrelDoc()
-    : planes_(new BandPlane[kBandCount + 1]()), m_band(planes_.get()), m_result(planes_[kBandCount]) {
+    : planes_(ZeroedPlanes(kBandCount + 1)), m_band(planes_.get()), m_result(planes_[kBandCount]) {
   // Every plane starts black: all its samples count at grey 0.
   Histogram256 black;
   black[0] = black.maxCount = static_cast<std::int32_t>(kPlaneSamples);

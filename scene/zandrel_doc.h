@@ -54,7 +54,12 @@ class CZandrelDoc : public CDocument {
 
  private:
   // The eight planes in one allocation, made with the document: bands 1..7, then the result.
-  std::unique_ptr<BandPlane[]> planes_;
+  // Taken zeroed from calloc, which hands out fresh pages of the system as they are: a session
+  // touches only the planes it uses, instead of clearing 32 MiB at start.
+  struct FreePlanes {
+    void operator()(BandPlane* planes) const;
+  };
+  std::unique_ptr<BandPlane[], FreePlanes> planes_;
   mutable std::array<Histogram256, kBandCount> bandCounts_;
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;

@@ -1,8 +1,12 @@
 // The percentile stretch against the plain reference (a full sort, the nearest rank, the map
-// written out), on awkward inputs and on many random ones, in single and double precision.
+// written out), on awkward inputs and on many random ones, in single and double precision; and
+// the stretch of 16-bit samples by counting against the stretch of their single-precision values
+// by partial sorts, as the scene import took it before, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -85,6 +89,132 @@ TEST(StretchRandom, ManyInputsMatchThePlainStretch) {
     StretchToGrey(samples.data(), count, validity, stretch, grey.data());
     ASSERT_EQ(grey, PlainStretch(samples, {validity.noData, validity.zeroIsFill}, low, high))
         << "round " << round << ", " << count << " samples, stretch " << low << "," << high;
+  }
+}
+
+// The stretch as the import took 16-bit bands before, on their values in single precision: the
+// valid samples copied, the two percentiles found by partial sorts, each sample mapped.
+std::vector<std::uint8_t> PartialSortStretch(const std::vector<float>& samples, const SampleValidity& validity,
+                                             const SceneStretch& stretch) {
+  const bool hasNoData = validity.noData.has_value();
+  const float noData = hasNoData ? static_cast<float>(*validity.noData) : 0.0f;
+  const auto valid = [&](float v) {
+    return std::isfinite(v) && !(hasNoData && v == noData) && !(validity.zeroIsFill && v == 0.0f);
+  };
+  std::vector<float> sorted;
+  for (float v : samples)
+    if (valid(v)) sorted.push_back(v);
+  std::vector<std::uint8_t> grey(samples.size(), 0);
+  if (sorted.empty()) return grey;
+  const auto lowAt = sorted.begin() + static_cast<std::ptrdiff_t>(PercentileRank(stretch.low, sorted.size()) - 1);
+  const auto highAt = sorted.begin() + static_cast<std::ptrdiff_t>(PercentileRank(stretch.high, sorted.size()) - 1);
+  std::nth_element(sorted.begin(), lowAt, sorted.end());
+  const double lo = *lowAt;
+  std::nth_element(lowAt, highAt, sorted.end());
+  const double hi = *highAt;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (!valid(samples[i])) continue;
+    const double v = samples[i];
+    if (hi == lo) {
+      grey[i] = v < lo ? 1 : v > hi ? 255 : 128;
+      continue;
+    }
+    double g = (v - lo) * 254.0;
+    g = g / (hi - lo);
+    g = g + 1.0;
+    g = std::floor(g + 0.5);
+    grey[i] = static_cast<std::uint8_t>(std::clamp(g, 1.0, 255.0));
+  }
+  return grey;
+}
+
+// What a random sample set is made of.
+enum class Kind { Spread, FewValues, AllEqual, MostlyFill, Extremes };
+
+template <typename Sample>
+std::vector<Sample> RandomSamples(std::mt19937& random, Kind kind, std::size_t count) {
+  constexpr int kLowest = std::numeric_limits<Sample>::min(), kHighest = std::numeric_limits<Sample>::max();
+  std::uniform_int_distribution<int> any(kLowest, kHighest);
+  const int centre = any(random);
+  const int spread = 1 + static_cast<int>(random() % 4000);
+  std::vector<Sample> samples(count);
+  for (Sample& v : samples) {
+    int value = centre;
+    switch (kind) {
+      case Kind::Spread: value = any(random); break;
+      case Kind::FewValues: value = centre + static_cast<int>(random() % 5) * spread; break;
+      case Kind::AllEqual: break;
+      case Kind::MostlyFill: value = random() % 4 != 0 ? 0 : centre + static_cast<int>(random() % spread); break;
+      case Kind::Extremes: value = random() % 2 ? kLowest : random() % 2 ? kHighest : centre; break;
+    }
+    v = static_cast<Sample>(std::clamp(value, kLowest, kHighest));
+  }
+  return samples;
+}
+
+// A nodata value for a set: none, one of its samples, 0, outside the type, not whole, NaN.
+template <typename Sample>
+std::optional<double> RandomNoData(std::mt19937& random, const std::vector<Sample>& samples) {
+  switch (random() % 7) {
+    case 0: return std::nullopt;
+    case 1:
+    case 2: return static_cast<double>(samples[random() % samples.size()]);
+    case 3: return 0.0;
+    case 4: return static_cast<double>(std::numeric_limits<Sample>::max()) + 1 + random() % 3;
+    case 5: return static_cast<double>(samples[random() % samples.size()]) + 0.25;
+    default: return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+template <typename Sample>
+void CompareCountingWithPartialSorts(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const Kind kinds[] = {Kind::Spread, Kind::FewValues, Kind::AllEqual, Kind::MostlyFill, Kind::Extremes};
+  for (int round = 0; round < 2000; ++round) {
+    // Tiny sets most often, some large ones, where ranks and ties are spread over many values.
+    const std::size_t count = round % 50 == 0 ? 1 + random() % 200000 : 1 + random() % (round % 3 == 0 ? 3 : 600);
+    const Kind kind = kinds[random() % std::size(kinds)];
+    const std::vector<Sample> samples = RandomSamples<Sample>(random, kind, count);
+    SampleValidity validity;
+    validity.noData = RandomNoData(random, samples);
+    validity.zeroIsFill = random() % 3 == 0;
+    const double percentiles[] = {0, 0.1, 2, 50, 98, 99.9, 100};
+    double low = random() % 2 ? percentiles[random() % 7] : (random() % 1001) / 10.0;
+    double high = random() % 2 ? percentiles[random() % 7] : (random() % 1001) / 10.0;
+    if (low > high) std::swap(low, high);
+    const SceneStretch stretch{low, high};
+    std::vector<std::uint8_t> grey(count);
+    StretchToGrey(samples.data(), count, validity, stretch, grey.data());
+    const std::vector<float> single(samples.begin(), samples.end());
+    ASSERT_EQ(grey, PartialSortStretch(single, validity, stretch))
+        << "round " << round << ", " << count << " samples, stretch " << low << "," << high << ", nodata "
+        << (validity.noData ? std::to_string(*validity.noData) : "none") << ", fill " << validity.zeroIsFill;
+  }
+}
+
+TEST(StretchByCounting, UnsignedSamplesMatchThePartialSorts) { CompareCountingWithPartialSorts<std::uint16_t>(1611); }
+TEST(StretchByCounting, SignedSamplesMatchThePartialSorts) { CompareCountingWithPartialSorts<std::int16_t>(2023); }
+
+// Single-precision samples with NaN, infinities, nodata and fill against the same partial sorts.
+TEST(StretchByCounting, SinglePrecisionMatchesThePartialSorts) {
+  std::mt19937 random(611);
+  const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 0.0f, -0.0f};
+  for (int round = 0; round < 1000; ++round) {
+    const std::size_t count = 1 + random() % (round % 4 == 0 ? 5 : 800);
+    const int distinct = 1 + static_cast<int>(random() % 50);
+    std::vector<float> samples(count);
+    for (float& v : samples)
+      v = random() % 6 == 0 ? special[random() % std::size(special)]
+                            : static_cast<float>(static_cast<int>(random() % distinct) - distinct / 2) * 1.5f;
+    SampleValidity validity;
+    if (random() % 2) validity.noData = samples[random() % count];
+    validity.zeroIsFill = random() % 2 == 0;
+    double low = (random() % 1001) / 10.0, high = (random() % 1001) / 10.0;
+    if (low > high) std::swap(low, high);
+    std::vector<std::uint8_t> grey(count);
+    StretchToGrey(samples.data(), count, validity, {low, high}, grey.data());
+    ASSERT_EQ(grey, PartialSortStretch(samples, validity, {low, high})) << "round " << round;
   }
 }
 

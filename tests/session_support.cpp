@@ -64,6 +64,11 @@ SessionRun RunSession(const TempFolder& folder, const std::string& script, const
 
 SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input,
                       const std::function<void()>& inChild) {
+  return RunProgramFile(ZANDREL_BINARY, folder, args, input, inChild);
+}
+
+SessionRun RunProgramFile(const std::string& program, const TempFolder& folder, const std::vector<std::string>& args,
+                          const std::string& input, const std::function<void()>& inChild) {
   const std::filesystem::path inPath = folder.Path() / "stdin.txt";
   std::ofstream(inPath, std::ios::binary) << input;
   const std::filesystem::path outPath = folder.Path() / "stdout.txt";
@@ -79,7 +84,7 @@ SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& 
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    std::vector<std::string> argv = {ZANDREL_BINARY};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());

@@ -46,6 +46,9 @@ SessionRun RunSession(const TempFolder& folder, const std::string& script, const
 // in the child process just before the program starts (to set a limit or the environment).
 SessionRun RunProgram(const TempFolder& folder, const std::vector<std::string>& args, const std::string& input = "",
                       const std::function<void()>& inChild = {});
+// The same with another program file (a copy of the program elsewhere).
+SessionRun RunProgramFile(const std::string& program, const TempFolder& folder, const std::vector<std::string>& args,
+                          const std::string& input = "", const std::function<void()>& inChild = {});
 
 // The program's headless session inside the test process, started as `zandrel --script` starts
 // it, so that tests can set up and inspect the document and the view around a script. Scripts

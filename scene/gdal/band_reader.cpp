@@ -5,10 +5,11 @@
 // away from zero. Overviews are never used: every sample of the window counts.
 #include "scene/gdal/band_reader.h"
 
-#include <gdal_utils.h>
+#include <gdal_vrt.h>
 
 #include <cmath>
-#include <vector>
+#include <limits>
+#include <memory>
 
 #include "scene/percentile_stretch.h"
 
@@ -29,22 +30,40 @@ int GdalProgress(double fraction, const char*, void* data) {
 }
 
 // Landsat bands give 0 as fill; a band that does not say so itself is read through a virtual
-// copy that does, so that fill takes no part in averages and interpolations.
+// copy that does, so that fill takes no part in averages and interpolations: the copy that
+// `gdal_translate -of VRT -b BAND -a_nodata 0` makes (one simple source over the whole band, the
+// band's blocks), built here without its georeferencing, which the read does not need and which
+// cost each reader a search of PROJ's database, one reader at a time.
 Dataset FillMarkedCopy(void* dataset, int band, std::string& reason) {
-  const StringList arguments = MakeStringList({"-of", "VRT", "-b", std::to_string(band), "-a_nodata", "0"});
-  GDALTranslateOptions* options = GDALTranslateOptionsNew(arguments.get(), nullptr);
-  Dataset copy(options != nullptr ? GDALTranslate("", dataset, options, nullptr) : nullptr);
-  GDALTranslateOptionsFree(options);
-  if (!copy) reason = QuietGdalErrors::Reason("it cannot be read with 0 as its fill value");
+  GDALRasterBandH source = GDALGetRasterBand(dataset, band);
+  const int width = GDALGetRasterBandXSize(source), height = GDALGetRasterBandYSize(source);
+  int blockWidth = 0, blockHeight = 0;
+  GDALGetBlockSize(source, &blockWidth, &blockHeight);
+  Dataset copy(VRTCreate(width, height));
+  const StringList options =
+      MakeStringList({"BLOCKXSIZE=" + std::to_string(blockWidth), "BLOCKYSIZE=" + std::to_string(blockHeight)});
+  GDALRasterBandH marked = nullptr;
+  if (copy && VRTAddBand(copy.get(), GDALGetRasterDataType(source), options.get()) == CE_None)
+    marked = GDALGetRasterBand(copy.get(), 1);
+  if (marked == nullptr ||
+      VRTAddSimpleSource(marked, source, 0, 0, width, height, 0, 0, width, height, nullptr, VRT_NODATA_UNSET) !=
+          CE_None ||
+      GDALSetRasterNoDataValue(marked, 0) != CE_None) {
+    reason = QuietGdalErrors::Reason("it cannot be read with 0 as its fill value");
+    return nullptr;
+  }
   return copy;
 }
 
-template <typename Sample>
-bool ReadSamples(GDALRasterBandH band, const SourceWindow& window, GDALDataType bufferType,
-                 const ReadProgress& progress, Sample* samples, std::string& reason) {
+// Reads rows first .. first + rows - 1 of the plane: the matching part of the window.
+bool ReadRows(GDALRasterBandH band, const SourceWindow& whole, int first, int rows, GDALDataType bufferType,
+              const ReadProgress& progress, void* samples, std::string& reason) {
+  SourceWindow window = whole;
+  window.height = whole.height / kSide * rows;
+  window.y = whole.y + whole.height / kSide * first;
   GDALRasterIOExtraArg extra;
   INIT_RASTERIO_EXTRA_ARG(extra);
-  extra.eResampleAlg = ResamplingFor(window);
+  extra.eResampleAlg = ResamplingFor(whole);
   extra.bFloatingPointWindowValidity = TRUE;
   extra.dfXOff = window.x;
   extra.dfYOff = window.y;
@@ -57,52 +76,112 @@ bool ReadSamples(GDALRasterBandH band, const SourceWindow& window, GDALDataType 
   const int y = static_cast<int>(std::floor(window.y));
   const int width = std::min(static_cast<int>(std::ceil(window.x + window.width)), GDALGetRasterBandXSize(band)) - x;
   const int height = std::min(static_cast<int>(std::ceil(window.y + window.height)), GDALGetRasterBandYSize(band)) - y;
-  if (GDALRasterIOEx(band, GF_Read, x, y, width, height, samples, kSide, kSide, bufferType, 0, 0, &extra) != CE_None) {
+  const std::size_t offset = static_cast<std::size_t>(first) * kSide * GDALGetDataTypeSizeBytes(bufferType);
+  if (GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset, kSide, rows,
+                     bufferType, 0, 0, &extra) != CE_None) {
     reason = QuietGdalErrors::Reason("reading it failed");
     return false;
   }
   return true;
 }
 
+// Whether the band's samples may be read in their own type of 16 bits: every value it resamples
+// to is a whole number of its type (GDAL rounds), and so is the nodata value that GDAL writes
+// where nothing valid is under a sample, if the band has one.
 template <typename Sample>
-bool ReadAndStretch(GDALRasterBandH band, const PlaneJob& job, GDALDataType bufferType, const SceneStretch& stretch,
-                    const ReadProgress& progress, std::uint8_t* plane, std::string& reason) {
-  std::vector<Sample> samples(kPlaneSamples);
-  if (!ReadSamples(band, job.window, bufferType, progress, samples.data(), reason)) return false;
+bool HoldsItsNoData(std::optional<double> noData) {
+  return !noData || (*noData >= std::numeric_limits<Sample>::min() && *noData <= std::numeric_limits<Sample>::max() &&
+                     std::floor(*noData) == *noData);
+}
+
+// Landsat's fill marked as nodata where the band does not say so itself.
+bool MarksFill(const PlaneJob& job) { return job.type != GDT_Byte && job.source.zeroIsFill && !job.noData; }
+
+std::optional<double> NoDataRead(const PlaneJob& job) { return MarksFill(job) ? std::optional<double>(0) : job.noData; }
+
+// The buffer the band is resampled into: Byte as it is, 16-bit bands in their own type (half the
+// memory of single precision, and a stretch by counting), the others in single precision, which
+// holds every value of these types exactly, or double.
+GDALDataType BufferType(const PlaneJob& job) {
+  switch (job.type) {
+    case GDT_Byte: return GDT_Byte;
+    case GDT_UInt16: return HoldsItsNoData<std::uint16_t>(NoDataRead(job)) ? GDT_UInt16 : GDT_Float32;
+    case GDT_Int16: return HoldsItsNoData<std::int16_t>(NoDataRead(job)) ? GDT_Int16 : GDT_Float32;
+    case GDT_Float32: return GDT_Float32;
+    default: return GDT_Float64;
+  }
+}
+
+template <typename Sample>
+void StretchSamples(const std::uint8_t* samples, const PlaneJob& job, const SceneStretch& stretch,
+                    std::uint8_t* plane) {
   SampleValidity validity;
-  int hasNoData = 0;
-  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
-  if (hasNoData) validity.noData = noData;
+  validity.noData = NoDataRead(job);
   validity.zeroIsFill = job.source.zeroIsFill;
-  StretchToGrey(samples.data(), samples.size(), validity, stretch, plane);
-  return true;
+  StretchToGrey(reinterpret_cast<const Sample*>(samples), kPlaneSamples, validity, stretch, plane);
 }
 
 }  // namespace
 
-bool ReadPlane(const PlaneJob& job, const SceneStretch& stretch, const ReadProgress& progress, std::uint8_t* plane,
-               std::string& reason) {
-  const QuietGdalErrors quiet;
-  Dataset dataset = OpenSceneRaster(job.source.chosen, job.source.named, reason);
-  if (!dataset) return false;
-  const int bandNumber = job.source.band;
-  GDALRasterBandH band = GDALGetRasterBand(dataset.get(), bandNumber);
-  int hasNoData = 0;
-  GDALGetRasterNoDataValue(band, &hasNoData);
-  Dataset fillMarked;
-  if (job.type != GDT_Byte && job.source.zeroIsFill && !hasNoData) {
-    fillMarked = FillMarkedCopy(dataset.get(), bandNumber, reason);
-    if (!fillMarked) return false;
-    band = GDALGetRasterBand(fillMarked.get(), 1);
+int ExactRowParts(const SourceWindow& window, int wanted) {
+  // On a grid of 2^-20 and under 2^30, every row's place in a part (y + height / 2048 * row and
+  // the sums GDAL forms from it) is exact, so that it is the same as in one read.
+  constexpr double kGrid = 1 << 20, kLargest = 1 << 30;
+  const auto onGrid = [&](double v) {
+    return v >= 0 && v < kLargest && std::floor(v * kGrid) == v * kGrid;
+  };
+  if (!onGrid(window.y) || !onGrid(window.height)) return 1;
+  int parts = 1;
+  while (parts * 2 <= std::min(wanted, kMostPlaneParts)) parts *= 2;
+  return parts;
+}
+
+PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, std::uint8_t* plane, int parts)
+    : job_(job), stretch_(stretch), plane_(plane), parts_(std::clamp(parts, 1, kMostPlaneParts)),
+      bufferType_(BufferType(job)), pending_(parts_) {}
+
+PlaneRead::~PlaneRead() = default;
+
+bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason) {
+  const ReadProgress report = [&](double fraction) {
+    done_[part] = fraction;
+    double sum = 0;
+    for (int i = 0; i < parts_; ++i) sum += done_[i];
+    return !progress || progress(sum / parts_);
+  };
+  // The samples are taken when the first part starts and let go once stretched; not cleared first,
+  // since the parts write every sample.
+  std::call_once(allocated_, [this] {
+    if (bufferType_ != GDT_Byte)
+      samples_.reset(new std::uint8_t[kPlaneSamples * static_cast<std::size_t>(GDALGetDataTypeSizeBytes(bufferType_))]);
+  });
+  const bool read = [&] {
+    const QuietGdalErrors quiet;
+    Dataset dataset = OpenSceneRaster(job_.source.chosen, job_.source.named, reason);
+    if (!dataset) return false;
+    GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
+    Dataset fillMarked;
+    if (MarksFill(job_)) {
+      fillMarked = FillMarkedCopy(dataset.get(), job_.source.band, reason);
+      if (!fillMarked) return false;
+      band = GDALGetRasterBand(fillMarked.get(), 1);
+    }
+    const int rows = kSide / parts_;
+    void* samples = bufferType_ == GDT_Byte ? static_cast<void*>(plane_) : samples_.get();
+    return ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
+  }();
+  if (!read) failed_ = true;
+  // The last part to finish stretches, once every part has read.
+  if (pending_.fetch_sub(1) != 1 || failed_) return read;
+  switch (bufferType_) {
+    case GDT_Byte: break;
+    case GDT_UInt16: StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, plane_); break;
+    case GDT_Int16: StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, plane_); break;
+    case GDT_Float32: StretchSamples<float>(samples_.get(), job_, stretch_, plane_); break;
+    default: StretchSamples<double>(samples_.get(), job_, stretch_, plane_); break;
   }
-  switch (job.type) {
-    case GDT_Byte: return ReadSamples(band, job.window, GDT_Byte, progress, plane, reason);
-    // Single precision holds every value of these types exactly.
-    case GDT_UInt16:
-    case GDT_Int16:
-    case GDT_Float32: return ReadAndStretch<float>(band, job, GDT_Float32, stretch, progress, plane, reason);
-    default: return ReadAndStretch<double>(band, job, GDT_Float64, stretch, progress, plane, reason);
-  }
+  samples_.reset();
+  return read;
 }
 
 }  // namespace zandrel::gdal

@@ -1,8 +1,14 @@
 // Reads one plane: a band's part under the window, resampled by GDAL to 2048 x 2048 and, for
-// any type but Byte, stretched to grey.
+// any type but Byte, stretched to grey. A plane may be read in parts at once, each a band of its
+// rows on a thread and a dataset of its own, where that gives the very samples of one read.
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "scene/gdal/band_choice.h"
@@ -11,19 +17,49 @@
 
 namespace zandrel::gdal {
 
-// One plane's work for its thread.
+// One plane's work.
 struct PlaneJob {
   int plane = 0;  // 0-based
   SourceBand source;
   GDALDataType type = GDT_Unknown;
+  std::optional<double> noData;  // the band's own
   SourceWindow window;
 };
 
 // Called as the read goes on with the part done (0 to 1); false stops the read.
 using ReadProgress = std::function<bool(double)>;
 
-// Reads one plane on the calling thread, with a dataset of its own; false with the reason.
-bool ReadPlane(const PlaneJob& job, const SceneStretch& stretch, const ReadProgress& progress, std::uint8_t* plane,
-               std::string& reason);
+// The most parts a plane is read in.
+inline constexpr int kMostPlaneParts = 4;
+
+// How many parts (1, 2 or 4, at most `wanted`) the window's rows can be read in so that each
+// part's window is exact in double: every row then lies where it lies in one read of the whole.
+int ExactRowParts(const SourceWindow& window, int wanted);
+
+class PlaneRead {
+ public:
+  // Reads job into plane (kPlaneSamples) in `parts` parts (from ExactRowParts).
+  PlaneRead(const PlaneJob& job, const SceneStretch& stretch, std::uint8_t* plane, int parts);
+  ~PlaneRead();
+  PlaneRead(const PlaneRead&) = delete;
+  PlaneRead& operator=(const PlaneRead&) = delete;
+
+  int Parts() const { return parts_; }
+  // Reads part `part` on the calling thread, each part once, from any thread; the part that
+  // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
+  bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
+
+ private:
+  const PlaneJob& job_;
+  SceneStretch stretch_;
+  std::uint8_t* plane_;
+  int parts_;
+  GDALDataType bufferType_;
+  std::once_flag allocated_;
+  std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; the plane for Byte
+  std::array<std::atomic<double>, kMostPlaneParts> done_{};
+  std::atomic<int> pending_;
+  std::atomic<bool> failed_{false};  // a part could not be read: nothing is stretched
+};
 
 }  // namespace zandrel::gdal

@@ -15,8 +15,10 @@ namespace {
 // Each sample is read once, so the cache need only hold the blocks that a resampling chunk
 // spans: a row of tiles of each of the seven bands read at once (7 x 15 tiles of 512 x 512
 // UInt16 for a Landsat band is 55 MB). With GDAL's default (5 % of the memory, 1.2 GB on a
-// 24 GB machine) a full Landsat load took 1.1 GB; with this, 0.6 GB in the same time.
+// 24 GB machine) a full Landsat load took 1.1 GB; with 256 MB, 0.6 GB in the same time; sized
+// to the load (load_plan.h: 108 MB for the benchmark's scene of 256 x 256 tiles), 0.3 GB.
 constexpr std::int64_t kBlockCacheBytes = std::int64_t{256} << 20;
+constexpr std::int64_t kLeastBlockCacheBytes = std::int64_t{16} << 20;
 
 // GeoTIFF and COG, VRT (checked before GDAL reads it), ENVI and EHdr, ERDAS Imagine, JPEG 2000,
 // PNG and JPEG: files on a disk, none of which names another file beyond its side files.
@@ -56,6 +58,11 @@ void KeepOnlyAllowedDrivers() {
 }  // namespace
 
 const std::vector<std::string>& AllowedDrivers() { return kAllowedDrivers; }
+
+void SizeBlockCache(std::int64_t bytes) {
+  if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) != nullptr) return;
+  GDALSetCacheMax64(std::clamp(bytes, kLeastBlockCacheBytes, kBlockCacheBytes));
+}
 
 void StartGdal() {
   static std::once_flag started;

@@ -3,6 +3,7 @@
 // caller names it, and the block cache is sized for reading a scene once rather than GDAL's
 // default of a twentieth of the memory.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace zandrel::gdal {
 // Safe to call from any thread, any number of times. Each call also takes out again any driver
 // that something registered since (GDALAllRegister registers them all).
 void StartGdal();
+
+// Sets the block cache for a load that needs `bytes` of it (load_plan.h), within GDAL's bounds
+// for a scene: a user's GDAL_CACHEMAX stands.
+void SizeBlockCache(std::int64_t bytes);
 
 // The drivers a scene may be read with.
 const std::vector<std::string>& AllowedDrivers();

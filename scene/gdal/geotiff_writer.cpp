@@ -1,7 +1,5 @@
 // The GeoTIFF is made by GDAL in a file of its memory file system, then handed whole to the
 // program's writer, which puts it in place (temporary file, sync, rename).
-#include "scene/geotiff_writer.h"
-
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
@@ -15,11 +13,10 @@
 #include "platform/atomic_file.h"
 #include "scene/gdal/gdal_handles.h"
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/import_entries.h"
 
-namespace zandrel {
+namespace zandrel::gdal {
 namespace {
-
-using namespace gdal;
 
 // A name of GDAL's memory file system that no other writer of this process uses.
 std::string MemoryFileName() {
@@ -86,4 +83,4 @@ bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeorefe
   return true;
 }
 
-}  // namespace zandrel
+}  // namespace zandrel::gdal

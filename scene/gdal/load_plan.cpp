@@ -3,6 +3,8 @@
 
 #include <ogr_srs_api.h>
 
+#include <algorithm>
+
 namespace zandrel::gdal {
 namespace {
 
@@ -22,6 +24,11 @@ std::optional<SceneLoadError> InspectBand(const SourceBand& source, InspectedBan
   grid.width = GDALGetRasterXSize(dataset.get());
   grid.height = GDALGetRasterYSize(dataset.get());
   inspected.type = GDALGetRasterDataType(band);
+  inspected.fileBands = GDALGetRasterCount(dataset.get());
+  GDALGetBlockSize(band, &inspected.blockWidth, &inspected.blockHeight);
+  int hasNoData = 0;
+  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+  if (hasNoData) inspected.noData = noData;
   grid.georeferenced = GDALGetGeoTransform(dataset.get(), grid.geoTransform.data()) == CE_None;
   const char* wkt = GDALGetProjectionRef(dataset.get());
   inspected.coordinateSystem = wkt != nullptr ? wkt : "";
@@ -74,6 +81,7 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
     InspectedBand band;
     if (std::optional<SceneLoadError> error = InspectBand(job.source, band)) return *error;
     job.type = band.type;
+    job.noData = band.noData;
     plan.jobs.push_back(std::move(job));
     plan.bands.push_back(std::move(band));
   }
@@ -87,6 +95,26 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
   plan.placed = std::move(std::get<PlacedWindow>(placement));
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) plan.jobs[i].window = plan.placed.windows[i];
   return plan;
+}
+
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts, int readersAtOnce) {
+  // Measured on the benchmark's Landsat scene (tiles of 256 x 256, counting the files' reads): a
+  // reader of a whole band with two rows of tiles decoded a fifth of them twice (the nodata mask
+  // reads them again after the samples), with six none. Fourteen readers in parts need as many
+  // rows each, some 300 MB; with two rows each a fifth of the tiles is decoded twice, which costs
+  // less than the memory.
+  const std::int64_t rows = parts == 1 ? 6 : 2;
+  std::int64_t largest = 0;  // the most that one reader holds
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    const InspectedBand& band = plan.bands[i];
+    const SourceWindow& window = plan.jobs[i].window;
+    const std::int64_t blockWidth = std::max(band.blockWidth, 1);
+    const std::int64_t across = std::min<std::int64_t>(static_cast<std::int64_t>(window.width) / blockWidth + 2,
+                                                       band.grid.width / blockWidth + 1);
+    largest = std::max(largest, rows * across * blockWidth * std::max(band.blockHeight, 1) *
+                                    GDALGetDataTypeSizeBytes(band.type));
+  }
+  return largest * readersAtOnce;
 }
 
 }  // namespace zandrel::gdal

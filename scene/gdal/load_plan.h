@@ -2,6 +2,8 @@
 // its grid (size, geotransform, coordinate system, type), and the one georeferenced window
 // placed on them all. What remains is reading, one plane per thread.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +20,9 @@ struct InspectedBand {
   BandGrid grid;
   std::string coordinateSystem;
   GDALDataType type = GDT_Unknown;
+  int blockWidth = 1, blockHeight = 1;  // the band's blocks (tiles or strips)
+  std::optional<double> noData;
+  int fileBands = 1;  // the bands of its file
 };
 
 struct LoadPlan {
@@ -29,5 +34,10 @@ struct LoadPlan {
 
 // The plan, or why the request cannot be loaded. StartGdal() must have run.
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
+
+// The block cache that `readersAtOnce` readers of the plan's bands, each band in `parts` parts,
+// need so that few blocks are decoded twice: a reader's blocks across its window, a few rows of
+// them (a resampling chunk spans more than one, and the nodata mask reads them again), in bytes.
+std::int64_t BlockCacheBytes(const LoadPlan& plan, int parts, int readersAtOnce);
 
 }  // namespace zandrel::gdal

@@ -1,19 +1,16 @@
 // The description of a scene for the band dialog: every band opened under the rule once, to learn
 // its type and resolution; the defaults are those a load would take (load_plan.h).
-#include "scene/scene_description.h"
-
 #include <ogr_srs_api.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
 
-namespace zandrel {
+namespace zandrel::gdal {
 namespace {
-
-using namespace gdal;
 
 // The unit of a coordinate system's axes as the dialog shows it.
 std::string AxisUnit(const char* wkt) {
@@ -92,4 +89,4 @@ std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<s
   return description;
 }
 
-}  // namespace zandrel
+}  // namespace zandrel::gdal

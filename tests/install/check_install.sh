@@ -28,12 +28,29 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 expected_files() {
   {
     echo usr/bin/zandrel
+    echo usr/lib/zandrel/zandrel-gdal.so
     echo usr/share/applications/zandrel.desktop
     for size in "${icon_sizes[@]}"; do echo "usr/share/icons/hicolor/${size}x${size}/apps/zandrel.png"; done
     echo usr/share/icons/hicolor/scalable/apps/zandrel.svg
     echo usr/share/man/man1/zandrel.1.gz
     echo usr/share/metainfo/io.github.zandrel.metainfo.xml
   } | LC_ALL=C sort
+}
+
+# The installed program finds its scene import: a scene of a file that does not exist is refused
+# by the import itself, not for want of it; and the program alone maps no GDAL.
+check_scene_import() {
+  local program=$1 out settings
+  settings=$(mktemp -d)
+  out=$(printf 'scene /nonexistent/zandrel-check.tif\n' | XDG_CONFIG_HOME="$settings" HOME="$settings" "$program" --script - 2>&1) ||
+    fail "a session with a scene line failed: $out"
+  grep -q 'Cannot load the scene from' <<<"$out" || fail "the scene line gave no scene message: $out"
+  rm -rf "$settings"
+  if grep -q 'not installed\|cannot be loaded\|another build' <<<"$out"; then
+    fail "the installed program does not find its scene import: $out"
+  fi
+  ldd "$program" | grep -q libgdal && fail "the program itself links GDAL: $(ldd "$program" | grep libgdal)"
+  ldd "$(dirname "$program")/../lib/zandrel/zandrel-gdal.so" | grep -q libgdal || fail "the scene import does not link GDAL"
 }
 
 # The value of KEY in the [Desktop Entry] group of FILE.
@@ -53,6 +70,9 @@ check_files() {
     fail "the installed files differ from the expected ones (< expected, > installed)"
   file -b "$stage/usr/bin/zandrel" | grep -q '^ELF 64-bit LSB .*executable' || fail "usr/bin/zandrel is no executable"
   [ -x "$stage/usr/bin/zandrel" ] || fail "usr/bin/zandrel cannot be run"
+  file -b "$stage/usr/lib/zandrel/zandrel-gdal.so" | grep -q '^ELF 64-bit LSB shared object' ||
+    fail "usr/lib/zandrel/zandrel-gdal.so is no shared object"
+  check_scene_import "$stage/usr/bin/zandrel"
   for size in "${icon_sizes[@]}"; do
     local png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/zandrel.png"
     file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size x $size PNG: $(file -b "$png")"
@@ -288,11 +308,16 @@ check_package() {
                  libhwy1; do
     grep -Fxq "$library" <<<"$names" || fail "Depends lacks $library: $depends"
   done
+  # GDAL's library (libgdal32 on Debian 12) comes from the scene import, which the program loads
+  # when a scene is asked for.
+  grep -Eq '^libgdal[0-9]+$' <<<"$names" || fail "Depends lacks GDAL's library: $depends"
   # The program in the package has lost its symbols but still runs.
   local unpacked="$output/unpacked"
   dpkg-deb -x "$package" "$unpacked"
   file -b "$unpacked/usr/bin/zandrel" | grep -q ', stripped' || fail "the packaged program is not stripped"
   "$unpacked/usr/bin/zandrel" --version | grep -q "^zandrel $version\$" || fail "the packaged program does not run"
+  file -b "$unpacked/usr/lib/zandrel/zandrel-gdal.so" | grep -q ', stripped' || fail "the packaged scene import is not stripped"
+  check_scene_import "$unpacked/usr/bin/zandrel"
 }
 
 # An X display of its own with a window manager on it, for as long as the script runs.

@@ -1,0 +1,18 @@
+#include "scene/gdal/import_entries.h"
+
+namespace zandrel::gdal {
+
+const SceneBackend& Backend() {
+  static const SceneBackend table = [] {
+    SceneBackend filled;
+    filled.build = kSceneBackendBuild;
+    filled.loadScene = LoadScene;
+    filled.opensAsSceneRaster = OpensAsSceneRaster;
+    filled.describeScene = DescribeScene;
+    filled.writeGeoTiffPlane = WriteGeoTiffPlane;
+    return filled;
+  }();
+  return table;
+}
+
+}  // namespace zandrel::gdal
