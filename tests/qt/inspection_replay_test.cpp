@@ -1,7 +1,7 @@
 // The inspection's events over the demonstration scene, played headless (`--script`) and in the
 // real window (`--replay`): the same printed lines and pictures. Recorded in the window
 // (`--record` while replaying), they are written in the recorder's words, the pointer's moves
-// kept to the last before each event, and the record replays the same again.
+// kept to the last before each event, and the record replays as its own session does.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -62,8 +62,17 @@ TEST(InspectionReplay, WindowAndHeadlessPrintTheSameAndTheRecordReplaysTheSame) 
   const std::size_t body = out.find(started);
   ASSERT_NE(body, std::string::npos) << out;
   EXPECT_EQ(out.substr(body + started.size()), kRecorded);
-  ExpectSame(headless, Take(folder, RunSession(folder, out + kEnding, {"--demo"})), "--script of the record");
-  ExpectSame(headless, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
+  // The record keeps only the last of the two first moves: its session prints all but the first
+  // move's readout, and draws the same.
+  Outcome recorded = Take(folder, RunSession(folder, kRecorded + kEnding, {"--demo"}));
+  std::vector<std::string> dropped = headless.run.OutLines();
+  ASSERT_FALSE(dropped.empty());
+  EXPECT_EQ(dropped.front().rfind("pixel ", 0), 0u);
+  dropped.erase(dropped.begin());
+  EXPECT_EQ(recorded.run.OutLines(), dropped);
+  EXPECT_TRUE(recorded.shot == headless.shot);
+  ExpectSame(recorded, Take(folder, RunSession(folder, out + kEnding, {"--demo"})), "--script of the record");
+  ExpectSame(recorded, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
 }
 
 }  // namespace
