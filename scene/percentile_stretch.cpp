@@ -49,16 +49,26 @@ std::uint8_t Grey(double v, double lo, double hi) {
 }
 
 template <typename Sample>
-void Stretch(const Sample* samples, std::size_t count, const SampleValidity& validity, const SceneStretch& stretch,
-             std::uint8_t* grey) {
+std::optional<StretchRange> Stretch(const Sample* samples, std::size_t count, const SampleValidity& validity,
+                                    const SceneStretch& stretch, std::uint8_t* grey,
+                                    const std::optional<StretchRange>& fixed) {
   const Validity<Sample> valid(validity);
+  if (fixed) {
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool isValid = valid(samples[i]);
+      any = any || isValid;
+      grey[i] = isValid ? Grey(samples[i], fixed->low, fixed->high) : kNoData;
+    }
+    return any ? fixed : std::nullopt;
+  }
   std::vector<Sample> sorted;
   sorted.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
     if (valid(samples[i])) sorted.push_back(samples[i]);
   if (sorted.empty()) {
     std::fill(grey, grey + count, kNoData);
-    return;
+    return std::nullopt;
   }
   const std::size_t lowRank = PercentileRank(stretch.low, sorted.size());
   const std::size_t highRank = PercentileRank(stretch.high, sorted.size());
@@ -69,6 +79,7 @@ void Stretch(const Sample* samples, std::size_t count, const SampleValidity& val
   std::nth_element(lowAt, highAt, sorted.end());  // highRank >= lowRank: it lies at or after lowAt
   const double hi = *highAt;
   for (std::size_t i = 0; i < count; ++i) grey[i] = valid(samples[i]) ? Grey(samples[i], lo, hi) : kNoData;
+  return StretchRange{lo, hi};
 }
 
 // Samples of 16 bits as bins 0..65535: the value minus the type's lowest.
@@ -91,8 +102,9 @@ int ValueOfRank(const std::array<std::uint32_t, kBins>& counts, std::size_t rank
 }
 
 template <typename Sample>
-void StretchBinned(const Sample* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey) {
+std::optional<StretchRange> StretchBinned(const Sample* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
   // The sample that the nodata value matches, as the single-precision stretch compares them: the
   // value in single precision, where it is a whole number the type holds.
   std::optional<std::size_t> noDataBin;
@@ -110,16 +122,17 @@ void StretchBinned(const Sample* samples, std::size_t count, const SampleValidit
   for (std::uint32_t n : *counts) total += n;
   if (total == 0) {
     std::fill(grey, grey + count, kNoData);
-    return;
+    return std::nullopt;
   }
-  const double lo = ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total));
-  const double hi = ValueOfRank<Sample>(*counts, PercentileRank(stretch.high, total));
+  const double lo = fixed ? fixed->low : ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total));
+  const double hi = fixed ? fixed->high : ValueOfRank<Sample>(*counts, PercentileRank(stretch.high, total));
   // Every value's grey, the invalid ones 0; only the values that occur are worked out.
   std::array<std::uint8_t, kBins> table;
   for (std::size_t bin = 0; bin < kBins; ++bin)
     table[bin] = (*counts)[bin] != 0 ? Grey(static_cast<int>(bin) + std::numeric_limits<Sample>::min(), lo, hi)
                                      : kNoData;
   for (std::size_t i = 0; i < count; ++i) grey[i] = table[Bin(samples[i])];
+  return StretchRange{lo, hi};
 }
 
 }  // namespace
@@ -130,24 +143,28 @@ std::size_t PercentileRank(double percentile, std::size_t count) {
   return rank >= static_cast<double>(count) ? count : static_cast<std::size_t>(rank);
 }
 
-void StretchToGrey(const float* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey) {
-  Stretch(samples, count, validity, stretch, grey);
+std::optional<StretchRange> StretchToGrey(const float* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
+  return Stretch(samples, count, validity, stretch, grey, fixed);
 }
 
-void StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey) {
-  Stretch(samples, count, validity, stretch, grey);
+std::optional<StretchRange> StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
+  return Stretch(samples, count, validity, stretch, grey, fixed);
 }
 
-void StretchToGrey(const std::uint16_t* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey) {
-  StretchBinned(samples, count, validity, stretch, grey);
+std::optional<StretchRange> StretchToGrey(const std::uint16_t* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
+  return StretchBinned(samples, count, validity, stretch, grey, fixed);
 }
 
-void StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey) {
-  StretchBinned(samples, count, validity, stretch, grey);
+std::optional<StretchRange> StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
+  return StretchBinned(samples, count, validity, stretch, grey, fixed);
 }
 
 }  // namespace zandrel

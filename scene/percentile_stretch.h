@@ -25,15 +25,22 @@ struct SampleValidity {
 // The nearest-rank position (1..count) of percentile p among count sorted samples.
 std::size_t PercentileRank(double percentile, std::size_t count);
 
-void StretchToGrey(const float* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey);
-void StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey);
+// Each gives the range it stretched between, the source values of grey 1 and grey 255: its
+// percentiles or `fixed`, which takes their place where given (a zoom keeps the load's stretch).
+// Nothing when no sample is valid.
+std::optional<StretchRange> StretchToGrey(const float* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed = {});
+std::optional<StretchRange> StretchToGrey(const double* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed = {});
 // The same for samples of 16 bits, the same greys as for their values in single precision. A
 // nodata value that the type cannot hold exactly matches no sample.
-void StretchToGrey(const std::uint16_t* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey);
-void StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
-                   const SceneStretch& stretch, std::uint8_t* grey);
+std::optional<StretchRange> StretchToGrey(const std::uint16_t* samples, std::size_t count,
+                                          const SampleValidity& validity, const SceneStretch& stretch,
+                                          std::uint8_t* grey, const std::optional<StretchRange>& fixed = {});
+std::optional<StretchRange> StretchToGrey(const std::int16_t* samples, std::size_t count,
+                                          const SampleValidity& validity, const SceneStretch& stretch,
+                                          std::uint8_t* grey, const std::optional<StretchRange>& fixed = {});
 
 }  // namespace zandrel

@@ -64,7 +64,7 @@ class PlaneParts : public ::testing::TestWithParam<PartsCase> {};
 
 std::vector<std::uint8_t> ReadInParts(const PlaneJob& job, int parts) {
   std::vector<std::uint8_t> plane(kPlaneSamples, 0x5A);
-  PlaneRead read(job, {}, plane.data(), parts);
+  PlaneRead read(job, {}, std::nullopt, plane.data(), parts);
   EXPECT_EQ(read.Parts(), parts);
   std::vector<std::string> reasons(static_cast<std::size_t>(parts));
   {

@@ -113,12 +113,13 @@ GDALDataType BufferType(const PlaneJob& job) {
 }
 
 template <typename Sample>
-void StretchSamples(const std::uint8_t* samples, const PlaneJob& job, const SceneStretch& stretch,
-                    std::uint8_t* plane) {
+std::optional<StretchRange> StretchSamples(const std::uint8_t* samples, const PlaneJob& job,
+                                           const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                                           std::uint8_t* plane) {
   SampleValidity validity;
   validity.noData = NoDataRead(job);
   validity.zeroIsFill = job.source.zeroIsFill;
-  StretchToGrey(reinterpret_cast<const Sample*>(samples), kPlaneSamples, validity, stretch, plane);
+  return StretchToGrey(reinterpret_cast<const Sample*>(samples), kPlaneSamples, validity, stretch, plane, fixed);
 }
 
 }  // namespace
@@ -136,8 +137,9 @@ int ExactRowParts(const SourceWindow& window, int wanted) {
   return parts;
 }
 
-PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, std::uint8_t* plane, int parts)
-    : job_(job), stretch_(stretch), plane_(plane), parts_(std::clamp(parts, 1, kMostPlaneParts)),
+PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                     std::uint8_t* plane, int parts)
+    : job_(job), stretch_(stretch), fixed_(fixed), plane_(plane), parts_(std::clamp(parts, 1, kMostPlaneParts)),
       bufferType_(BufferType(job)), pending_(parts_) {}
 
 PlaneRead::~PlaneRead() = default;
@@ -175,10 +177,10 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
   if (pending_.fetch_sub(1) != 1 || failed_) return read;
   switch (bufferType_) {
     case GDT_Byte: break;
-    case GDT_UInt16: StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, plane_); break;
-    case GDT_Int16: StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, plane_); break;
-    case GDT_Float32: StretchSamples<float>(samples_.get(), job_, stretch_, plane_); break;
-    default: StretchSamples<double>(samples_.get(), job_, stretch_, plane_); break;
+    case GDT_UInt16: range_ = StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, fixed_, plane_); break;
+    case GDT_Int16: range_ = StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, fixed_, plane_); break;
+    case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_); break;
+    default: range_ = StretchSamples<double>(samples_.get(), job_, stretch_, fixed_, plane_); break;
   }
   samples_.reset();
   return read;

@@ -38,8 +38,10 @@ int ExactRowParts(const SourceWindow& window, int wanted);
 
 class PlaneRead {
  public:
-  // Reads job into plane (kPlaneSamples) in `parts` parts (from ExactRowParts).
-  PlaneRead(const PlaneJob& job, const SceneStretch& stretch, std::uint8_t* plane, int parts);
+  // Reads job into plane (kPlaneSamples) in `parts` parts (from ExactRowParts), stretched between
+  // `fixed` where given, else between the stretch's percentiles.
+  PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+            std::uint8_t* plane, int parts);
   ~PlaneRead();
   PlaneRead(const PlaneRead&) = delete;
   PlaneRead& operator=(const PlaneRead&) = delete;
@@ -48,10 +50,15 @@ class PlaneRead {
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
   // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
   bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
+  // Once every part has read: the range the plane was stretched between; nothing for a Byte band
+  // or a plane without a valid sample.
+  const std::optional<StretchRange>& Range() const { return range_; }
 
  private:
   const PlaneJob& job_;
   SceneStretch stretch_;
+  std::optional<StretchRange> fixed_;
+  std::optional<StretchRange> range_;
   std::uint8_t* plane_;
   int parts_;
   GDALDataType bufferType_;

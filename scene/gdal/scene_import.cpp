@@ -20,6 +20,7 @@
 #include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
 #include "scene/gdal/safe_open.h"
+#include "scene/gdal/scene_probe_reader.h"
 
 namespace zandrel::gdal {
 namespace {
@@ -80,8 +81,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
   std::vector<std::unique_ptr<PlaneRead>> reads;
   for (const PlaneJob& job : jobs)
-    reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, scene.planes[job.plane].data(),
-                                                ExactRowParts(job.window, wantedParts)));
+    reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, request.fixedStretch[job.plane],
+                                                scene.planes[job.plane].data(), ExactRowParts(job.window, wantedParts)));
   // The parts in plane order, so that a plane's parts run together and its samples are let go soon.
   std::vector<std::pair<std::size_t, int>> parts;
   for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -110,9 +111,16 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   for (std::size_t i = 0; i < jobs.size(); ++i)
     for (const std::string& reason : reasons[i])
       if (!reason.empty()) return SceneLoadError{jobs[i].source.File(), reason};
-  for (const PlaneJob& job : jobs) scene.loaded[job.plane] = 1;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    scene.loaded[jobs[i].plane] = 1;
+    scene.stretches[jobs[i].plane] = reads[i]->Range();
+  }
   scene.fileName = plan.choice.fileName;
   scene.summary = plan.choice.summary;
+  const BandGrid& finest = plan.bands[plan.placed.finest].grid;
+  scene.extent = {finest.width, finest.height};
+  scene.window = plan.placed.square;
+  scene.probe = MakeSceneProbe(plan);
   return scene;
 }
 
