@@ -1,5 +1,6 @@
 // The inspection as a session sees it, against independent references: a histogram's figures
-// against numpy over the dumped plane.
+// against numpy over the dumped plane; a scene's readout against GDAL's and PROJ's own answers
+// for the files, before and after a zoom and a pan; a zoom's planes against a load of its window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <filesystem>
+
 #include "kernels/plane.h"
+#include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {
@@ -111,6 +119,236 @@ TEST(HistogramFiguresSession, AgreeWithNumpyOverTheWholePlane) {
     EXPECT_NEAR(std::stod(shown["std"]), deviation, 5e-6 * deviation);
     EXPECT_NEAR(std::stod(shown["median"]), median, 5e-6 * median);
     EXPECT_EQ(std::stol(shown["count"]), count);
+  }
+}
+
+// A band's samples as GDAL reads them from the file.
+std::vector<double> ReadBand(const std::string& path, int band, int width, int height) {
+  GDALAllRegister();
+  GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (dataset == nullptr) throw std::runtime_error("cannot open " + path);
+  std::vector<double> samples(static_cast<std::size_t>(width) * height);
+  const CPLErr read = GDALRasterIO(GDALGetRasterBand(dataset, band), GF_Read, 0, 0, width, height, samples.data(),
+                                   width, height, GDT_Float64, 0, 0);
+  GDALClose(dataset);
+  if (read != CE_None) throw std::runtime_error("cannot read " + path);
+  return samples;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// Longitude and latitude of a place in UTM 33 North, by PROJ through OGR.
+class ToLonLat {
+ public:
+  ToLonLat() : utm_(OSRNewSpatialReference(nullptr)), geographic_(OSRNewSpatialReference(nullptr)) {
+    OSRImportFromEPSG(utm_, kUtm33North);
+    OSRImportFromEPSG(geographic_, 4326);
+    OSRSetAxisMappingStrategy(utm_, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(geographic_, OAMS_TRADITIONAL_GIS_ORDER);
+    transform_ = OCTNewCoordinateTransformation(utm_, geographic_);
+  }
+  ~ToLonLat() {
+    OCTDestroyCoordinateTransformation(transform_);
+    OSRDestroySpatialReference(utm_);
+    OSRDestroySpatialReference(geographic_);
+  }
+  std::array<double, 2> operator()(double x, double y) const {
+    if (!OCTTransform(transform_, 1, &x, &y, nullptr)) throw std::runtime_error("PROJ refused the place");
+    return {x, y};
+  }
+
+ private:
+  OGRSpatialReferenceH utm_, geographic_;
+  OGRCoordinateTransformationH transform_ = nullptr;
+};
+
+// The scene of the readout: seven UInt16 bands of 600 x 500 pixels of 30 m in UTM 33 North,
+// every sample its own value and some of them nodata (0).
+constexpr int kSceneWidth = 600, kSceneHeight = 500;
+double SceneValue(int b, int x, int y) { return (x + 2 * y) % 89 == 0 ? 0 : 1 + b * 4000 + x * 5 + y; }
+
+// Checks every readout line of a session against GDAL's samples and PROJ's longitude and latitude,
+// the plane window followed through the `view` lines; gives how many places it checked.
+int CheckReadouts(const std::vector<std::string>& lines, const std::vector<std::vector<double>>& bands,
+                  std::array<double, 3> window) {
+  const ToLonLat toLonLat;
+  int checked = 0, invalid = 0;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::map<std::string, std::string> fields = Fields(line);
+    if (line.starts_with("view window=")) {
+      const std::vector<std::string> xyz = Split(fields["window"], ',');
+      window = {std::stod(xyz[0]), std::stod(xyz[1]), std::stod(xyz[2])};
+      continue;
+    }
+    if (!line.starts_with("pixel plane=")) continue;
+    const std::vector<std::string> plane = Split(fields["plane"], ',');
+    const int column = std::stoi(plane[0]), row = std::stoi(plane[1]);
+    // The plane sample's centre in the band's pixels.
+    const double x = window[0] + (column + 0.5) * window[2] / kPlaneSide;
+    const double y = window[1] + (row + 0.5) * window[2] / kPlaneSide;
+    const int sx = static_cast<int>(std::floor(x)), sy = static_cast<int>(std::floor(y));
+    EXPECT_EQ(fields["source"], std::to_string(sx) + "," + std::to_string(sy));
+    const std::vector<std::string> map = Split(fields["map"], ',');
+    if (map.size() != 2u) { ADD_FAILURE() << "no map place"; continue; }
+    const double mapX = 500000 + x * 30, mapY = 4000000 - y * 30;
+    EXPECT_NEAR(std::stod(map[0]), mapX, 6e-4);
+    EXPECT_NEAR(std::stod(map[1]), mapY, 6e-4);
+    const std::vector<std::string> lonLat = Split(fields["lonlat"], ',');
+    if (lonLat.size() != 2u) { ADD_FAILURE() << "no longitude, latitude"; continue; }
+    const std::array<double, 2> expected = toLonLat(mapX, mapY);
+    EXPECT_NEAR(std::stod(lonLat[0]), expected[0], 6e-8);
+    EXPECT_NEAR(std::stod(lonLat[1]), expected[1], 6e-8);
+    const std::vector<std::string> values = Split(fields["source_values"], ',');
+    if (values.size() != bands.size()) { ADD_FAILURE() << "not a value a band"; continue; }
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      const double sample = bands[b][static_cast<std::size_t>(sy) * kSceneWidth + sx];
+      EXPECT_EQ(values[b], sample == 0 ? "-" : std::to_string(static_cast<long>(sample))) << "band " << b + 1;
+      invalid += sample == 0;
+    }
+    ++checked;
+  }
+  EXPECT_GT(invalid, 0) << "no nodata sample was met";
+  return checked;
+}
+
+TEST(SceneReadout, SourcePixelMapPlaceAndValuesAreGdalsAndProjsBeforeAndAfterAZoom) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = kSceneWidth;
+  layout.height = kSceneHeight;
+  layout.bands = kBandCount;
+  layout.type = GDT_UInt16;
+  layout.noData = 0;
+  layout.value = [](int b, int x, int y) { return SceneValue(b, x, y); };
+  const std::string path = folder / "scene.tif";
+  WriteRaster(path, layout);
+  std::vector<std::vector<double>> bands;
+  for (int b = 1; b <= kBandCount; ++b) bands.push_back(ReadBand(path, b, kSceneWidth, kSceneHeight));
+  // A grid of moves over the whole view, then zoomed in twice and panned, then back home.
+  std::string grid;
+  for (int y = 0; y < 804; y += 23)
+    for (int x = 0; x < 1004; x += 19) grid += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  const std::string script = grid + "zoom in 300 200\nzoom in 320 220\n" + grid + "pan 90 -40\n" + grid + "home\n" + grid;
+  const SessionRun run = RunSession(folder, script, {"--scene", "scene.tif"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  int views = 0;
+  for (const std::string& line : lines) views += line.starts_with("view window=");
+  EXPECT_EQ(views, 4) << run.out;
+  // The load's window: the largest square centred in the band.
+  EXPECT_GT(CheckReadouts(lines, bands, {50, 0, 500}), 4000);
+}
+
+// Level-2 bands read in reflectance and kelvin by the metadata's factors, named with their unit in
+// the copied header; a pinned profile gives the same values.
+TEST(SceneReadout, Level2ValuesAreScaledByTheMetadatasFactors) {
+  TempFolder folder;
+  LandsatProduct product;
+  product.productId = "LC08_L2SP_190026_20230611_20230614_02_T1";
+  product.bandSuffixes = {"1", "2", "3", "4", "5", "6", "7", "ST_B10"};
+  RasterLayout layout;
+  layout.type = GDT_UInt16;
+  for (std::size_t i = 0; i < product.bandSuffixes.size(); ++i) {
+    layout.value = [i](int, int x, int y) { return 7000.0 + 100.0 * static_cast<double>(i) + x + 3 * y; };
+    WriteRaster(folder / LandsatBandFile(product, product.bandSuffixes[i]), layout);
+  }
+  const std::string metadata = WriteLandsatMetadata(folder.Path().string(), product);
+  std::string text = ReadText(metadata);
+  std::string groups = "  GROUP = LEVEL2_SURFACE_REFLECTANCE_PARAMETERS\n";
+  for (int b = 1; b <= 7; ++b)
+    groups += "    REFLECTANCE_MULT_BAND_" + std::to_string(b) + " = 2.75E-05\n    REFLECTANCE_ADD_BAND_" +
+              std::to_string(b) + " = -0.2\n";
+  groups += "  END_GROUP = LEVEL2_SURFACE_REFLECTANCE_PARAMETERS\n  GROUP = LEVEL2_SURFACE_TEMPERATURE_PARAMETERS\n"
+            "    TEMPERATURE_MULT_BAND_ST_B10 = 0.00341802\n    TEMPERATURE_ADD_BAND_ST_B10 = 149.0\n"
+            "  END_GROUP = LEVEL2_SURFACE_TEMPERATURE_PARAMETERS\n";
+  text = ReplaceAll(text, "END_GROUP = LANDSAT_METADATA_FILE", groups + "END_GROUP = LANDSAT_METADATA_FILE");
+  std::ofstream(metadata) << text;
+  const SessionRun run = RunSession(folder, "move 500 400\npin 500 400\ncopy\n", {"--scene", metadata});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  std::map<std::string, std::string> pixel = Fields(lines[0]);
+  const std::vector<std::string> source = Split(pixel["source"], ',');
+  ASSERT_EQ(source.size(), 2u) << lines[0];
+  const int x = std::stoi(source[0]), y = std::stoi(source[1]);
+  // The planes' bands by default: B2, B3, B4, B5, B6, B10, B7.
+  const std::vector<std::size_t> files = {1, 2, 3, 4, 5, 7, 6};
+  const std::vector<std::string> values = Split(pixel["source_values"], ',');
+  ASSERT_EQ(values.size(), files.size()) << lines[0];
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const double dn = 7000.0 + 100.0 * static_cast<double>(files[k]) + x + 3 * y;
+    const double expected = files[k] == 7 ? dn * 0.00341802 + 149.0 : dn * 2.75e-05 - 0.2;
+    EXPECT_NEAR(std::stod(values[k]), expected, 5e-6 * std::abs(expected)) << "plane " << k + 1;
+  }
+  EXPECT_EQ(Fields(lines[1])["source_values"], pixel["source_values"]);
+  EXPECT_NE(lines[2].find("B2_reflectance"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("B10_K"), std::string::npos) << lines[2];
+}
+
+std::string DumpPlanes(const std::string& prefix) {
+  std::string script;
+  for (int k = 1; k <= kBandCount; ++k) script += "dump band " + std::to_string(k) + " " + prefix + std::to_string(k) + ".raw\n";
+  return script;
+}
+
+// A zoom's and a pan's planes are those of a load of their window: a Byte scene's as they are, a
+// 16-bit scene's once restretched to the window's own percentiles; back home, the load's planes
+// (a 16-bit scene's through the load's stretch kept across the steps).
+TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
+  for (const GDALDataType type : {GDT_Byte, GDT_UInt16}) {
+    SCOPED_TRACE(GDALGetDataTypeName(type));
+    TempFolder folder;
+    RasterLayout layout;
+    layout.width = 900;
+    layout.height = 700;
+    layout.bands = kBandCount;
+    layout.type = type;
+    layout.value = [type](int b, int x, int y) {
+      const int v = (x * 7 + y * 3 + b * 11) ^ (x * y);
+      return static_cast<double>(type == GDT_Byte ? v % 256 : v % 30000);
+    };
+    WriteRaster(folder / "scene.tif", layout);
+    const std::string restretch = type == GDT_Byte ? "" : "restretch\n";
+    const std::string steps = "zoom in 200 300\nzoom in 700 500\npan 130 -70\n";
+    const SessionRun run = RunSession(folder, DumpPlanes("load") + steps + "home\n" + DumpPlanes("home") + steps +
+                                                  DumpPlanes("kept") + restretch + DumpPlanes("zoom"),
+                                      {"--scene", "scene.tif"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    // The third view line is the pan's; the same steps from home give the same windows.
+    std::vector<std::string> views;
+    for (const std::string& line : run.OutLines())
+      if (line.starts_with("view window=")) views.push_back(Fields(line)["window"]);
+    ASSERT_GE(views.size(), 7u) << run.out;
+    EXPECT_EQ(views[6], views[2]);
+    const SessionRun loaded = RunSession(folder, DumpPlanes("window"), {"--scene", "scene.tif", "--scene-window", views[2]});
+    ASSERT_EQ(loaded.exitStatus, 0) << loaded.err;
+    for (int k = 1; k <= kBandCount; ++k) {
+      const std::string n = std::to_string(k) + ".raw";
+      EXPECT_TRUE(ReadFile(folder / ("zoom" + n)) == ReadFile(folder / ("window" + n))) << "plane " << k << " at " << views[2];
+      EXPECT_TRUE(ReadFile(folder / ("home" + n)) == ReadFile(folder / ("load" + n))) << "plane " << k;
+    }
+    if (type == GDT_Byte) continue;
+    // Before the restretch, the pan's window through the load's percentiles (of its window, the
+    // largest centred square).
+    const std::vector<std::string> xyz = Split(views[2], ',');
+    for (int k = 1; k <= kBandCount; ++k) {
+      const std::optional<std::array<double, 2>> range =
+          PlainRange(TranslatedWindow(folder / "scene.tif", k, 100, 0, 700, "bilinear", GDT_UInt16), {});
+      ASSERT_TRUE(range.has_value());
+      const std::vector<std::uint8_t> expected = PlainStretchBetween(
+          TranslatedWindow(folder / "scene.tif", k, std::stoi(xyz[0]), std::stoi(xyz[1]), std::stoi(xyz[2]), "bilinear",
+                           GDT_UInt16),
+          {}, (*range)[0], (*range)[1]);
+      EXPECT_TRUE(ReadFile(folder / ("kept" + std::to_string(k) + ".raw")) == expected) << "plane " << k;
+    }
   }
 }
 

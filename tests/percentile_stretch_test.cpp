@@ -70,7 +70,8 @@ TEST_P(StretchCases, MatchesThePlainStretch) {
 INSTANTIATE_TEST_SUITE_P(Stretch, StretchCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
 
-// Random samples of random sizes, with nodata, fill and percentiles anywhere.
+// Random samples of random sizes, with nodata, fill and percentiles anywhere: the greys and the
+// range they were stretched between; and the greys between a fixed range.
 TEST(StretchRandom, ManyInputsMatchThePlainStretch) {
   std::mt19937 random(20240611);
   for (int round = 0; round < 300; ++round) {
@@ -86,9 +87,32 @@ TEST(StretchRandom, ManyInputsMatchThePlainStretch) {
     if (low == high) high = std::min(100.0, low + 0.1);
     const SceneStretch stretch{low, high};
     std::vector<std::uint8_t> grey(count);
-    StretchToGrey(samples.data(), count, validity, stretch, grey.data());
-    ASSERT_EQ(grey, PlainStretch(samples, {validity.noData, validity.zeroIsFill}, low, high))
+    const std::optional<StretchRange> range = StretchToGrey(samples.data(), count, validity, stretch, grey.data());
+    const PlainValidity plain{validity.noData, validity.zeroIsFill};
+    ASSERT_EQ(grey, PlainStretch(samples, plain, low, high))
         << "round " << round << ", " << count << " samples, stretch " << low << "," << high;
+    // The range it gives is the percentiles' values.
+    const std::optional<std::array<double, 2>> percentiles = PlainRange(samples, plain, low, high);
+    ASSERT_EQ(range.has_value(), percentiles.has_value()) << "round " << round;
+    if (range) {
+      ASSERT_EQ(range->low, (*percentiles)[0]) << "round " << round;
+      ASSERT_EQ(range->high, (*percentiles)[1]) << "round " << round;
+    }
+    // A fixed range in their place, anywhere (reversed and equal ends too), in double and for
+    // 16-bit samples by counting; it is given back where a sample is valid.
+    const double a = static_cast<double>(static_cast<int>(random() % 400) - 120);
+    const double b = random() % 5 == 0 ? a : static_cast<double>(static_cast<int>(random() % 400) - 120);
+    const StretchRange fixed{a, b};
+    const std::vector<std::uint8_t> between = PlainStretchBetween(samples, plain, a, b);
+    const std::optional<StretchRange> given = StretchToGrey(samples.data(), count, validity, stretch, grey.data(), fixed);
+    ASSERT_EQ(grey, between) << "round " << round << ", fixed " << a << "," << b;
+    ASSERT_EQ(given.has_value(), percentiles.has_value()) << "round " << round;
+    if (given) {
+      ASSERT_EQ(*given, fixed);
+    }
+    const std::vector<std::int16_t> counted(samples.begin(), samples.end());
+    StretchToGrey(counted.data(), count, validity, stretch, grey.data(), fixed);
+    ASSERT_EQ(grey, between) << "round " << round << ", counted, fixed " << a << "," << b;
   }
 }
 

@@ -139,28 +139,37 @@ std::vector<double> TranslatedWindow(const std::string& path, int band, double x
   return samples;
 }
 
-std::vector<std::uint8_t> PlainStretch(const std::vector<double>& samples, const PlainValidity& validity,
-                                       double low, double high) {
-  const auto valid = [&](double v) {
-    if (std::isnan(v) || std::isinf(v)) return false;
-    if (validity.noData && v == *validity.noData) return false;
-    return !(validity.zeroIsFill && v == 0);
-  };
+namespace {
+
+bool PlainValid(double v, const PlainValidity& validity) {
+  if (std::isnan(v) || std::isinf(v)) return false;
+  if (validity.noData && v == *validity.noData) return false;
+  return !(validity.zeroIsFill && v == 0);
+}
+
+}  // namespace
+
+std::optional<std::array<double, 2>> PlainRange(const std::vector<double>& samples, const PlainValidity& validity,
+                                                double low, double high) {
   std::vector<double> sorted;
   for (double v : samples)
-    if (valid(v)) sorted.push_back(v);
+    if (PlainValid(v, validity)) sorted.push_back(v);
   std::sort(sorted.begin(), sorted.end());
-  std::vector<std::uint8_t> grey(samples.size(), 0);
-  if (sorted.empty()) return grey;
+  if (sorted.empty()) return std::nullopt;
   const auto percentile = [&](double p) {
     double rank = std::ceil(p * static_cast<double>(sorted.size()) / 100.0);
     rank = std::min(std::max(rank, 1.0), static_cast<double>(sorted.size()));
     return sorted[static_cast<std::size_t>(rank) - 1];
   };
-  const double lo = percentile(low), hi = percentile(high);
+  return std::array<double, 2>{percentile(low), percentile(high)};
+}
+
+std::vector<std::uint8_t> PlainStretchBetween(const std::vector<double>& samples, const PlainValidity& validity,
+                                              double lo, double hi) {
+  std::vector<std::uint8_t> grey(samples.size(), 0);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double v = samples[i];
-    if (!valid(v)) continue;
+    if (!PlainValid(v, validity)) continue;
     if (hi == lo) {
       grey[i] = v < lo ? 1 : v > hi ? 255 : 128;
       continue;
@@ -169,6 +178,13 @@ std::vector<std::uint8_t> PlainStretch(const std::vector<double>& samples, const
     grey[i] = static_cast<std::uint8_t>(g < 1 ? 1 : g > 255 ? 255 : g);
   }
   return grey;
+}
+
+std::vector<std::uint8_t> PlainStretch(const std::vector<double>& samples, const PlainValidity& validity,
+                                       double low, double high) {
+  const std::optional<std::array<double, 2>> range = PlainRange(samples, validity, low, high);
+  if (!range) return std::vector<std::uint8_t>(samples.size(), 0);
+  return PlainStretchBetween(samples, validity, (*range)[0], (*range)[1]);
 }
 
 std::vector<std::uint8_t> ReadBytePlane(const std::string& path) {

@@ -66,6 +66,11 @@ struct PlainValidity {
 };
 std::vector<std::uint8_t> PlainStretch(const std::vector<double>& samples, const PlainValidity& validity,
                                        double low = 0.1, double high = 99.9);
+// Its two parts: the percentiles (nothing without a valid sample), and the map between two values.
+std::optional<std::array<double, 2>> PlainRange(const std::vector<double>& samples, const PlainValidity& validity,
+                                                double low = 0.1, double high = 99.9);
+std::vector<std::uint8_t> PlainStretchBetween(const std::vector<double>& samples, const PlainValidity& validity,
+                                              double lo, double hi);
 
 // The 2048 x 2048 Byte samples of band 1 of a raster.
 std::vector<std::uint8_t> ReadBytePlane(const std::string& path);
