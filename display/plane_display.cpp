@@ -96,6 +96,19 @@ void RedrawComposite(CWnd& view, const CZandrelDoc& document, int red, int green
   NoteShownPicture(view, red, green, blue);
 }
 
+void RedrawPictureInNewLayout(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
+  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
+  const bool result = red == kResultPlane && green == kResultPlane && blue == kResultPlane;
+  if (!result && !(valid(red) && valid(green) && valid(blue))) return;
+  CRect client;
+  view.GetClientRect(&client);
+  view.Repaint(client);
+  const BandPlane* bands = document.m_band;
+  const auto plane = [&](int band) { return result ? document.m_result.data() : bands[band - 1].data(); };
+  DrawPlanesWithoutCursor(view, plane(red), plane(green), plane(blue));
+  NoteShownPicture(view, red, green, blue);
+}
+
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {
   const BandPlane* bands = document.m_band;
   const auto loaded = [&](int band) { return document.m_loaded[band - 1] == 1; };

@@ -28,5 +28,10 @@ void ShowFirstPicture(CWnd& view, const CZandrelDoc& document);
 // The composite of bands red, green and blue drawn again over new planes (the view's zoom and
 // pan), as the first picture is: under the load's wait cursor, so changing none.
 void RedrawComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue);
+// The picture the view shows drawn again in the layout of the moment, once Keep Aspect Ratio has
+// been turned on or off: the view cleared to the background first, since the new layout leaves
+// bare what the old one covered. Bands red, green and blue 1..7, or all 0 for the result plane;
+// other numbers draw nothing. Changes no cursor.
+void RedrawPictureInNewLayout(CWnd& view, const CZandrelDoc& document, int red, int green, int blue);
 
 }  // namespace zandrel

@@ -159,8 +159,12 @@ void Inspector::ProfileToggled(CWnd& view, CZandrelDoc& document) {
 bool Inspector::KeepAspect() const { return KeepPictureAspect(); }
 
 void Inspector::SetKeepAspect(bool keep, CWnd& view, CZandrelDoc& document) {
-  (void)view, (void)document;
+  const ShownContent shown = ShownOn(view);
+  const bool changed = keep != KeepPictureAspect();
   SetPictureAspect(keep);
+  // A picture of planes is shown at once in the new layout; a plot has no other layout.
+  if (changed && shown.kind == ShownContent::Kind::Picture)
+    RedrawPictureInNewLayout(view, document, shown.red, shown.green, shown.blue);
   if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(kAspectSection, kAspectKey, keep ? 1 : 0);
   InspectionReport report;
   report.line = std::string("view aspect=") + (keep ? "on" : "off");

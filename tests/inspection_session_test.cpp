@@ -144,6 +144,14 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// For each pixel along a picture's side of `length` pixels (its inset of 2 included), the plane
+// sample it shows: the last sample that c x (length - 4) / 2048 + 2 maps to it; -1 for the inset.
+std::vector<int> LastSamples(int length) {
+  std::vector<int> shown(static_cast<std::size_t>(length), -1);
+  for (int c = 0; c < kPlaneSide; ++c) shown[static_cast<std::size_t>(c * (length - 4) / kPlaneSide + 2)] = c;
+  return shown;
+}
+
 // Longitude and latitude of a place in UTM 33 North, by PROJ through OGR.
 class ToLonLat {
  public:
@@ -233,7 +241,8 @@ TEST(SceneReadout, SourcePixelMapPlaceAndValuesAreGdalsAndProjsBeforeAndAfterAZo
   std::vector<std::vector<double>> bands;
   for (int b = 1; b <= kBandCount; ++b) bands.push_back(ReadBand(path, b, kSceneWidth, kSceneHeight));
   // A grid of moves over the whole view, then zoomed in twice and panned, then back home.
-  std::string grid;
+  // The picture's corners (inside its inset of 2 pixels) first.
+  std::string grid = "move 2 2\nmove 1001 2\nmove 2 801\nmove 1001 801\n";
   for (int y = 0; y < 804; y += 23)
     for (int x = 0; x < 1004; x += 19) grid += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
   const std::string script = grid + "zoom in 300 200\nzoom in 320 220\n" + grid + "pan 90 -40\n" + grid + "home\n" + grid;
@@ -243,6 +252,14 @@ TEST(SceneReadout, SourcePixelMapPlaceAndValuesAreGdalsAndProjsBeforeAndAfterAZo
   int views = 0;
   for (const std::string& line : lines) views += line.starts_with("view window=");
   EXPECT_EQ(views, 4) << run.out;
+  ASSERT_GE(lines.size(), 4u);
+  // Each corner pixel shows the last of the samples that map to it.
+  const std::vector<int> columns = LastSamples(1004), rows = LastSamples(804);
+  const std::array<int, 2> corners[] = {{2, 2}, {1001, 2}, {2, 801}, {1001, 801}};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Fields(lines[i])["plane"], std::to_string(columns[corners[i][0]]) + "," + std::to_string(rows[corners[i][1]]))
+        << lines[i];
+  EXPECT_EQ(columns[1001], kPlaneSide - 1);
   // The load's window: the largest square centred in the band.
   EXPECT_GT(CheckReadouts(lines, bands, {50, 0, 500}), 4000);
 }
@@ -349,6 +366,60 @@ TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
           {}, (*range)[0], (*range)[1]);
       EXPECT_TRUE(ReadFile(folder / ("kept" + std::to_string(k) + ".raw")) == expected) << "plane " << k;
     }
+  }
+}
+
+// Keep Aspect Ratio redraws the picture at once as the plane square centred in the view, with the
+// background around it, for a band and for the result; turned off, the picture is the one it was.
+TEST(KeepAspectSession, PictureIsTheCentredSquareAndOffIsThePictureItWas) {
+  TempFolder folder;
+  std::vector<std::string> bandFiles;
+  for (int k = 1; k <= kBandCount; ++k) {
+    std::vector<std::uint8_t> band(kPlaneSamples);
+    for (int r = 0; r < kPlaneSide; ++r)
+      for (int c = 0; c < kPlaneSide; ++c)
+        band[static_cast<std::size_t>(r) * kPlaneSide + c] = static_cast<std::uint8_t>((r * 3 + c * 5 + k) % 256);
+    bandFiles.push_back(folder / ("band" + std::to_string(k) + ".raw"));
+    WriteFile(bandFiles.back(), band);
+  }
+  const std::vector<std::uint8_t> plane = ReadFile(bandFiles[0]);
+  for (const std::string& show : {std::string("command \"Disp B/W > Show Pic no1\"\n"),
+                                  std::string("band 1\ncommand \"Image Processing > Invert > Histogram\"\n"
+                                              "command \"Image Processing > Invert > Display Inverted Picture\"\n")}) {
+    SCOPED_TRACE(show);
+    const SessionRun run = RunSession(folder, FileOpenScript(bandFiles) + show +
+                                                  "screenshot off.ppm\naspect on\nscreenshot on.ppm\naspect off\n"
+                                                  "screenshot again.ppm\ndump result result.raw\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const bool result = show.find("Invert") != std::string::npos;
+    const std::vector<std::uint8_t> shownPlane = result ? ReadFile(folder / "result.raw") : plane;
+    ASSERT_EQ(shownPlane.size(), kPlaneSamples);
+    const Picture off = ReadPpm(folder / "off.ppm"), on = ReadPpm(folder / "on.ppm");
+    EXPECT_TRUE(ReadPpm(folder / "again.ppm").pixels == off.pixels);
+    ASSERT_EQ(on.width, off.width);
+    ASSERT_EQ(on.height, off.height);
+    // The colour of each grey value, as the picture that fills the view shows it.
+    const std::vector<int> columns = LastSamples(off.width), rows = LastSamples(off.height);
+    std::map<int, std::uint32_t> colour;
+    for (int y = 0; y < off.height; ++y)
+      for (int x = 0; x < off.width; ++x)
+        if (columns[x] >= 0 && rows[y] >= 0)
+          colour[shownPlane[static_cast<std::size_t>(rows[y]) * kPlaneSide + columns[x]]] = off.At(x, y);
+    ASSERT_GE(colour.size(), 2u);
+    const std::uint32_t background = off.At(0, 0);
+    const int side = std::min(on.width, on.height), left = (on.width - side) / 2, top = (on.height - side) / 2;
+    const std::vector<int> across = LastSamples(side);
+    int differing = 0;
+    for (int y = 0; y < on.height; ++y)
+      for (int x = 0; x < on.width; ++x) {
+        const bool inside = x >= left && x < left + side && y >= top && y < top + side;
+        const int c = inside ? across[x - left] : -1, r = inside ? across[y - top] : -1;
+        const std::uint32_t expected =
+            c >= 0 && r >= 0 ? colour[shownPlane[static_cast<std::size_t>(r) * kPlaneSide + c]] : background;
+        differing += on.At(x, y) != expected;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(on.pixels == off.pixels);
   }
 }
 
