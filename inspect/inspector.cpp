@@ -232,6 +232,9 @@ void Inspector::Zoom(const InspectionEvent& event, CWnd& view, CZandrelDoc& docu
       window = ZoomedWindow(scene.window, scene.extent, x, y, event.kind == InspectionEvent::Kind::ZoomIn);
     }
   }
+  // A step that leaves the window as it is (a zoom out of the whole scene, a pan against its edge)
+  // reads nothing.
+  if (window == scene.window) return;
   SceneRequest request = scene.request;
   request.window = window;
   // The stretch of the load the view started from, so that grey values compare across views.
