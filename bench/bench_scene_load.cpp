@@ -219,6 +219,62 @@ void BM_LoadLandsatScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLandsatScene)->Apply(SceneArgs)->UseRealTime();
 
+// Holds this thread, and every thread it starts meanwhile, to its first `cores` processors.
+class FirstCores {
+ public:
+  explicit FirstCores(int cores) {
+    sched_getaffinity(0, sizeof(saved_), &saved_);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+      if (CPU_ISSET(cpu, &saved_)) {
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+    sched_setaffinity(0, sizeof(some), &some);
+  }
+  ~FirstCores() { sched_setaffinity(0, sizeof(saved_), &saved_); }
+  FirstCores(const FirstCores&) = delete;
+  FirstCores& operator=(const FirstCores&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+};
+
+// A step of the view over the full scene at native resolution, as the window's zoom and pan read
+// it: a window of 2,048 pixels, the load's stretch kept. Each step pans by half the window along a
+// path through the scene, so that half its tiles are new, as a drag by half the view reads them.
+// args: cores (7 or 1)
+void BM_ViewStepAtNativeResolution(benchmark::State& state) {
+  const LandsatScene& scene = LandsatScene::Full();
+  SceneRequest request;
+  request.files = {scene.Metadata()};
+  SceneLoadResult first = LoadScene(request);
+  if (!first) {
+    state.SkipWithError(SceneLoadMessage(first.Error()).c_str());
+    return;
+  }
+  request.fixedStretch = first.Scene().stretches;
+  const FirstCores cores(static_cast<int>(state.range(0)));
+  constexpr long long kNative = 2048, kHalf = kNative / 2;
+  long long step = 0;
+  for (auto _ : state) {
+    // Along rows of the scene's inside, right then down.
+    const long long across = (7600 - kNative) / kHalf;
+    const long long x = 200 + (step % across) * kHalf, y = 600 + ((step / across) % 4) * kHalf;
+    ++step;
+    request.window = SceneWindow{x, y, kNative};
+    SceneLoadResult result = LoadScene(request);
+    if (!result) {
+      state.SkipWithError(SceneLoadMessage(result.Error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(result.Scene().planes.get());
+  }
+}
+BENCHMARK(BM_ViewStepAtNativeResolution)->ArgName("cores")->Arg(7)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(8)->UseRealTime();
+
 // The seven `gdal_translate` of the bands' whole extent, one after another or all at once.
 void TranslateSevenBands(benchmark::State& state, bool parallel) {
   const LandsatScene& scene = SceneOf(state);
