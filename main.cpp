@@ -12,6 +12,7 @@
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
 #include "platform/window_run.h"
+#include "display/picture_layout.h"
 #include "display/plane_display.h"
 #include "scene/demo_scene.h"
 #include "scene/opened_file.h"
@@ -319,6 +320,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     // The user's kept aspect ratio holds in the window; a replay, like a script, starts without it
     // and sets it as the session says.
     if (options.replay.empty()) View(app).GetInspector().LoadSavedAspect();
+    if (recording && KeepPictureAspect()) recorder.StartsWithAspectKept();
     if (options.demo) FillDemoScene(Document(app));
     // The window can start: the recording now takes the place of the file.
     if (recording && !recordFile.Begin(recordError)) {

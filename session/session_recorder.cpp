@@ -188,6 +188,8 @@ bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::s
   return !failed_;
 }
 
+void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); }
+
 void SessionRecorder::Finish() {
   groups_.clear();
   dialogs_.clear();

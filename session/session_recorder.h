@@ -30,6 +30,9 @@ class SessionRecorder : public SessionRecording {
   // and the start-up arguments that shape the document, which a replay needs as well. False
   // when they could not be written.
   bool Start(const std::string& utcTime, const std::vector<std::string>& startArguments);
+  // The view starts with the aspect ratio kept (the user's setting): the record says so first,
+  // since a replay starts without it.
+  void StartsWithAspectKept();
   // Writes a resize and a pointer move not written yet. An event still open never ended and is
   // left out.
   void Finish();

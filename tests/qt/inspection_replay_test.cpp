@@ -4,8 +4,14 @@
 // kept to the last before each event, and the record replays as its own session does.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tests/qt/window_test_support.h"
 
@@ -73,6 +79,34 @@ TEST(InspectionReplay, WindowAndHeadlessPrintTheSameAndTheRecordReplaysTheSame) 
   EXPECT_TRUE(recorded.shot == headless.shot);
   ExpectSame(recorded, Take(folder, RunSession(folder, out + kEnding, {"--demo"})), "--script of the record");
   ExpectSame(recorded, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
+}
+
+// A window that starts with the aspect ratio kept (the user's setting) records it first, since a
+// replay, as a script, starts without it.
+TEST(InspectionRecord, AWindowStartingWithTheAspectKeptRecordsItFirst) {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  const std::filesystem::path settings = folder.Path() / "config/Local AppWizard-Generated Applications";
+  std::filesystem::create_directories(settings);
+  std::ofstream(settings / "Zandrel.conf") << "[View]\nKeepAspectRatio=1\n";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+    ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--demo", "--record", "out.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The window runs until it is stopped: wait for the record's first lines.
+  const std::string expected = "# Started with --demo: replay it with the same\naspect on\n";
+  std::string out;
+  for (int wait = 0; wait < 300 && out.find(expected) == std::string::npos; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    out = std::filesystem::exists(folder.Path() / "out.txt") ? ReadText(folder.Path() / "out.txt") : "";
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
 }  // namespace
