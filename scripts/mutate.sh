@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 only=${1:-}
 build=build/mutate
-targets=(zandrel zandrel_tests zandrel_window_tests)
+targets=(zandrel zandrel-gdal zandrel_tests zandrel_window_tests)
 
 # One fault a line: FILE ‖ WHAT ‖ TEXT ‖ FAULT ‖ TESTS
 #   TEXT is replaced once by FAULT; "⏎" stands for a line break, "∅" for nothing.
@@ -35,7 +35,7 @@ desktop/zandrel.desktop ‖ JPEG 2000 dropped from the menu entry's types ‖ Mi
 scene/scene_document.cpp ‖ the band counts kept over a scene load ‖ document.m_sceneGeoreference = scene.georeference;⏎  document.BandsChanged(); ‖ document.m_sceneGeoreference = scene.georeference; ‖ SceneStart*:SceneCommands*
 scene/gdal/band_reader.cpp ‖ the fractional window read as whole pixels ‖ extra.bFloatingPointWindowValidity = TRUE; ‖ extra.bFloatingPointWindowValidity = FALSE; ‖ SceneImport*:SceneValues*
 scene/scene_request.cpp ‖ an empty stretch accepted ‖ parsed.low < parsed.high ‖ parsed.low <= parsed.high ‖ *SceneOptions*:*SceneLine*
-ops/invert.cpp ‖ GDAL seen outside the scene import ‖ #include "ops/invert_command.h" ‖ #include "ops/invert_command.h"⏎#include <gdal.h> ‖ Layering*
+ops/invert.cpp ‖ GDAL seen outside the scene import ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include <gdal.h> ‖ Layering*
 kernels/invert.cpp ‖ a kernel includes the program ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "platform/geometry.h" ‖ Layering*
 # --- scene import
 scene/gdal/safe_open.cpp ‖ a sibling folder taken as inside the chosen one ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/'; ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0; ‖ CraftedScene*:SceneErrors*
@@ -64,7 +64,7 @@ app/export_commands.cpp ‖ Export Band writes band 1 whatever the choice ‖ Ge
 scene/session_file.cpp ‖ Save replaces any small file ‖ if (size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
 scene/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 scene/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
-scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
+scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (made && georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
 # --- readout and zoom
 display/picture_layout.cpp ‖ the readout's last sample rounded one too low ‖ const std::int64_t c = ((std::int64_t{offset} + 1) * kPlaneSide - 1) / length; ‖ const std::int64_t c = (std::int64_t{offset} * kPlaneSide) / length; ‖ Inspection*:*Readout*:*Inspect*
 display/picture_layout.cpp ‖ the readout past the picture's last pixel ‖ x > LastOffset(across) || y > LastOffset(down) ‖ x > LastOffset(across) + 1 || y > LastOffset(down) ‖ Inspection*:*Readout*:*Inspect*
@@ -79,6 +79,17 @@ kernels/histogram_figures.cpp ‖ the sample standard deviation for the populati
 kernels/histogram_figures.cpp ‖ the minimum taken as grey 0 always ‖ if (figures.minimum < 0) figures.minimum = g; ‖ if (figures.minimum < 0) figures.minimum = 0; ‖ Inspection*:*Figures*:*Histogram*
 inspect/inspector.cpp ‖ a grey value's source range shifted by half a step ‖ const double low = range.low + (grey - 1.5) * step, high = range.low + (grey - 0.5) * step; ‖ const double low = range.low + (grey - 1) * step, high = range.low + grey * step; ‖ Inspection*:*Inspect*:*Histogram*
 inspect/readout_text.cpp ‖ integral source values printed as fractions ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, "%.6g", value.value + 0.5); ‖ Inspection*:*Readout*:*Inspect*
+inspect/inspector.cpp ‖ a zoom's load stretched by its own percentiles ‖ request.fixedStretch = scene.stretches; ‖ request.fixedStretch = {}; ‖ Inspection*:*Zoom*:*Inspect*:*Readout*
+inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == scene.window) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
+inspect/inspector.cpp ‖ Keep Aspect Ratio leaves the picture in its old layout ‖ RedrawPictureInNewLayout(view, document, shown.red, shown.green, shown.blue); ‖ ∅ ‖ Inspection*:*Aspect*:*Inspect*
+scene/gdal/band_reader.cpp ‖ a fixed stretch ignored ‖ : job_(job), stretch_(stretch), fixed_(fixed), ‖ : job_(job), stretch_(stretch), fixed_(), ‖ Inspection*:*Zoom*:*Stretch*:SceneImport*
+scene/gdal/scene_import.cpp ‖ the planes' stretches not kept ‖ scene.stretches[jobs[i].plane] = reads[i]->Range(); ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*:*Histogram*
+scene/percentile_stretch.cpp ‖ a counted stretch's fixed range ignored ‖ const double lo = fixed ? fixed->low : ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total)); ‖ const double lo = ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total)); ‖ *Stretch*:Inspection*:*Zoom*
+scene/gdal/scene_probe_reader.cpp ‖ the readout at the sample's corner, not its centre ‖ const double u = column + 0.5, v = row + 0.5; ‖ const double u = column, v = row; ‖ *Readout*:Inspection*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ longitude and latitude swapped ‖ place.lonLat = std::array<double, 2>{x, y}; ‖ place.lonLat = std::array<double, 2>{y, x}; ‖ *Readout*:Inspection*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ Level-2 values left in DN ‖ if (band.scale) sample = sample * band.scale->multiply + band.scale->add; ‖ ∅ ‖ *Readout*:Inspection*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ the source pixel rounded, not floored ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::floor(fineX)), ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::round(fineX)), ‖ *Readout*:Inspection*:*Probe*
+session/session_recorder.cpp ‖ a window starting with the aspect kept records nothing of it ‖ void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); } ‖ void SessionRecorder::StartsWithAspectKept() {} ‖ Inspection*:*Record*
 EOF
 }
 

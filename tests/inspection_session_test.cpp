@@ -335,7 +335,7 @@ TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
     WriteRaster(folder / "scene.tif", layout);
     const std::string restretch = type == GDT_Byte ? "" : "restretch\n";
     const std::string steps = "zoom in 200 300\nzoom in 700 500\npan 130 -70\n";
-    const SessionRun run = RunSession(folder, DumpPlanes("load") + steps + "home\n" + DumpPlanes("home") + steps +
+    const SessionRun run = RunSession(folder, DumpPlanes("load") + steps + "home\nzoom out 500 400\n" + DumpPlanes("home") + steps +
                                                   DumpPlanes("kept") + restretch + DumpPlanes("zoom"),
                                       {"--scene", "scene.tif"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -343,7 +343,8 @@ TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
     std::vector<std::string> views;
     for (const std::string& line : run.OutLines())
       if (line.starts_with("view window=")) views.push_back(Fields(line)["window"]);
-    ASSERT_GE(views.size(), 7u) << run.out;
+    // A zoom out of the whole scene reads nothing and prints nothing.
+    ASSERT_EQ(views.size(), type == GDT_Byte ? 7u : 8u) << run.out;
     EXPECT_EQ(views[6], views[2]);
     const SessionRun loaded = RunSession(folder, DumpPlanes("window"), {"--scene", "scene.tif", "--scene-window", views[2]});
     ASSERT_EQ(loaded.exitStatus, 0) << loaded.err;
