@@ -17,7 +17,6 @@
 #include <fstream>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -154,20 +153,34 @@ DurableWrite ReadDurableWrite(const std::string& tracePath, const std::filesyste
   std::map<std::filesystem::path, std::string> linkedNames;  // temporary name -> the fd linked to it
   DurableWrite seen;
   std::ifstream in(tracePath);
-  const std::regex succeeded(R"(\)\s+= 0$)");
-  const std::regex fdSync(R"(^(fsync|fdatasync)\((\d+)<([^>]*)>)");
-  const std::regex twoNames(R"re(^(linkat|rename|renameat2?)\(.*?"([^"]*)".*?"([^"]*)")re");
   for (std::string line; std::getline(in, line);) {
     line.erase(0, line.find_first_not_of("0123456789 "));  // the thread's id
-    std::smatch match;
-    if (!std::regex_search(line, succeeded)) continue;
-    if (std::regex_search(line, match, fdSync)) {
-      const std::filesystem::path path = match[3].str();
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.ends_with(" = 0")) continue;
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const std::string call = line.substr(0, open);
+    if (call == "fsync" || call == "fdatasync") {
+      // fsync(FD<PATH>...
+      const std::size_t angle = line.find('<', open), close = line.find('>', angle);
+      if (angle == std::string::npos || close == std::string::npos) continue;
+      const std::string fd = line.substr(open + 1, angle - open - 1);
+      const std::filesystem::path path = line.substr(angle + 1, close - angle - 1);
       if (seen.renamed && path == wanted.parent_path()) seen.folderSynced = true;
-      if (!seen.renamed) syncedFiles[match[2].str()] = path;
-    } else if (std::regex_search(line, match, twoNames)) {
-      const std::string from = match[2].str(), to = match[3].str();
-      if (match[1].str() == "linkat") {
+      if (!seen.renamed) syncedFiles[fd] = path;
+    } else if (call == "linkat" || call == "rename" || call == "renameat" || call == "renameat2") {
+      // The first two quoted names.
+      std::vector<std::string> names;
+      for (std::size_t at = line.find('"', open); at != std::string::npos && names.size() < 2;) {
+        const std::size_t end = line.find('"', at + 1);
+        if (end == std::string::npos) break;
+        names.push_back(line.substr(at + 1, end - at - 1));
+        at = line.find('"', end + 1);
+      }
+      if (names.size() < 2) continue;
+      const std::string& from = names[0];
+      const std::string& to = names[1];
+      if (call == "linkat") {
         if (from.starts_with("/proc/self/fd/")) linkedNames[absolute(to)] = from.substr(std::strlen("/proc/self/fd/"));
         continue;
       }
