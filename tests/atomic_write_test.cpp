@@ -325,6 +325,17 @@ TEST(AtomicWrites, KilledWhileDumpingLeavesTheOldOrTheWholeNewFileAndNoLitter) {
       if (left != kOld) {
         EXPECT_TRUE(left == expected) << "trial " << trial << ": a file of " << left.size() << " bytes";
       }
+      // Killed between naming the complete file and the rename, a writer leaves it as a hidden
+      // temporary of its process, whole; the next write of the same file removes it.
+      const std::vector<std::string> litter = TemporaryFiles(folder.Path() / "out");
+      EXPECT_LE(litter.size(), 1u) << "trial " << trial;
+      if (litter.empty()) continue;
+      EXPECT_NE(litter.front().find(".tmp-" + std::to_string(child) + "-"), std::string::npos) << litter.front();
+      EXPECT_TRUE(ReadText(litter.front()) == expected) << "trial " << trial << ": a temporary that is not whole";
+      std::ofstream(folder / "again.txt") << "dump band 1 " << dump.target << "\n";
+      std::vector<std::string> again = dump.args;
+      again.insert(again.end(), {"--script", "again.txt"});
+      ASSERT_EQ(RunProgram(folder, again).exitStatus, 0);
       EXPECT_EQ(TemporaryFiles(folder.Path() / "out"), std::vector<std::string>{}) << "trial " << trial;
     }
   }
