@@ -35,7 +35,7 @@ desktop/zandrel.desktop ‖ JPEG 2000 dropped from the menu entry's types ‖ Mi
 scene/scene_document.cpp ‖ the band counts kept over a scene load ‖ document.m_sceneGeoreference = scene.georeference;⏎  document.BandsChanged(); ‖ document.m_sceneGeoreference = scene.georeference; ‖ SceneStart*:SceneCommands*
 scene/gdal/band_reader.cpp ‖ the fractional window read as whole pixels ‖ extra.bFloatingPointWindowValidity = TRUE; ‖ extra.bFloatingPointWindowValidity = FALSE; ‖ SceneImport*:SceneValues*
 scene/scene_request.cpp ‖ an empty stretch accepted ‖ parsed.low < parsed.high ‖ parsed.low <= parsed.high ‖ *SceneOptions*:*SceneLine*
-ops/invert.cpp ‖ GDAL seen outside the scene import ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include <gdal.h> ‖ Layering*
+ops/invert.cpp ‖ an operation includes the application above it ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "app/zandrel_view.h" ‖ Layering*
 kernels/invert.cpp ‖ a kernel includes the program ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "platform/geometry.h" ‖ Layering*
 # --- scene import
 scene/gdal/safe_open.cpp ‖ a sibling folder taken as inside the chosen one ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/'; ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0; ‖ CraftedScene*:SceneErrors*
@@ -135,8 +135,15 @@ run_tests() {  # run_tests FILTER: 0 when every selected test passes
     (cd "$build" && ctest -R "${filter#ctest:}" --output-on-failure) >"$backup/log" 2>&1
     return
   fi
+  # A pattern matches a test under any instantiation's prefix too (Sources/SceneBands.X/Case).
+  local pattern patterns=()
+  IFS=: read -ra patterns <<<"$filter"
+  filter=""
+  for pattern in "${patterns[@]}"; do filter+="${filter:+:}${pattern/#[!*]/*${pattern:0:1}}"; done
   "$build/tests/zandrel_tests" --gtest_filter="$filter" >"$backup/log" 2>&1 || return 1
   "$build/tests/zandrel_window_tests" --gtest_filter="$filter" >>"$backup/log" 2>&1 || return 1
+  # A filter that selects nothing checks nothing: that is no survival.
+  if [ "$(grep -c '^\[==========\] Running 0 tests' "$backup/log")" -eq 2 ]; then return 2; fi
 }
 
 caught=0 survived=0 unplanted=0
@@ -162,12 +169,22 @@ while IFS= read -r rest; do
     unplanted=$((unplanted + 1))
     continue
   fi
+  result=""
   if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$backup/log" 2>&1; then
     result="not planted: it does not build"
     unplanted=$((unplanted + 1))
-  elif run_tests "$filter"; then
+  else
+    status=0
+    run_tests "$filter" || status=$?
+  fi
+  if [ -n "${result:-}" ]; then
+    :
+  elif [ "$status" -eq 0 ]; then
     result="**survived** ($filter)"
     survived=$((survived + 1))
+  elif [ "$status" -eq 2 ]; then
+    result="not checked: no test matches $filter"
+    unplanted=$((unplanted + 1))
   else
     failed=$( (grep -E '^\[  FAILED  \] [A-Za-z]' "$backup/log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*//'
                grep -oE '[0-9]+ - [^ ]+ \(Failed\)' "$backup/log" | sed -E 's/^[0-9]+ - //; s/ \(Failed\)//') |
