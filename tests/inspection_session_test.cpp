@@ -242,7 +242,7 @@ TEST(SceneReadout, SourcePixelMapPlaceAndValuesAreGdalsAndProjsBeforeAndAfterAZo
   for (int b = 1; b <= kBandCount; ++b) bands.push_back(ReadBand(path, b, kSceneWidth, kSceneHeight));
   // A grid of moves over the whole view, then zoomed in twice and panned, then back home.
   // The picture's corners (inside its inset of 2 pixels) first.
-  std::string grid = "move 2 2\nmove 1001 2\nmove 2 801\nmove 1001 801\n";
+  std::string grid = "move 2 2\nmove 1001 2\nmove 2 801\nmove 1001 801\nmove 1002 801\nmove 1001 802\nmove 1 400\n";
   for (int y = 0; y < 804; y += 23)
     for (int x = 0; x < 1004; x += 19) grid += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
   const std::string script = grid + "zoom in 300 200\nzoom in 320 220\n" + grid + "pan 90 -40\n" + grid + "home\n" + grid;
@@ -260,6 +260,8 @@ TEST(SceneReadout, SourcePixelMapPlaceAndValuesAreGdalsAndProjsBeforeAndAfterAZo
     EXPECT_EQ(Fields(lines[i])["plane"], std::to_string(columns[corners[i][0]]) + "," + std::to_string(rows[corners[i][1]]))
         << lines[i];
   EXPECT_EQ(columns[1001], kPlaneSide - 1);
+  // Just past the picture's last pixel, and in its inset: off the picture.
+  for (int i = 4; i < 7; ++i) EXPECT_EQ(lines[i], "pixel");
   // The load's window: the largest square centred in the band.
   EXPECT_GT(CheckReadouts(lines, bands, {50, 0, 500}), 4000);
 }
