@@ -90,7 +90,7 @@ std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, st
 bool SaveMayReplace(const std::string& path) {
   std::error_code status;
   const std::filesystem::path target(path);
-  if (!std::filesystem::exists(target, status)) return true;
+  if (!std::filesystem::exists(target, status) || std::filesystem::is_directory(target, status)) return true;
   if (!std::filesystem::is_regular_file(target, status)) return false;
   const std::uintmax_t size = std::filesystem::file_size(target, status);
   if (status) return false;

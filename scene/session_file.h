@@ -26,7 +26,8 @@ struct SessionFileContents {
 std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, std::string& error);
 
 // Whether the file at path may be replaced by a save: it does not exist, is empty, or is a
-// session file. Any other file is the user's data, which a save never replaces.
+// session file. Any other file is the user's data, which a save never replaces. A folder is left
+// to the save, which cannot write it and says so as for any other name it cannot write.
 bool SaveMayReplace(const std::string& path);
 
 }  // namespace zandrel

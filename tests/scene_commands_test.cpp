@@ -162,6 +162,13 @@ TEST_F(SceneCommands, SaveNeverReplacesAFileOfTheUsers) {
   EXPECT_EQ(ReadText(folder_ / "notes.txt"), "field notes\n");
   EXPECT_EQ(ReadText(folder_ / "empty.zan").rfind("# Zandrel session", 0), 0u);
   EXPECT_EQ(ReadText(folder_ / "old.zan").rfind("# Zandrel session, written by zandrel", 0), 0u);
+  // A folder cannot be written, and the save says so as it always has.
+  std::filesystem::create_directory(folder_ / "dir");
+  const SessionRun folder = RunSession(folder_, "file dir\nkey Ctrl+S\n");
+  EXPECT_EQ(folder.exitStatus, 0) << folder.err;
+  EXPECT_NE(folder.out.find("message \"Cannot save the document as \\\"" + (folder_ / "dir") + "\\\".\""),
+            std::string::npos)
+      << folder.out;
 }
 
 // A saved session loads its source again: a scene with its settings, or seven band files; as
