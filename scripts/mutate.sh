@@ -186,7 +186,7 @@ while IFS= read -r rest; do
     result="not checked: no test matches $filter"
     unplanted=$((unplanted + 1))
   else
-    failed=$( (grep -E '^\[  FAILED  \] [A-Za-z]' "$backup/log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*//'
+    failed=$( (grep -E '^\[  FAILED  \] [A-Za-z]' "$backup/log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*//; s/, +where GetParam.*//'
                grep -oE '[0-9]+ - [^ ]+ \(Failed\)' "$backup/log" | sed -E 's/^[0-9]+ - //; s/ \(Failed\)//') |
              sort -u | head -3 | paste -sd, - | sed 's/,/, /g') || true
     result="caught: ${failed:-a test failed}"
