@@ -168,7 +168,7 @@ const CraftedCase kCrafted[] = {
                   "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n    <PixelFunctionCode>def f(*a): pass"
                   "</PixelFunctionCode>\n    <SimpleSource>\n      <SourceFilename relativeToVRT=\"1\">band.tif"
                   "</SourceFilename>\n    </SimpleSource>\n  </VRTRasterBand>\n</VRTDataset>\n",
-                  "Python");
+                  "its VRT runs Python code");
      }},
     {"VrtsTooDeep",
      [](const TempFolder& f) {
