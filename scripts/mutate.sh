@@ -44,7 +44,7 @@ scene/gdal/safe_open.cpp ‖ VRT raw bands allowed ‖ if (EQUAL(subClass, "VRTR
 scene/gdal/safe_open.cpp ‖ VRT Python allowed ‖ if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT nesting unbounded ‖ if (context.depth > kDeepestVrtNesting) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr; ‖ ∅ ‖ CraftedScene*:SceneErrors*
-scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖ const StringList sideFiles = SideFiles(real, chosen); ‖ const StringList sideFiles; ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖                              sideFiles.get())); ‖                              nullptr)); ‖ CraftedScene*:SceneErrors*:SideFiles*
 scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (width > 0 && height > 0 && bytes <= kLargestBlockBytes) return true; ‖ if (width > 0 && height > 0) return true; ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ the GDAL reason names the canonical path ‖ for (std::size_t at = reason.find(real); ‖ for (std::size_t at = std::string::npos; ‖ SceneErrors*:SceneOptions*:CraftedScene*
 scene/gdal/landsat_metadata.cpp ‖ Level-2 reflectance scale read from the temperature group ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_REFLECTANCE_PARAMETERS"; ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_TEMPERATURE_PARAMETERS"; ‖ SceneBands*:*Landsat*:*Probe*:*Readout*

@@ -159,6 +159,16 @@ const CraftedCase kCrafted[] = {
                  "<BandsCount>3</BandsCount></GDAL_WMS>\n");
        return Crafted{"scene/wms.xml" + std::string(kFirstBand), "GDAL does not read it as a raster", {}};
      }},
+    // A side file that GDAL would read (a band's .aux.xml) leading out of the folder: the band
+    // loads without it, and it is never opened.
+    {"SideFileLinkOutside",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       WriteText(f / "secret/band.tif.aux.xml",
+                 "<PAMDataset><PAMRasterBand band=\"1\"><NoDataValue>40</NoDataValue></PAMRasterBand></PAMDataset>\n");
+       fs::create_symlink("../secret/band.tif.aux.xml", SceneFile(f, "band.tif.aux.xml"));
+       return Crafted{"scene/band.tif" + std::string(kFirstBand), "", {f / "secret/band.tif.aux.xml"}};
+     }},
     {"PythonPixelFunction",
      [](const TempFolder& f) {
        WriteRaster(SceneFile(f, "band.tif"), Band());
@@ -329,6 +339,25 @@ INSTANTIATE_TEST_SUITE_P(Scenes, CraftedScene, ::testing::ValuesIn(kCrafted),
                          [](const ::testing::TestParamInfo<CraftedCase>& info) { return info.param.name; });
 
 // A source that is standard input must not swallow a script read from it.
+// The side files beside the raster in its own folder are GDAL's to read (here the .aux.xml that
+// gives the band its nodata value): the rule keeps out only what lies elsewhere.
+TEST(SideFiles, ThoseBesideTheRasterAreRead) {
+  TempFolder folder;
+  RasterLayout layout = Band();
+  layout.type = GDT_UInt16;
+  layout.value = [](int, int x, int) { return x < 16 ? 40.0 : 1000.0 + x; };
+  WriteRaster(folder / "band.tif", layout);
+  const std::string script = "scene band.tif" + std::string(kFirstBand) + "\ndump band 1 plane.raw\n";
+  const SessionRun plain = RunSession(folder, script);
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(ReadFile(folder / "plane.raw").at(0), 1) << "40 is the lowest valid sample";
+  WriteText(folder / "band.tif.aux.xml",
+            "<PAMDataset><PAMRasterBand band=\"1\"><NoDataValue>40</NoDataValue></PAMRasterBand></PAMDataset>\n");
+  const SessionRun marked = RunSession(folder, script);
+  ASSERT_EQ(marked.exitStatus, 0) << marked.err;
+  EXPECT_EQ(ReadFile(folder / "plane.raw").at(0), 0) << "the side file's nodata value is not taken";
+}
+
 TEST(CraftedSceneOnStandardInput, ScriptGoesOnAfterTheRefusal) {
   TempFolder folder;
   fs::create_directories(folder.Path() / "scene");
