@@ -76,6 +76,19 @@ TEST_F(SceneCommands, OpenSceneLoadsWhatTheBandDialogSays) {
                  "Open Scene with its choices");
 }
 
+// Open Scene's chooser starts in the folder of the scene chosen before: a relative name there.
+TEST_F(SceneCommands, OpenSceneStartsInTheFolderChosenBefore) {
+  std::filesystem::create_directory(folder_ / "sub");
+  WriteSixBands(folder_ / "sub/first.tif");
+  WriteSixBands(folder_ / "sub/second.tif");
+  const SessionRun run = RunSession(folder_,
+                                    "file sub/first.tif\ndialog 140 ok\ncommand \"File > Open Scene...\"\n"
+                                    "file second.tif\ndialog 140 ok\ncommand \"File > Open Scene...\"\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out.find("message"), std::string::npos) << run.out;
+  EXPECT_NE(run.OutLines().back().find("fileName=second.tif"), std::string::npos) << run.out;
+}
+
 TEST_F(SceneCommands, BandDialogRefusesWhatNoLoadReads) {
   const SessionRun run = RunSession(folder_,
                                     "file six.tif\ndialog 140 1038=1,2 ok\ndialog 140 1039=50,10 ok\n"
