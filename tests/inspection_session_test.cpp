@@ -426,5 +426,45 @@ TEST(KeepAspectSession, PictureIsTheCentredSquareAndOffIsThePictureItWas) {
   }
 }
 
+// Over a stretched scene band's histogram, the source range said for a grey value holds every
+// resampled source sample that the plane shows in that grey, as GDAL resamples them.
+TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 700, layout.height = 700;
+  layout.type = GDT_UInt16;
+  layout.value = [](int, int x, int y) { return static_cast<double>((x * 37 + y * 11) % 20000 + 500); };
+  WriteRaster(folder / "scene.tif", layout);
+  std::string script = "scene scene.tif\ncommand \"Hist > Show Pic 1 Histogram\"\n";
+  for (int x = 60; x < 1000; x += 37) script += "move " + std::to_string(x) + " 400\n";
+  const SessionRun run = RunSession(folder, script + "dump band 1 plane.raw\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
+  const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "bilinear", GDT_UInt16);
+  ASSERT_EQ(plane.size(), samples.size());
+  int checked = 0;
+  for (const std::string& line : run.OutLines()) {
+    std::map<std::string, std::string> fields = Fields(line);
+    if (!fields.contains("source") || !fields.contains("grey")) continue;
+    const int grey = std::stoi(fields["grey"]);
+    const std::size_t dots = fields["source"].find("..");
+    if (grey <= 1 || grey >= 255 || dots == std::string::npos) continue;
+    SCOPED_TRACE(line);
+    const double low = std::stod(fields["source"].substr(0, dots)), high = std::stod(fields["source"].substr(dots + 2));
+    int inside = 0;
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+      if (plane[i] != grey) continue;
+      ++inside;
+      if (samples[i] < low - 1e-5 * low || samples[i] > high + 1e-5 * high) {
+        ADD_FAILURE() << "sample " << samples[i] << " shows as grey " << grey;
+        break;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    ++checked;
+  }
+  EXPECT_GE(checked, 10) << run.out;
+}
+
 }  // namespace
 }  // namespace zandrel::testing

@@ -108,6 +108,11 @@ TEST_F(SceneCommands, OpenSceneOfAFileNoLoadReadsSaysWhy) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.OutLines().front().rfind("message \"Cannot load the scene from", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("loaded=0000000"), std::string::npos);
+  // GDAL's reason follows, naming the file as it was given (a link), not by the canonical path.
+  std::filesystem::create_symlink("notes.txt", folder_ / "link.txt");
+  const SessionRun linked = RunSession(folder_, "scene link.txt\n");
+  EXPECT_NE(linked.out.find("GDAL does not read it as a raster: `link.txt' not recognized"), std::string::npos)
+      << linked.out;
 }
 
 // The first picture: the colour composite of planes 4, 3 and 2 when they are loaded, else the

@@ -231,6 +231,22 @@ const ValueCase kValueCases[] = {
      }},
     // The default window of an odd-sized band: the largest centred square, its offset rounded
     // down, across one axis and then the other.
+    // Without georeferencing the window is in every band's own pixels, its rows and columns apart.
+    {"WindowOfBandsWithoutGeoreferencing",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 120, layout.height = 90;
+       layout.bands = 2;
+       layout.geoTransform.reset();
+       layout.epsg = 0;
+       layout.value = [](int b, int x, int y) { return static_cast<double>(Hash(b, x, y) % 256); };
+       const std::string file = folder / "plain.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{70, 15, 40}, {}}, {}, "1100000"};
+       setup.references.push_back(Translated(1, file, 1, 70, 15, 40, "bilinear", GDT_Byte));
+       setup.references.push_back(Translated(2, file, 2, 70, 15, 40, "bilinear", GDT_Byte));
+       return setup;
+     }},
     {"CentredWindowOfATallOddBand",
      [](const TempFolder& folder) {
        RasterLayout layout;

@@ -116,6 +116,13 @@ const CraftedCase kCrafted[] = {
      [](const TempFolder& f) { return Vrt(f, OneSourceVrt(f / "secret/secret.tif", false), "lies outside the folder"); }},
     {"SourceUpTheTree",
      [](const TempFolder& f) { return Vrt(f, OneSourceVrt("../secret/secret.tif", true), "lies outside the folder"); }},
+    // A folder beside the scene's whose name starts with the scene folder's is outside it too.
+    {"SourceInASiblingFolderOfTheSamePrefix",
+     [](const TempFolder& f) {
+       fs::create_directories(f.Path() / "scene2");
+       WriteRaster(f / "scene2/x.tif", Band());
+       return Vrt(f, OneSourceVrt("../scene2/x.tif", true), "lies outside the folder", {f / "scene2/x.tif"});
+     }},
     {"SourceThroughALink",
      [](const TempFolder& f) {
        fs::create_symlink("../secret/secret.tif", SceneFile(f, "link.tif"));
