@@ -65,6 +65,18 @@ void ShowPlane(CWnd& view, const BandPlane& plane, int band) {
   NoteShownPicture(view, band, band, band);
 }
 
+bool AreBands(int red, int green, int blue) {
+  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
+  return valid(red) && valid(green) && valid(blue);
+}
+
+// Bands red, green and blue (1..7) drawn under a cursor that the caller has set.
+void DrawBandsWithoutCursor(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
+  const BandPlane* bands = document.m_band;
+  DrawPlanesWithoutCursor(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
+  NoteShownPicture(view, red, green, blue);
+}
+
 }  // namespace
 
 void ShowBand(CWnd& view, const CZandrelDoc& document, int k) { ShowPlane(view, document.m_band[k - 1], k); }
@@ -73,8 +85,7 @@ void ShowResult(CWnd& view, const CZandrelDoc& document) { ShowPlane(view, docum
 
 void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   // Band numbers come from the colour dialog or the OIF commands, always 1..7.
-  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
-  if (!valid(red) || !valid(green) || !valid(blue)) return;
+  if (!AreBands(red, green, blue)) return;
   const BandPlane* bands = document.m_band;
   DrawPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
   NoteShownPicture(view, red, green, blue);
@@ -89,39 +100,33 @@ void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
 void ResetWindow(CWnd& view) { view.InvalidateRect(nullptr, true); }
 
 void RedrawComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
-  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
-  if (!valid(red) || !valid(green) || !valid(blue)) return;
-  const BandPlane* bands = document.m_band;
-  DrawPlanesWithoutCursor(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
-  NoteShownPicture(view, red, green, blue);
+  if (AreBands(red, green, blue)) DrawBandsWithoutCursor(view, document, red, green, blue);
 }
 
 void RedrawPictureInNewLayout(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
-  const auto valid = [](int band) { return band >= 1 && band <= kBandCount; };
   const bool result = red == kResultPlane && green == kResultPlane && blue == kResultPlane;
-  if (!result && !(valid(red) && valid(green) && valid(blue))) return;
+  if (!result && !AreBands(red, green, blue)) return;
   CRect client;
   view.GetClientRect(&client);
   view.Repaint(client);
-  const BandPlane* bands = document.m_band;
-  const auto plane = [&](int band) { return result ? document.m_result.data() : bands[band - 1].data(); };
-  DrawPlanesWithoutCursor(view, plane(red), plane(green), plane(blue));
-  NoteShownPicture(view, red, green, blue);
+  if (!result) {
+    DrawBandsWithoutCursor(view, document, red, green, blue);
+    return;
+  }
+  const std::uint8_t* samples = document.m_result.data();
+  DrawPlanesWithoutCursor(view, samples, samples, samples);
+  NoteShownPicture(view, kResultPlane, kResultPlane, kResultPlane);
 }
 
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {
-  const BandPlane* bands = document.m_band;
   const auto loaded = [&](int band) { return document.m_loaded[band - 1] == 1; };
   if (loaded(kFirstPictureRed) && loaded(kFirstPictureGreen) && loaded(kFirstPictureBlue)) {
-    DrawPlanesWithoutCursor(view, bands[kFirstPictureRed - 1].data(), bands[kFirstPictureGreen - 1].data(),
-                            bands[kFirstPictureBlue - 1].data());
-    NoteShownPicture(view, kFirstPictureRed, kFirstPictureGreen, kFirstPictureBlue);
+    DrawBandsWithoutCursor(view, document, kFirstPictureRed, kFirstPictureGreen, kFirstPictureBlue);
     return;
   }
   for (int k = 1; k <= kBandCount; ++k)
     if (loaded(k)) {
-      DrawPlanesWithoutCursor(view, bands[k - 1].data(), bands[k - 1].data(), bands[k - 1].data());
-      NoteShownPicture(view, k, k, k);
+      DrawBandsWithoutCursor(view, document, k, k, k);
       return;
     }
 }

@@ -200,23 +200,16 @@ TEST_F(InspectionInputTest, LeftAndRightReleasesStayAsTheyWere) {
 }
 
 // A recording that keeps what it is told, in the same log as the view's handlers.
-class LoggingRecording : public SessionRecording {
+class LoggingRecording : public IgnoringRecording {
  public:
   explicit LoggingRecording(std::vector<std::string>& log) : log_(log) {}
   void BeginMenuCommand(unsigned command) override { log_.push_back("begin command " + std::to_string(command)); }
   void BeginKey(const std::string& key, unsigned) override { log_.push_back("begin key " + key); }
   void BeginPopup(CPoint) override { log_.push_back("begin popup"); }
-  void PopupChosen(unsigned) override {}
   void BeginClick(CPoint) override { log_.push_back("begin click"); }
   void BeginDrop(const FileDrop&) override { log_.push_back("begin drop"); }
   void BeginInspection(const InspectionEvent& event) override { log_.push_back("begin " + Describe(event)); }
   void EndEvent() override { log_.push_back("end"); }
-  void ClientResized(int, int) override {}
-  void FileChosen(const std::optional<std::string>&) override {}
-  void PrintedOnPrinter(const std::string&) override {}
-  void DialogButton(const CDialog&, const DialogControls&, int) override {}
-  void DialogRefused(const CDialog&) override {}
-  void DialogEnded(const CDialog&) override {}
 
  private:
   std::vector<std::string>& log_;

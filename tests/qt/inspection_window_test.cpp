@@ -275,22 +275,10 @@ TEST_F(InspectionWindowTest, TheCloseButtonIsTheCommandThatShowedTheDock) {
   window_->RunCommand(ID_VIEW_SPECTRAL_PROFILE);
   EXPECT_TRUE(windowSystem_.ProfileShown());
   std::vector<unsigned> recorded;
-  class MenuRecording : public SessionRecording {
+  class MenuRecording : public IgnoringRecording {
    public:
     explicit MenuRecording(std::vector<unsigned>& commands) : commands_(commands) {}
     void BeginMenuCommand(unsigned command) override { commands_.push_back(command); }
-    void BeginKey(const std::string&, unsigned) override {}
-    void BeginPopup(CPoint) override {}
-    void PopupChosen(unsigned) override {}
-    void BeginClick(CPoint) override {}
-    void BeginDrop(const FileDrop&) override {}
-    void EndEvent() override {}
-    void ClientResized(int, int) override {}
-    void FileChosen(const std::optional<std::string>&) override {}
-    void PrintedOnPrinter(const std::string&) override {}
-    void DialogButton(const CDialog&, const DialogControls&, int) override {}
-    void DialogRefused(const CDialog&) override {}
-    void DialogEnded(const CDialog&) override {}
 
    private:
     std::vector<unsigned>& commands_;

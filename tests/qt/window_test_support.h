@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/session_recording.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "tests/session_support.h"
@@ -63,6 +64,25 @@ class FakeWindowSystem : public WindowSystem {
   std::vector<std::string> messages;
   unsigned popupChoice = 0;
   SessionRecording* recording = nullptr;
+};
+
+// A recording that takes every call and keeps nothing: a test's recording overrides only the
+// calls it looks at.
+class IgnoringRecording : public SessionRecording {
+ public:
+  void BeginMenuCommand(unsigned) override {}
+  void BeginKey(const std::string&, unsigned) override {}
+  void BeginPopup(CPoint) override {}
+  void PopupChosen(unsigned) override {}
+  void BeginClick(CPoint) override {}
+  void BeginDrop(const FileDrop&) override {}
+  void EndEvent() override {}
+  void ClientResized(int, int) override {}
+  void FileChosen(const std::optional<std::string>&) override {}
+  void PrintedOnPrinter(const std::string&) override {}
+  void DialogButton(const CDialog&, const DialogControls&, int) override {}
+  void DialogRefused(const CDialog&) override {}
+  void DialogEnded(const CDialog&) override {}
 };
 
 // An inspection event as text, for comparisons and messages: "Pan (0, 0) by (-100, 0)".
