@@ -48,9 +48,11 @@ CRect PictureRect(int width, int height, bool keepAspect) {
 
 std::optional<PlaneSample> SampleAt(CPoint point, int width, int height, bool keepAspect) {
   const CRect part = PictureRect(width, height, keepAspect);
+  // Off the part first: a point may be anywhere in 32 bits, and only one inside has an offset.
+  if (!part.PtInRect(point)) return std::nullopt;
   const int across = part.Width() - 2 * kPictureInset, down = part.Height() - 2 * kPictureInset;
   const int x = point.x - part.left - kPictureInset, y = point.y - part.top - kPictureInset;
-  if (!part.PtInRect(point) || x < 0 || y < 0 || x > LastOffset(across) || y > LastOffset(down)) return std::nullopt;
+  if (x < 0 || y < 0 || x > LastOffset(across) || y > LastOffset(down)) return std::nullopt;
   return PlaneSample{LastSampleAt(x, across), LastSampleAt(y, down)};
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -70,6 +71,12 @@ TEST(PictureLayout, SampleAtIsTheSampleThePixelShows) {
     }
     EXPECT_FALSE(SampleAt({-1, 5}, width, height, false).has_value());
     EXPECT_FALSE(SampleAt({width, 5}, width, height, false).has_value());
+    // Points at the ends of 32 bits, as a script may give them (the sanitizers see any overflow).
+    for (const bool keep : {false, true})
+      for (const int far : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        EXPECT_FALSE(SampleAt({far, 5}, width, height, keep).has_value());
+        EXPECT_FALSE(SampleAt({5, far}, width, height, keep).has_value());
+      }
   }
 }
 
