@@ -21,7 +21,10 @@ packages=(build-essential cmake ninja-build pkg-config git
 install_missing() {
   local missing=()
   for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    case "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" in
+      *"install ok installed"*) ;;
+      *) missing+=("$package") ;;
+    esac
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
@@ -39,13 +42,15 @@ build() {  # build DIR TARGET [cmake options...]; TARGET "all" builds the tests 
 }
 
 # A display for the window tests when there is none (CI, a shell without X): an Xvfb of our own,
-# on the first free display number, which it reports through -displayfd.
+# on the first free display number, which it reports through -displayfd. -noreset: a server that
+# resets when its last client leaves drops the clients that connect during the reset, so window
+# tests started side by side would now and then find no display.
 start_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
   local number=""

@@ -6,14 +6,21 @@
 #   FUZZ_SECONDS=60      seconds per target
 #   FUZZ_TARGETS="..."   which targets (script dialog band_loader drawing recorder scene)
 #   FUZZ_JOBS=1          parallel fuzzing processes per target
-# The corpus grows in build/fuzz/corpus/TARGET/, seeded from fuzz/corpus/TARGET/ (every seed runs
-# first, so the seeds are also regression cases). A crashing input is kept in
-# build/fuzz/findings/TARGET/; replay it with build/fuzz/fuzz/fuzz_TARGET FILE.
+#   FUZZ_RSS_MB=...      libFuzzer's memory limit for every target (by default the scene import's
+#                        documented bound for fuzz_scene, 4096 MB for the others)
+# First every seed of fuzz/corpus/TARGET/ (earlier findings among them) runs once, as a regression
+# test of its own; then each target fuzzes for its time. The corpus grows in
+# build/fuzz/corpus/TARGET/. A crashing input is kept in build/fuzz/findings/TARGET/ and copied to
+# fuzz/corpus/TARGET/finding-NAME, to be committed as a seed (the log also prints it in base64,
+# for a run whose folder is gone); replay it with build/fuzz/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=${FUZZ_SECONDS:-60}
+# The scene import keeps a load under 1 GiB for any input; the sanitizers' own memory comes on top.
+scene_rss_mb=2048
+other_rss_mb=4096
 targets=${FUZZ_TARGETS:-script dialog band_loader drawing recorder scene}
 jobs=${FUZZ_JOBS:-1}
 build=$root/build/fuzz
@@ -67,24 +74,67 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 
+rss_limit() {
+  if [ -n "${FUZZ_RSS_MB:-}" ]; then echo "$FUZZ_RSS_MB"
+  elif [ "$1" = scene ]; then echo "$scene_rss_mb"
+  else echo "$other_rss_mb"
+  fi
+}
+
+# What went wrong, from a target's logs, on standard error.
+show_problem() {
+  cat "$@" 2>/dev/null | grep -E -A 30 'expectation failed|ERROR: |runtime error|deadly signal|timeout' |
+    sed -n '1,60p' >&2 || true
+}
+
+# Every new input in FINDINGS becomes a seed of TARGET (kept under its libFuzzer name) and is
+# printed in base64, so that a finding of a run whose folder is gone can still be committed.
+keep_findings() {
+  local target=$1 findings=$2 finding name
+  for finding in "$findings"/*; do
+    [ -f "$finding" ] || continue
+    name=finding-$(basename "$finding")
+    cp "$finding" "$root/fuzz/corpus/$target/$name"
+    echo "fuzz_$target: the finding is kept as fuzz/corpus/$target/$name; in base64:" >&2
+    if [ "$(stat -c %s "$finding")" -le 65536 ]; then base64 -w 100 "$finding" >&2; else echo "(larger than 64 KiB)" >&2; fi
+  done
+}
+
 status=0
+
+# The regression pass: each seed once, every target, before any fuzzing.
+for target in $targets; do
+  work=$build/run/$target
+  mkdir -p "$work"
+  log=$build/regress_$target.log
+  echo "== fuzz_$target: the $(find "$root/fuzz/corpus/$target" -maxdepth 1 -type f | wc -l) seeds"
+  if ! (cd "$work" && TMPDIR=$work "$build/fuzz/fuzz_$target" -runs=0 -timeout=30 -rss_limit_mb="$(rss_limit "$target")" \
+          "$root/fuzz/corpus/$target") >"$log" 2>&1; then
+    status=1
+    echo "fuzz_$target fails on a seed of fuzz/corpus/$target/:" >&2
+    show_problem "$log"
+  fi
+done
+[ "$status" -eq 0 ] || exit "$status"
+
 for target in $targets; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   work=$build/run/$target  # the harnesses' sandboxes and libFuzzer's job logs
+  rm -rf "$findings"
   mkdir -p "$corpus" "$findings" "$work"
   log=$build/fuzz_$target.log
   echo "== fuzz_$target: ${seconds}s"
   if (cd "$work" && TMPDIR=$work "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
-        -rss_limit_mb=4096 "${parallel[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
+        -rss_limit_mb="$(rss_limit "$target")" "${parallel[@]}" -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
     grep -h -E '^#[0-9]+.*(DONE|pulse)' "$log" "$work"/fuzz-*.log 2>/dev/null | tail -n 1 || true
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
   else
     status=1
     echo "fuzz_$target found a problem; the input is in $findings/:" >&2
-    cat "$log" "$work"/fuzz-*.log 2>/dev/null |
-      grep -E -A 30 'expectation failed|ERROR: |runtime error|deadly signal|timeout' | head -n 60 >&2 || true
+    show_problem "$log" "$work"/fuzz-*.log
+    keep_findings "$target" "$findings"
   fi
 done
 exit $status

@@ -106,7 +106,7 @@ start_display() {
   local fifo number=""
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   read -r -t 30 number <"$fifo" || true
   rm -f "$fifo"
@@ -188,7 +188,7 @@ while IFS= read -r rest; do
   else
     failed=$( (grep -E '^\[  FAILED  \] [A-Za-z]' "$backup/log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*//; s/, +where GetParam.*//'
                grep -oE '[0-9]+ - [^ ]+ \(Failed\)' "$backup/log" | sed -E 's/^[0-9]+ - //; s/ \(Failed\)//') |
-             sort -u | head -3 | paste -sd, - | sed 's/,/, /g') || true
+             sort -u | sed -n '1,3p' | paste -sd, - | sed 's/,/, /g') || true
     result="caught: ${failed:-a test failed}"
     caught=$((caught + 1))
   fi

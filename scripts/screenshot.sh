@@ -18,7 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display_number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display_number" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
 
@@ -37,6 +37,7 @@ pids+=($!)
 for _ in $(seq 300); do grep -q "cursor arrow" "$work/output.txt" && break; sleep 0.1; done
 grep -q "cursor arrow" "$work/output.txt" || { echo "the composite was not drawn" >&2; exit 1; }
 sleep 0.5
-window=$(DISPLAY=":$display_number" xdotool search --name '^Untitled - Zandrel$' | head -n 1)
+windows=$(DISPLAY=":$display_number" xdotool search --name '^Untitled - Zandrel$')
+window=${windows%%$'\n'*}
 DISPLAY=":$display_number" import -window "$window" -strip "png:$output"
 identify -format '%f: %w x %h\n' "$output"

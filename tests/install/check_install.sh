@@ -22,6 +22,13 @@ fail() {
   exit 1
 }
 
+# Whether TEXT holds a line matching the grep PATTERN. Commands' output is taken whole first and
+# searched afterwards: under pipefail, `command | grep -q` fails when grep stops reading before the
+# command has written everything (the command dies of SIGPIPE).
+holds() {
+  grep -q -- "$2" <<<"$1"
+}
+
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 # Every file installed, relative to the root, in sorted order.
@@ -42,15 +49,18 @@ expected_files() {
 check_scene_import() {
   local program=$1 out settings
   settings=$(mktemp -d)
-  out=$(printf 'scene /nonexistent/zandrel-check.tif\n' | XDG_CONFIG_HOME="$settings" HOME="$settings" "$program" --script - 2>&1) ||
+  out=$(XDG_CONFIG_HOME="$settings" HOME="$settings" "$program" --script - 2>&1 <<<'scene /nonexistent/zandrel-check.tif') ||
     fail "a session with a scene line failed: $out"
   grep -q 'Cannot load the scene from' <<<"$out" || fail "the scene line gave no scene message: $out"
   rm -rf "$settings"
   if grep -q 'not installed\|cannot be loaded\|another build' <<<"$out"; then
     fail "the installed program does not find its scene import: $out"
   fi
-  ldd "$program" | grep -q libgdal && fail "the program itself links GDAL: $(ldd "$program" | grep libgdal)"
-  ldd "$(dirname "$program")/../lib/zandrel/zandrel-gdal.so" | grep -q libgdal || fail "the scene import does not link GDAL"
+  local libraries
+  libraries=$(ldd "$program")
+  holds "$libraries" libgdal && fail "the program itself links GDAL: $(grep libgdal <<<"$libraries")"
+  libraries=$(ldd "$(dirname "$program")/../lib/zandrel/zandrel-gdal.so")
+  holds "$libraries" libgdal || fail "the scene import does not link GDAL"
 }
 
 # The value of KEY in the [Desktop Entry] group of FILE.
@@ -68,16 +78,16 @@ check_files() {
   local stage=$1
   diff <(expected_files) <(cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
     fail "the installed files differ from the expected ones (< expected, > installed)"
-  file -b "$stage/usr/bin/zandrel" | grep -q '^ELF 64-bit LSB .*executable' || fail "usr/bin/zandrel is no executable"
+  holds "$(file -b "$stage/usr/bin/zandrel")" '^ELF 64-bit LSB .*executable' || fail "usr/bin/zandrel is no executable"
   [ -x "$stage/usr/bin/zandrel" ] || fail "usr/bin/zandrel cannot be run"
-  file -b "$stage/usr/lib/zandrel/zandrel-gdal.so" | grep -q '^ELF 64-bit LSB shared object' ||
+  holds "$(file -b "$stage/usr/lib/zandrel/zandrel-gdal.so")" '^ELF 64-bit LSB shared object' ||
     fail "usr/lib/zandrel/zandrel-gdal.so is no shared object"
   check_scene_import "$stage/usr/bin/zandrel"
   for size in "${icon_sizes[@]}"; do
     local png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/zandrel.png"
-    file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size x $size PNG: $(file -b "$png")"
+    holds "$(file -b "$png")" "^PNG image data, $size x $size," || fail "$png is not a $size x $size PNG: $(file -b "$png")"
   done
-  file -b "$stage/usr/share/icons/hicolor/scalable/apps/zandrel.svg" | grep -q '^SVG' || fail "zandrel.svg is no SVG"
+  holds "$(file -b "$stage/usr/share/icons/hicolor/scalable/apps/zandrel.svg")" '^SVG' || fail "zandrel.svg is no SVG"
 }
 
 check_desktop() {
@@ -135,7 +145,7 @@ check_mime() {
     extensions=$(format_extensions "$format")
     [ -n "$extensions" ] || fail "the README names the format '$format', which this check does not know"
     for extension in $extensions; do
-      type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$extension\$/\1/p" /usr/share/mime/globs2 | head -n 1)
+      type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$extension\$/\1/p;T;q" /usr/share/mime/globs2)
       [ -n "$type" ] || fail "shared-mime-info has no type for *.$extension ($format)"
       expected+=("$type")
     done
@@ -155,7 +165,7 @@ check_metainfo() {
   [ -f "$stage/usr/share/applications/$launchable" ] || fail "the launchable $launchable is not installed"
   local version release
   version=$("$stage/usr/bin/zandrel" --version | awk '{print $2}')
-  release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)
+  release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p;T;q' "$metainfo")
   [ "$release" = "$version" ] || fail "the newest release is $release, the program is $version"
   # The declared size of the screenshot is that of the committed picture.
   local declared actual
@@ -297,7 +307,9 @@ check_package() {
 
   diff <(expected_files) <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | LC_ALL=C sort) ||
     fail "the package's files differ from the expected ones (< expected, > packaged)"
-  dpkg-deb -c "$package" | awk '{print $2}' | grep -qv '^root/root$' && fail "files in the package are not owned by root"
+  local owners
+  owners=$(dpkg-deb -c "$package" | awk '{print $2}')
+  grep -qv '^root/root$' <<<"$owners" && fail "files in the package are not owned by root"
 
   [ "$(dpkg-deb -f "$package" Package)" = zandrel ] || fail "the package is not named zandrel"
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package is not of version $version"
@@ -314,9 +326,9 @@ check_package() {
   # The program in the package has lost its symbols but still runs.
   local unpacked="$output/unpacked"
   dpkg-deb -x "$package" "$unpacked"
-  file -b "$unpacked/usr/bin/zandrel" | grep -q ', stripped' || fail "the packaged program is not stripped"
-  "$unpacked/usr/bin/zandrel" --version | grep -q "^zandrel $version\$" || fail "the packaged program does not run"
-  file -b "$unpacked/usr/lib/zandrel/zandrel-gdal.so" | grep -q ', stripped' || fail "the packaged scene import is not stripped"
+  holds "$(file -b "$unpacked/usr/bin/zandrel")" ', stripped' || fail "the packaged program is not stripped"
+  holds "$("$unpacked/usr/bin/zandrel" --version)" "^zandrel $version\$" || fail "the packaged program does not run"
+  holds "$(file -b "$unpacked/usr/lib/zandrel/zandrel-gdal.so")" ', stripped' || fail "the packaged scene import is not stripped"
   check_scene_import "$unpacked/usr/bin/zandrel"
 }
 
@@ -325,7 +337,7 @@ start_desktop() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   desktop_pids=($!)
   trap 'kill "${desktop_pids[@]}" 2>/dev/null || true' EXIT
   local number=""
@@ -337,7 +349,7 @@ start_desktop() {
   desktop_pids+=($!)
   # The window manager has taken the screen once it sets its property on the root window.
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    holds "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)" 'window id' && return 0
     sleep 0.1
   done
   fail "openbox did not start"
@@ -430,7 +442,7 @@ SCRIPT
   for file in first_six.png first_landsat.png; do
     cmp -s "$file" blank.png && fail "$file shows an empty view"
   done
-  file -b view.png | grep -q '^PNG image data, 1004 x 804' || fail "view.png is not the view's picture: $(file -b view.png)"
+  holds "$(file -b view.png)" '^PNG image data, 1004 x 804' || fail "view.png is not the view's picture: $(file -b view.png)"
   gdalinfo result.tif >result.info
   grep -q 'Size is 2048, 2048' result.info || fail "result.tif: $(cat result.info)"
   grep -q 'Origin = (500000.000000000000000,4061440.000000000000000)' result.info || fail "result.tif's origin: $(cat result.info)"

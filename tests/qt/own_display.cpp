@@ -65,8 +65,10 @@ OwnDisplay::OwnDisplay(int width, int height) {
     ::dup2(quiet, 2);
     const std::string descriptor = std::to_string(numberPipe[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // -noreset: the server stays as it is when its last client leaves, so that a program started
+    // at that instant is not dropped by the reset.
     ::execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(numberPipe[1]);

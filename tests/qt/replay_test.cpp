@@ -149,12 +149,14 @@ const ReplayCase kCases[] = {
      {}, [](const Outcome& outcome) { EXPECT_EQ(outcome.shots[0], outcome.shots[1]); }},
     {"NewAfterLoad", kLoad + "command 32777\nkey Ctrl+N\nstate\nscreenshot SHOT.ppm\ncommand 32777\nscreenshot SHOT.ppm\n", {},
      [](const Outcome& outcome) {
-       EXPECT_EQ(outcome.run.OutLines().at(2), kLoadedState);
+       ASSERT_GE(outcome.run.OutLines().size(), 3u) << outcome.run.err;
+       EXPECT_EQ(outcome.run.OutLines()[2], kLoadedState);
        EXPECT_TRUE(AllPixels(outcome.shots[0], 0xFF));
        EXPECT_FALSE(AllPixels(outcome.shots[1], 0xFF));
      }},
     {"IncompleteLoadMessage", "file scene/band1.raw\nfile cancel\nkey Ctrl+O\nstate\n", {}, [](const Outcome& outcome) {
-       EXPECT_EQ(outcome.run.OutLines().at(0),
+       ASSERT_FALSE(outcome.run.OutLines().empty()) << outcome.run.err;
+       EXPECT_EQ(outcome.run.OutLines()[0],
                  "message \"You Have not Loaded All 7 Files\\n               try again\" caption=\"Error\" icon=none");
      }},
     {"MissingAnswer", "file scene/band1.raw\nkey Ctrl+O\nstate\n", {},
@@ -173,7 +175,10 @@ const ReplayCase kCases[] = {
      }},
     {"RefusedDialogValue",
      kLoad + "n abc\nn 2\nband 3\ncommand \"Image Processing > y=f(x) > y=(x)/n > Histogram\"\nstate\nscreenshot SHOT.ppm\n",
-     {}, [](const Outcome& outcome) { EXPECT_EQ(outcome.run.OutLines().at(0).rfind("refused dialog 136 ", 0), 0u); }},
+     {}, [](const Outcome& outcome) {
+       ASSERT_FALSE(outcome.run.OutLines().empty()) << outcome.run.err;
+       EXPECT_EQ(outcome.run.OutLines()[0].rfind("refused dialog 136 ", 0), 0u);
+     }},
     {"HistogramClick",
      kLoad + "band 2\ncommand \"Radiometric correction > Histogram\"\nclick 300 300\nstate\n"
              "command \"Radiometric correction > Display Picture\"\nscreenshot SHOT.ppm\n",
@@ -181,10 +186,14 @@ const ReplayCase kCases[] = {
     {"KeysWithoutHandlers",
      kLoad + "command 32773\nkey Ctrl+Z\nkey Alt+Backspace\nkey Ctrl+X\nkey Shift+Delete\nkey Ctrl+C\nkey Ctrl+Insert\n"
              "key Ctrl+V\nkey Shift+Insert\nkey F6\nkey Shift+F6\nstate\nscreenshot SHOT.ppm\n",
-     {}, [](const Outcome& outcome) { EXPECT_EQ(outcome.run.OutLines().back(), kLoadedState); }},
+     {}, [](const Outcome& outcome) {
+       ASSERT_FALSE(outcome.run.OutLines().empty()) << outcome.run.err;
+       EXPECT_EQ(outcome.run.OutLines().back(), kLoadedState);
+     }},
     {"SaveWritesASessionFileAndARecentEntry", "file saved.zan\nkey Ctrl+S\nfile cancel\nkey Ctrl+S\n", {"saved.zan"},
      [](const Outcome& outcome) {
-       const std::string saved(outcome.files.at(0).begin(), outcome.files.at(0).end());
+       ASSERT_EQ(outcome.files.size(), 1u);
+       const std::string saved(outcome.files[0].begin(), outcome.files[0].end());
        EXPECT_EQ(saved.rfind("# Zandrel session", 0), 0u) << saved;
        EXPECT_NE(outcome.settings.find("File1=/"), std::string::npos) << outcome.settings;
        EXPECT_NE(outcome.settings.find("/saved.zan\n"), std::string::npos) << outcome.settings;

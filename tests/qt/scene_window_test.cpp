@@ -92,6 +92,7 @@ TEST(SceneWindow, OpenSceneExportsAndSaveAsHeadless) {
   WriteScenes(folder);
   const Played headless = Play(folder, kOpenSix + kWork, kOutputs, false);
   ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.err;
+  ASSERT_FALSE(headless.run.OutLines().empty());
   EXPECT_NE(headless.run.OutLines().back().find("loaded=1111110 allLoaded=0 fileName=six.tif"), std::string::npos);
   ExpectSame(headless, Play(folder, kOpenSix + kWork, kOutputs, true));
 }
@@ -105,6 +106,7 @@ TEST(SceneWindow, LandsatThroughTheBandDialogsChoices) {
       "key Ctrl+Shift+O\nscreenshot first.ppm\nstate\ndump band 4 b4.raw\n";
   const Played headless = Play(folder, script, {"first.ppm", "b4.raw"}, false);
   ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.err;
+  ASSERT_FALSE(headless.run.OutLines().empty());
   EXPECT_NE(headless.run.OutLines().back().find("loaded=1111000"), std::string::npos) << headless.run.out;
   ExpectSame(headless, Play(folder, script, {"first.ppm", "b4.raw"}, true));
 }
@@ -116,6 +118,7 @@ TEST(SceneWindow, CommandLineSceneOpensTheWindowWithItLoaded) {
   const std::string script = "screenshot first.ppm\nstate\n";
   const Played headless = Play(folder, script, {"first.ppm"}, false, {"six.tif"});
   ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.err;
+  ASSERT_FALSE(headless.run.OutLines().empty());
   EXPECT_NE(headless.run.OutLines().back().find("loaded=1111110"), std::string::npos);
   ExpectSame(headless, Play(folder, script, {"first.ppm"}, true, {"six.tif"}));
 }
