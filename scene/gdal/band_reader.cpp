@@ -7,6 +7,7 @@
 
 #include <gdal_vrt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -182,8 +183,25 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_); break;
     default: range_ = StretchSamples<double>(samples_.get(), job_, stretch_, fixed_, plane_); break;
   }
-  samples_.reset();
+  if (!keepSamples_) samples_.reset();
   return read;
+}
+
+GDALRIOResampleAlg PlaneResampling(const SourceWindow& window) { return ResamplingFor(window); }
+GDALDataType PlaneSampleType(const PlaneJob& job) { return BufferType(job); }
+std::optional<double> ResamplingNoData(const PlaneJob& job) { return NoDataRead(job); }
+bool ReadsFillAsNoData(const PlaneJob& job) { return MarksFill(job); }
+Dataset FillMarkedBand(void* dataset, int band, std::string& reason) { return FillMarkedCopy(dataset, band, reason); }
+
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, const SceneStretch& stretch,
+                                         const std::optional<StretchRange>& fixed, std::uint8_t* plane) {
+  switch (BufferType(job)) {
+    case GDT_Byte: std::copy(samples, samples + kPlaneSamples, plane); return std::nullopt;
+    case GDT_UInt16: return StretchSamples<std::uint16_t>(samples, job, stretch, fixed, plane);
+    case GDT_Int16: return StretchSamples<std::int16_t>(samples, job, stretch, fixed, plane);
+    case GDT_Float32: return StretchSamples<float>(samples, job, stretch, fixed, plane);
+    default: return StretchSamples<double>(samples, job, stretch, fixed, plane);
+  }
 }
 
 }  // namespace zandrel::gdal

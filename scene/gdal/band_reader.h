@@ -53,6 +53,10 @@ class PlaneRead {
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
   // or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }
+  // Keeps the resampled samples (of PlaneSampleType) once stretched, for TakeSamples; nothing is
+  // kept of a Byte band, whose samples are the plane.
+  void KeepSamples() { keepSamples_ = true; }
+  std::unique_ptr<std::uint8_t[]> TakeSamples() { return std::move(samples_); }
 
  private:
   const PlaneJob& job_;
@@ -67,6 +71,22 @@ class PlaneRead {
   std::array<std::atomic<double>, kMostPlaneParts> done_{};
   std::atomic<int> pending_;
   std::atomic<bool> failed_{false};  // a part could not be read: nothing is stretched
+  bool keepSamples_ = false;
 };
+
+// The rules of the read that other readers of a plane share, so that they give the same samples:
+// the resampling of a window, the type the resampled samples are held in, the nodata value that
+// takes no part in the resampling (the band's, or Landsat's fill 0), and whether that is the fill.
+GDALRIOResampleAlg PlaneResampling(const SourceWindow& window);
+GDALDataType PlaneSampleType(const PlaneJob& job);
+std::optional<double> ResamplingNoData(const PlaneJob& job);
+bool ReadsFillAsNoData(const PlaneJob& job);
+// The band of a dataset with 0 as its nodata value, as the read takes a band that ReadsFillAsNoData;
+// the copy refers to the dataset, which must outlive it.
+Dataset FillMarkedBand(void* dataset, int band, std::string& reason);
+// Stretches resampled samples of PlaneSampleType(job) into the plane, as a read does (a Byte band
+// is copied); the range as Range() gives it.
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, const SceneStretch& stretch,
+                                         const std::optional<StretchRange>& fixed, std::uint8_t* plane);
 
 }  // namespace zandrel::gdal

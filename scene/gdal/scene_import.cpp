@@ -1,24 +1,31 @@
-// Scene loading through GDAL: the first pass (load_plan.h) on this thread, then each plane read
-// and stretched on a thread of its own, with a dataset of its own, since a GDAL dataset handle
-// serves one thread at a time; with twice as many processors as planes or more, each plane in
-// parts of its rows, a thread and a dataset each (band_reader.h). GDAL's own decoding of a
-// request's blocks on several threads (its NUM_THREADS) made a full Landsat load take three
-// times as long here, so it is not used. (A pixel-interleaved multi-band file is thus decoded once per
-// plane, on as many threads; the usual layouts, a file per band or band-interleaved, decode each
-// sample once.) Every file is opened under the rule of safe_open.h.
+// Scene loading through GDAL: the first pass (load_plan.h) on this thread, then the planes read
+// by readers on as many threads as processors, which take pieces of every plane's work from one
+// list (plane_load.h): the units of block rows of the planes read from their blocks, the parts of
+// those read by GDAL, or the strips a zoom or pan step exposes, so that every processor stays busy
+// to the end whatever their number. A GDAL dataset handle serves one thread at a time: each reader
+// takes one of the plane's file from the pool (dataset_pool.h), which keeps them for the next load.
+// GDAL's own decoding of a request's blocks on several threads (its NUM_THREADS) made a full
+// Landsat load take three times as long here, so it is not used. (A pixel-interleaved multi-band
+// file is thus decoded once per plane, on as many threads; the usual layouts, a file per band or
+// band-interleaved, decode each sample once.) Every file is opened under the rule of safe_open.h.
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <utility>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/control_characters.h"
+#include "scene/gdal/dataset_pool.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
+#include "scene/gdal/plane_load.h"
 #include "scene/gdal/safe_open.h"
 #include "scene/gdal/scene_probe_reader.h"
 
@@ -79,42 +86,69 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   for (int k = 0; k < kBandCount; ++k)
     if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
-  std::vector<std::unique_ptr<PlaneRead>> reads;
-  for (const PlaneJob& job : jobs)
-    reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, request.fixedStretch[job.plane],
-                                                scene.planes[job.plane].data(), ExactRowParts(job.window, wantedParts)));
-  // The parts in plane order, so that a plane's parts run together and its samples are let go soon.
-  std::vector<std::pair<std::size_t, int>> parts;
+  KeptPlanes kept = TakeKeptPlanes();
+  std::vector<std::unique_ptr<PlaneLoad>> loads;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const PlaneJob& job = jobs[i];
+    loads.push_back(std::make_unique<PlaneLoad>(job, plan.bands[i], request.stretch, request.fixedStretch[job.plane],
+                                                scene.planes[job.plane].data(), std::move(kept[job.plane]),
+                                                ExactRowParts(job.window, wantedParts)));
+    if (DebugReads())
+      std::fprintf(stderr, "zandrel: plane %d (%s, band %d): %s\n", job.plane + 1,
+                   EscapeControlCharacters(job.source.File()).c_str(), job.source.band, loads.back()->How().c_str());
+  }
+  // The long pieces (parts read by GDAL) first, then the units of every plane in turn, so that the
+  // planes advance together and the last pieces to be taken are short ones.
+  std::vector<std::pair<std::size_t, int>> pieces;
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (int part = 0; part < reads[i]->Parts(); ++part) parts.emplace_back(i, part);
-  const int readersAtOnce = std::min(processors, static_cast<int>(parts.size()));
+    for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
+      if (loads[i]->LongPiece(piece)) pieces.emplace_back(i, piece);
+  for (int round = 0;; ++round) {
+    bool any = false;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (round >= loads[i]->Pieces()) continue;
+      any = true;
+      if (!loads[i]->LongPiece(round)) pieces.emplace_back(i, round);
+    }
+    if (!any) break;
+  }
+  const int readersAtOnce = std::max(1, std::min(processors, static_cast<int>(pieces.size())));
   SizeBlockCache(BlockCacheBytes(plan, wantedParts, readersAtOnce));
-  std::vector<std::array<std::string, kMostPlaneParts>> reasons(jobs.size());
+  std::vector<std::string> reasons(jobs.size());
+  std::mutex reasonsMutex;
   {
     std::atomic<std::size_t> next{0};
     std::vector<std::jthread> readers;
     for (int r = 0; r < readersAtOnce; ++r)
       readers.emplace_back([&] {
-        for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
-          const auto [i, part] = parts[taken];
+        for (std::size_t taken = next++; taken < pieces.size(); taken = next++) {
+          const auto [i, piece] = pieces[taken];
           const ReadProgress report = [&, i = i](double fraction) {
             if (progress == nullptr) return true;
             progress->Report(static_cast<int>(i), fraction);
             return !progress->Cancelled();
           };
-          std::string& reason = reasons[i][part];
-          if (!reads[i]->ReadPart(part, report, reason) && reason.empty()) reason = "reading it failed";
+          std::string reason;
+          if (!loads[i]->ReadPiece(piece, report, reason)) {
+            const std::lock_guard lock(reasonsMutex);
+            if (reasons[i].empty()) reasons[i] = reason.empty() ? "reading it failed" : reason;
+          }
         }
       });
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (const std::string& reason : reasons[i])
-      if (!reason.empty()) return SceneLoadError{jobs[i].source.File(), reason};
+    if (!reasons[i].empty()) return SceneLoadError{jobs[i].source.File(), reasons[i]};
+  KeptPlanes keep;
+  std::vector<SourceBand> sources;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     scene.loaded[jobs[i].plane] = 1;
-    scene.stretches[jobs[i].plane] = reads[i]->Range();
+    scene.stretches[jobs[i].plane] = loads[i]->Range();
+    keep[jobs[i].plane] = loads[i]->Keep();
+    sources.push_back(jobs[i].source);
   }
+  KeepPlanes(std::move(keep));
+  DatasetPool::Shared().KeepOnly(sources);
   scene.fileName = plan.choice.fileName;
   scene.summary = plan.choice.summary;
   const BandGrid& finest = plan.bands[plan.placed.finest].grid;

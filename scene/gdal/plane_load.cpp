@@ -1,0 +1,173 @@
+#include "scene/gdal/plane_load.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace zandrel::gdal {
+namespace {
+
+constexpr int kSide = kPlaneSide;
+// A strip read by GDAL is cut into pieces of at least this many rows, at most kMostPlaneParts.
+constexpr int kLeastStripRows = 256;
+
+int GdalProgress(double fraction, const char*, void* data) {
+  const auto& progress = *static_cast<const std::function<bool(double)>*>(data);
+  return !progress || progress(fraction) ? TRUE : FALSE;
+}
+
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}  // namespace
+
+bool DebugReads() {
+  const char* value = std::getenv("ZANDREL_DEBUG_READ");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const SceneStretch& stretch,
+                     const std::optional<StretchRange>& fixed, std::uint8_t* plane, std::optional<KeptPlane> kept,
+                     int parts)
+    : job_(job), stretch_(stretch), fixed_(fixed), plane_(plane), identity_(IdentityOf(job.source)) {
+  const std::size_t sampleBytes = static_cast<std::size_t>(GDALGetDataTypeSizeBytes(PlaneSampleType(job)));
+  std::optional<std::string> refusal;
+  {
+    std::string reason;
+    const PooledDataset dataset(job.source, reason);
+    refusal = dataset ? BlockReadRefusal(job, dataset.get()) : std::optional<std::string>("it could not be opened");
+  }
+  const auto addBlockRead = [&](const PlaneRect& rect) {
+    blockReads_.push_back(std::make_unique<BlockRead>(job, band.blockWidth, band.blockHeight, samples_.get(), rect));
+    const int read = static_cast<int>(blockReads_.size()) - 1;
+    for (int unit = 0; unit < blockReads_.back()->Units(); ++unit) pieces_.push_back({read, unit, {}});
+    blocks_ += blockReads_.back()->Blocks();
+  };
+  std::optional<std::array<int, 2>> shift;
+  if (kept && SameSource(*kept, job, identity_)) shift = PlaneShift(kept->window, job.window);
+  if (shift) {
+    mode_ = Mode::kShifted;
+    samples_ = std::move(kept->samples);
+    const auto [dx, dy] = *shift;
+    ShiftSamples(samples_.get(), sampleBytes, dx, dy);
+    const std::vector<PlaneRect> rects = ExposedRects(dx, dy);
+    for (const PlaneRect& rect : rects) {
+      if (!refusal) {
+        addBlockRead(rect);
+        continue;
+      }
+      const int pieces = std::clamp(rect.rows / kLeastStripRows, 1, kMostPlaneParts);
+      for (int i = 0; i < pieces; ++i) {
+        PlaneRect piece = rect;
+        piece.row = rect.row + rect.rows * i / pieces;
+        piece.rows = rect.row + rect.rows * (i + 1) / pieces - piece.row;
+        pieces_.push_back({-1, 0, piece});
+      }
+    }
+    how_ = rects.empty() ? "the last step's samples, restretched"
+                         : "the last step's samples moved by " + std::to_string(dx) + "," + std::to_string(dy) +
+                               " plane samples; the " + Plural(static_cast<int>(rects.size()), "strip", "strips") +
+                               " exposed " + (refusal ? "read by GDAL (" + *refusal + ")" : "from its blocks");
+  } else if (!refusal) {
+    mode_ = Mode::kBlocks;
+    samples_.reset(new std::uint8_t[kPlaneSamples * sampleBytes]);
+    addBlockRead(PlaneRect{});
+    how_ = "from its blocks, " + Plural(blocks_, "block", "blocks") + " in " +
+           Plural(static_cast<int>(pieces_.size()), "unit", "units");
+  } else {
+    mode_ = Mode::kGdal;
+    gdalRead_ = std::make_unique<PlaneRead>(job, stretch, fixed, plane, parts);
+    gdalRead_->KeepSamples();
+    for (int part = 0; part < gdalRead_->Parts(); ++part) pieces_.push_back({-1, part, {}});
+    how_ = "by GDAL in " + Plural(gdalRead_->Parts(), "part", "parts") + " (" + *refusal + ")";
+  }
+  pending_ = static_cast<int>(pieces_.size());
+  if (pieces_.empty()) Finish();
+}
+
+PlaneLoad::~PlaneLoad() = default;
+
+bool PlaneLoad::LongPiece(int piece) const { return pieces_[static_cast<std::size_t>(piece)].read < 0; }
+
+bool PlaneLoad::ReadPiece(int index, const std::function<bool(double)>& progress, std::string& reason) {
+  const Piece& piece = pieces_[static_cast<std::size_t>(index)];
+  bool read = false;
+  if (mode_ == Mode::kGdal) {
+    read = gdalRead_->ReadPart(piece.unit, progress, reason);
+  } else if (piece.read >= 0) {
+    const PooledDataset dataset(job_.source, reason);
+    const auto blockDone = [&] {
+      const int done = ++blocksDone_;
+      return !progress || progress(static_cast<double>(done) / std::max(blocks_, 1));
+    };
+    read = dataset && blockReads_[static_cast<std::size_t>(piece.read)]->ReadUnit(piece.unit, dataset.get(),
+                                                                                  blockDone, reason);
+  } else {
+    read = ReadStripByGdal(piece.rect, progress, reason);
+  }
+  if (!read) failed_ = true;
+  if (pending_.fetch_sub(1) == 1 && !failed_) Finish();
+  return read;
+}
+
+bool PlaneLoad::ReadStripByGdal(const PlaneRect& rect, const std::function<bool(double)>& progress,
+                                std::string& reason) {
+  const QuietGdalErrors quiet;
+  const PooledDataset dataset(job_.source, reason);
+  if (!dataset) return false;
+  GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
+  Dataset fillMarked;
+  if (ReadsFillAsNoData(job_)) {
+    fillMarked = FillMarkedBand(dataset.get(), job_.source.band, reason);
+    if (!fillMarked) return false;
+    band = GDALGetRasterBand(fillMarked.get(), 1);
+  }
+  // The strip's part of the window, in whole pixels: a move of whole plane samples exposes strips
+  // whose edges lie on them. The strip is resampled as the whole window is.
+  const double across = job_.window.width / kSide, down = job_.window.height / kSide;
+  const double x = job_.window.x + rect.column * across, y = job_.window.y + rect.row * down;
+  const double width = rect.columns * across, height = rect.rows * down;
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg = PlaneResampling(job_.window);
+  extra.bFloatingPointWindowValidity = TRUE;
+  extra.dfXOff = x;
+  extra.dfYOff = y;
+  extra.dfXSize = width;
+  extra.dfYSize = height;
+  extra.pfnProgress = GdalProgress;
+  extra.pProgressData = const_cast<std::function<bool(double)>*>(&progress);
+  const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
+  const int right = std::min(static_cast<int>(std::ceil(x + width)), GDALGetRasterBandXSize(band));
+  const int bottom = std::min(static_cast<int>(std::ceil(y + height)), GDALGetRasterBandYSize(band));
+  const GDALDataType type = PlaneSampleType(job_);
+  const int bytes = GDALGetDataTypeSizeBytes(type);
+  std::uint8_t* out = samples_.get() + (static_cast<std::size_t>(rect.row) * kSide + rect.column) * bytes;
+  if (GDALRasterIOEx(band, GF_Read, left, top, right - left, bottom - top, out, rect.columns, rect.rows, type, bytes,
+                     static_cast<GSpacing>(kSide) * bytes, &extra) != CE_None) {
+    reason = QuietGdalErrors::Reason("reading it failed");
+    return false;
+  }
+  return true;
+}
+
+void PlaneLoad::Finish() {
+  if (mode_ == Mode::kGdal) {
+    range_ = gdalRead_->Range();
+    samples_ = gdalRead_->TakeSamples();
+    return;
+  }
+  range_ = StretchPlane(job_, samples_.get(), stretch_, fixed_, plane_);
+}
+
+std::optional<KeptPlane> PlaneLoad::Keep() {
+  if (failed_) return std::nullopt;
+  if (!samples_) {
+    // A Byte band read by GDAL: its samples are the plane.
+    samples_.reset(new std::uint8_t[kPlaneSamples]);
+    std::copy(plane_, plane_ + kPlaneSamples, samples_.get());
+  }
+  return MakeKeptPlane(job_, identity_, std::move(samples_));
+}
+
+}  // namespace zandrel::gdal
