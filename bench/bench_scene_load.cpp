@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "scene/gdal/step_cache.h"
 #include "scene/scene_import.h"
 
 namespace {
@@ -196,6 +197,14 @@ class CpuCounter {
   double start_;
 };
 
+// A load of the same window again would take the last load's samples as they are: a fresh load
+// forgets them first, outside the time.
+void ForgetLastStep(benchmark::State& state) {
+  state.PauseTiming();
+  gdal::TakeKeptPlanes();
+  state.ResumeTiming();
+}
+
 // args: scene (0 full, 1 small), one core (0 all cores, 1 one core)
 void SceneArgs(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"small", "one_core"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
@@ -209,6 +218,7 @@ void BM_LoadLandsatScene(benchmark::State& state) {
   const OneCore pin(state.range(1) != 0);
   const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
+    ForgetLastStep(state);
     SceneLoadResult result = LoadScene(request);
     if (!result) {
       state.SkipWithError(SceneLoadMessage(result.Error()).c_str());
