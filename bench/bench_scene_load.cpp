@@ -12,7 +12,7 @@
 // the full 7,600 x 7,800 scene (some 470 MB) and a small one of 1,024 x 1,024, which is enlarged.
 // The `Program` rows run the program itself (`zandrel --script EMPTY`, with the scene, --demo or
 // nothing): its start, the module's loading, the load, its exit; and its peak resident memory,
-// `peak_MiB`.
+// `peak_MiB`. `BM_ScenesThroughParallel` runs the README's many-scenes recipe through GNU parallel.
 #include <benchmark/benchmark.h>
 #include <cpl_string.h>
 #include <gdal.h>
