@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "scene/scene_import.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
+#include "tests/write_failure_support.h"
 
 namespace {
 
@@ -287,6 +289,10 @@ int ProgramThreads(const TempFolder& folder, const std::vector<std::string>& opt
   std::vector<std::string> args = {"-f", "-qq", "-e", "trace=clone,clone3", "-o", folder / "clones.txt",
                                    ZANDREL_BINARY, "--script", "empty.txt", "--settings", "none"};
   args.insert(args.end(), options.begin(), options.end());
+  // LeakSanitizer cannot run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const ScopedEnvironment noLeakCheck("ASAN_OPTIONS",
+                                      (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str());
   const SessionRun run = RunProgramFile(kStrace, folder, args, "", inChild);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   std::ifstream trace(folder / "clones.txt");

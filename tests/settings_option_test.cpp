@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +58,10 @@ class SettingsOption : public ::testing::Test {
     std::vector<std::string> args = {"-f", "-qq", "-e", "trace=%file", "-o", folder_ / "trace.txt",
                                      ZANDREL_BINARY, "--script", "session.txt"};
     args.insert(args.end(), options.begin(), options.end());
+    // LeakSanitizer cannot run under a tracer.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const ScopedEnvironment noLeakCheck("ASAN_OPTIONS",
+                                        (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str());
     const SessionRun run = RunProgramFile(kStrace, folder_, args);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     std::vector<std::string> lines;
