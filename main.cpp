@@ -1,5 +1,4 @@
 // Start-up: the window, or a headless session script, as the command line says.
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -92,7 +91,7 @@ struct CommandLine {
   // The task contract: the scene of line `task` of the list.
   std::optional<std::string> sceneList;
   std::optional<std::string> task;
-  // Where the settings are kept: empty for the environment's choice or the user's file.
+  // Where the settings are kept: nothing for the environment's choice or the user's file.
   std::optional<std::string> settings;
   int threads = 0;  // 0: as many as the process may use
 };
@@ -401,7 +400,7 @@ int RunScriptReportingResources(const CommandLine& options) {
   } catch (const std::system_error& error) {
     if (!IsResourceFailure(error.code())) throw;
     std::cout << std::flush;
-    std::cerr << "zandrel: " << error.what() << '\n';
+    std::cerr << "zandrel: out of resources: " << error.what() << '\n';
   }
   return kExitRetry;
 }

@@ -315,30 +315,44 @@ TEST(UsableProcessors, TheProgramsReadersTakeThreads) {
   EXPECT_EQ(three - one, 2) << one << " threads with --threads 1, " << three << " with --threads 3";
 }
 
-// A cgroup v1 of the processor controller with a quota of one processor, removed with the object
-// (its processes gone first); Made() false where cgroups cannot be made here.
+// A cgroup with a quota of one processor, made below the process's own processor controller
+// (cgroup v1's cpu hierarchy, else cgroup v2's where its cpu controller is on), removed with the
+// object once its processes are gone; Made() false where this machine lets none be made.
 class RealCgroup {
  public:
-  RealCgroup() : folder_("/sys/fs/cgroup/cpu/zandrel-test-" + std::to_string(::getpid())) {
-    std::error_code error;
-    if (!fs::create_directory(folder_, error)) return;
-    std::ofstream(folder_ / "cpu.cfs_period_us") << "100000\n";
-    std::ofstream quota(folder_ / "cpu.cfs_quota_us");
-    quota << "100000\n";
-    quota.close();
-    made_ = !quota.fail();
+  RealCgroup() {
+    const std::string name = "zandrel-test-" + std::to_string(::getpid());
+    // Only a real hierarchy: a folder of a plain file system would take any file written.
+    const bool v1 = fs::exists("/sys/fs/cgroup/cpu/cpu.cfs_quota_us");
+    const bool v2 = ReadText("/sys/fs/cgroup/cgroup.subtree_control").find("cpu") != std::string::npos;
+    made_ = (v1 && Make("/sys/fs/cgroup/cpu/" + name, {{"cpu.cfs_period_us", "100000"}, {"cpu.cfs_quota_us", "100000"}})) ||
+            (v2 && Make("/sys/fs/cgroup/" + name, {{"cpu.max", "100000 100000"}}));
   }
   ~RealCgroup() {
     std::error_code error;
-    fs::remove(folder_, error);
+    if (made_) fs::remove(folder_, error);
   }
   bool Made() const { return made_; }
   // In the child: moves it into the cgroup.
-  void Enter() const {
-    std::ofstream(folder_ / "cgroup.procs") << ::getpid() << "\n";
-  }
+  void Enter() const { std::ofstream(folder_ / "cgroup.procs") << ::getpid() << "\n"; }
 
  private:
+  bool Make(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::error_code error;
+    if (!fs::create_directory(folder, error)) return false;
+    for (const auto& [name, text] : files) {
+      std::ofstream file(folder / name);
+      file << text << "\n";
+      file.close();
+      if (file.fail()) {
+        fs::remove(folder, error);
+        return false;
+      }
+    }
+    folder_ = folder;
+    return true;
+  }
+
   fs::path folder_;
   bool made_ = false;
 };
@@ -347,7 +361,7 @@ TEST(UsableProcessors, ARealCgroupQuotaOfOneGivesOneReader) {
   if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed: the threads cannot be seen";
   if (AffinityProcessors() < 2) GTEST_SKIP() << "one processor: every count is one";
   const RealCgroup cgroup;
-  if (!cgroup.Made()) GTEST_SKIP() << "no cgroup v1 processor controller can be made here";
+  if (!cgroup.Made()) GTEST_SKIP() << "no cgroup with a processor quota can be made here";
   TempFolder folder;
   const std::string metadata = SevenBandScene(folder);
   const int held = ProgramThreads(folder, {"--scene", metadata}, [&] { cgroup.Enter(); });
