@@ -29,7 +29,10 @@ fail() {
 # The packages come with the set-up (scripts/dev.sh); a machine without them gets them here.
 missing=()
 for package in slurm-wlm munge; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  case "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" in
+    *"install ok installed"*) ;;
+    *) missing+=("$package") ;;
+  esac
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing ${missing[*]}"
