@@ -1,16 +1,23 @@
 // Start-up: the window, or a headless session script, as the command line says.
+#include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/zandrel_app.h"
 #include "platform/control_characters.h"
 #include "app/zandrel_view.h"
+#include "kernels/processor_count.h"
+#include "platform/exit_status.h"
 #include "platform/headless/headless_session.h"
+#include "platform/settings_file.h"
 #include "platform/window_run.h"
 #include "display/picture_layout.h"
 #include "display/plane_display.h"
@@ -19,6 +26,7 @@
 #include "scene/scene_document.h"
 #include "scene/scene_import.h"
 #include "session/band_file_choices.h"
+#include "session/scene_list_task.h"
 #include "session/session_recorder.h"
 #include "session/session_runner.h"
 #include "session/session_script_reader.h"
@@ -42,6 +50,9 @@ constexpr const char* kUsage =
     "                        (default: the largest square centred in it)\n"
     "  --scene-stretch LOW,HIGH  with --scene: the percentiles that map to grey 1 and 255\n"
     "                        (default: 0.1,99.9)\n"
+    "  --scene-list LIST --task N  start with the scene named on line N of the file LIST\n"
+    "                        (1 for the first; a relative line is taken in LIST's folder), as\n"
+    "                        --scene with that file does; for the tasks of a batch job\n"
     "  --script FILE         replay the session script FILE (- for standard input) without a window\n"
     "  --bands B1 ... B7     with --script: the k-th file chosen in each File Open of the\n"
     "                        script is Bk instead (cancels stay cancels)\n"
@@ -49,12 +60,19 @@ constexpr const char* kUsage =
     "  --exit                with --replay: close the window when the script ends\n"
     "  --record FILE         write what is done in the window to FILE as a session script,\n"
     "                        for --script or --replay to play back\n"
+    "  --settings FILE|none  keep the settings (the recent-file list) in FILE instead of the\n"
+    "                        user's settings file, or nowhere with none (ZANDREL_SETTINGS too)\n"
+    "  --threads N           use at most N processors (default: as many as the affinity mask\n"
+    "                        and the cgroup's processor quota allow)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "FILE: a raster that GDAL reads or a Landsat metadata file loads as a scene, as with --scene;\n"
     "a session file saved by Zandrel loads what it names; any other file opens as the document\n"
-    "(its planes stay black).\n";
+    "(its planes stay black).\n"
+    "\n"
+    "Exit status: 0 done; 1 a write or a resource failed (a retry may succeed); 2 bad input\n"
+    "(a bad command line or script, a scene that cannot be loaded: never worth a retry).\n";
 
 struct CommandLine {
   bool demo = false;
@@ -70,7 +88,19 @@ struct CommandLine {
   std::vector<std::string> sceneArguments;
   // Seven band files that a session file named, read as File Open reads them.
   std::vector<std::string> startBandFiles;
+  // The task contract: the scene of line `task` of the list.
+  std::optional<std::string> sceneList;
+  std::optional<std::string> task;
+  // Where the settings are kept: nothing for the environment's choice or the user's file.
+  std::optional<std::string> settings;
+  int threads = 0;  // 0: as many as the process may use
 };
+
+// The environment variable that chooses the settings file as --settings does.
+constexpr const char* kSettingsVariable = "ZANDREL_SETTINGS";
+constexpr const char* kNoSettings = "none";
+// --threads takes no more than a processor mask can hold.
+constexpr long long kMostThreads = 1 << 16;
 
 constexpr std::size_t kBandFiles = 7;
 
@@ -95,6 +125,44 @@ int TakeOpenedFile(CommandLine& options) {
   options.sceneArguments = {options.document};
   options.document.clear();
   return -1;
+}
+
+// --scene-list and --task: the scene of that line loads as --scene with that file does. Gives
+// -1 to go on, or the exit status.
+int TakeSceneOfTask(CommandLine& options) {
+  if (!options.sceneList && !options.task) return -1;
+  if (!options.sceneList || !options.task) {
+    std::cerr << "zandrel: --scene-list and --task go together: the list, and the number of its line to load\n";
+    return kExitBadInput;
+  }
+  if (!options.scene.files.empty() || options.demo || !options.bands.empty() || !options.document.empty()) {
+    std::cerr << "zandrel: --scene-list loads a scene itself; it cannot be used with --scene, --demo, --bands or a FILE\n";
+    return kExitBadInput;
+  }
+  long long task = 0;
+  std::string scene, error;
+  if (!ParseTaskNumber(*options.task, task, error) || !SceneOfTask(*options.sceneList, task, scene, error)) {
+    std::cerr << "zandrel: " << error << '\n';
+    return kExitBadInput;
+  }
+  options.scene.files = {scene};
+  options.sceneArguments.insert(options.sceneArguments.begin(), {"--scene", scene});
+  return -1;
+}
+
+// Where the settings are kept: --settings, else the environment's choice, else the user's file.
+void ChooseSettingsFile(const CommandLine& options) {
+  std::optional<std::string> chosen = options.settings;
+  if (!chosen) {
+    const char* variable = std::getenv(kSettingsVariable);
+    if (variable != nullptr && *variable != '\0') chosen = variable;
+  }
+  if (!chosen) return;
+  if (*chosen == kNoSettings) return UseNoSettingsFile();
+  // Made absolute now: the file stays the same whatever folder a later step works in.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(*chosen, error);
+  UseSettingsFile(error ? *chosen : absolute.lexically_normal().string());
 }
 
 // Gives -1 to go on, or the exit status.
@@ -129,6 +197,34 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
       if (!value(options.replay)) return 2;
     } else if (argument == "--record") {
       if (!value(options.record)) return 2;
+    } else if (argument == "--scene-list" || argument == "--task") {
+      std::optional<std::string>& given = argument == "--task" ? options.task : options.sceneList;
+      if (given) {
+        std::cerr << "zandrel: " << argument << " is given twice\n";
+        return kExitBadInput;
+      }
+      given.emplace();
+      if (!value(*given)) return kExitBadInput;
+    } else if (argument == "--settings") {
+      std::string settings;
+      if (!value(settings)) return kExitBadInput;
+      if (settings.empty()) {
+        std::cerr << "zandrel: --settings needs a file, or none\n";
+        return kExitBadInput;
+      }
+      options.settings = settings;
+    } else if (argument == "--threads") {
+      std::string text;
+      if (!value(text)) return kExitBadInput;
+      long long threads = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || error != std::errc() ||
+          end != text.data() + text.size() || threads < 1 || threads > kMostThreads) {
+        std::cerr << "zandrel: --threads needs a whole number from 1 to " << kMostThreads << ", not \""
+                  << EscapeControlCharacters(text) << "\"\n";
+        return kExitBadInput;
+      }
+      options.threads = static_cast<int>(threads);
     } else if (argument == "--bands") {
       // Exactly seven files follow; an option among them means some are missing.
       options.bands.clear();
@@ -179,6 +275,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
       return 2;
     }
   }
+  if (const int status = TakeSceneOfTask(options); status >= 0) return status;
   if (!options.script.empty() && !options.replay.empty()) {
     std::cerr << "zandrel: --script and --replay cannot be used together\n";
     return 2;
@@ -285,6 +382,29 @@ int RunScript(const CommandLine& options) {
   return status;
 }
 
+// Whether a system error is one of resources that may be had on a later try: memory, threads,
+// open files.
+bool IsResourceFailure(const std::error_code& code) {
+  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ||
+         code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system;
+}
+
+// A headless session that runs out of memory or threads ends with the reason and the status of
+// a failure worth a retry, rather than the abort of an uncaught exception.
+int RunScriptReportingResources(const CommandLine& options) {
+  try {
+    return RunScript(options);
+  } catch (const std::bad_alloc&) {
+    std::cout << std::flush;
+    std::cerr << "zandrel: out of memory\n";
+  } catch (const std::system_error& error) {
+    if (!IsResourceFailure(error.code())) throw;
+    std::cout << std::flush;
+    std::cerr << "zandrel: out of resources: " << error.what() << '\n';
+  }
+  return kExitRetry;
+}
+
 int RunWindow(int argc, char** argv, const CommandLine& options) {
   ScriptFile replayFile;
   if (!options.replay.empty())
@@ -360,14 +480,16 @@ int main(int argc, char** argv) {
   CommandLine options;
   const int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
+  ChooseSettingsFile(options);
+  LimitProcessors(options.threads);
   if (!options.writeDemo.empty()) {
     std::string error;
     if (!WriteDemoScene(options.writeDemo, error)) {
       std::cerr << "zandrel: " << error << '\n';
-      return 1;
+      return kExitRetry;
     }
-    return 0;
+    return kExitDone;
   }
-  if (!options.script.empty()) return RunScript(options);
+  if (!options.script.empty()) return RunScriptReportingResources(options);
   return RunWindow(argc, argv, options);
 }

@@ -12,7 +12,7 @@
 // the full 7,600 x 7,800 scene (some 470 MB) and a small one of 1,024 x 1,024, which is enlarged.
 // The `Program` rows run the program itself (`zandrel --script EMPTY`, with the scene, --demo or
 // nothing): its start, the module's loading, the load, its exit; and its peak resident memory,
-// `peak_MiB`.
+// `peak_MiB`. `BM_ScenesThroughParallel` runs the README's many-scenes recipe through GNU parallel.
 #include <benchmark/benchmark.h>
 #include <cpl_string.h>
 #include <gdal.h>
@@ -462,5 +462,137 @@ BENCHMARK(BM_ProgramStartsEmptyScript)->Unit(benchmark::kMillisecond)->UseManual
 
 void BM_ProgramStartsDemo(benchmark::State& state) { ProgramRow(state, {"--demo"}); }
 BENCHMARK(BM_ProgramStartsDemo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The README's many-scenes recipe as a batch user runs it: its session over full Landsat 8
+// scenes, JOBS sessions at a time through GNU parallel, each the task contract
+// `zandrel --settings none --script enhance.txt --scene-list scenes.txt --task N` in a folder of
+// its own (with `--threads T` when T is not 0). The scenes are hard links to the generated one,
+// so that every session reads its bands from the page cache, as from a disk that keeps up.
+// Counters: `scenes_per_min_per_core` over the processors this process may use (pin it, e.g.
+// `taskset -c 2-14`), `cpu_s_per_scene` the processor time of a session (and its share of
+// parallel's), `peak_MiB_per_task` the largest peak resident memory of one session, each session
+// measured on its own by a launcher (this benchmark started with ZANDREL_BENCH_PEAK_LOG).
+constexpr const char* kPeakLogVariable = "ZANDREL_BENCH_PEAK_LOG";
+
+// The README's session script.
+constexpr const char* kEnhanceScript =
+    "band 4\n"
+    "command \"Histogram Equalization > Histogram\"\n"
+    "dump result nir_equalized.tif\n"
+    "band 4\n"
+    "command \"Image Processing > Filters > Median > Histogram\"\n"
+    "dump result nir_median.tif\n"
+    "dump band 6 thermal.tif\n"
+    "state\n";
+
+// In the launcher: runs the program with this process's arguments after its first, waits for
+// it, appends its peak resident memory in KiB as a line to the log the variable names, and
+// exits with its status.
+[[maybe_unused]] const bool g_peakLauncher = [] {
+  const char* log = std::getenv(kPeakLogVariable);
+  if (log == nullptr) return false;
+  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> argv;
+  for (std::string argument; std::getline(commandLine, argument, '\0');) argv.push_back(argument);
+  argv.erase(argv.begin());
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::unsetenv(kPeakLogVariable);
+    ::execv(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) ::_exit(126);
+  if (std::FILE* out = std::fopen(log, "a")) {
+    std::fprintf(out, "%ld\n", usage.ru_maxrss);
+    std::fclose(out);
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}();
+
+// A folder of `count` scenes, scenes/K/ each, listed in scenes.txt, with the session script.
+std::filesystem::path ManyScenesFolder(const LandsatScene& scene, int count) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("zandrel-bench-many-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream list(folder / "scenes.txt");
+  for (int k = 1; k <= count; ++k) {
+    const fs::path target = folder / "scenes" / std::to_string(k);
+    fs::create_directories(target);
+    for (const auto& entry : fs::directory_iterator(scene.Folder())) {
+      if (entry.path().extension() != ".TIF" && entry.path().extension() != ".txt") continue;
+      std::error_code linked;
+      fs::create_hard_link(entry.path(), target / entry.path().filename(), linked);
+      if (linked) fs::copy_file(entry.path(), target / entry.path().filename());
+    }
+    list << "scenes/" << k << "/" << fs::path(scene.Metadata()).filename().string() << "\n";
+  }
+  std::ofstream(folder / "enhance.txt") << kEnhanceScript;
+  return folder;
+}
+
+int UsableCores() {
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
+// args: scenes, sessions at a time, --threads of each session (0: none given)
+void BM_ScenesThroughParallel(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int scenes = static_cast<int>(state.range(0));
+  const int jobs = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  if (std::system("parallel --version >/dev/null 2>&1") != 0) {
+    state.SkipWithError("GNU parallel is not installed");
+    return;
+  }
+  const fs::path folder = ManyScenesFolder(LandsatScene::Full(), scenes);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string task = "mkdir -p results/{} && cd results/{} && '" + self + "' '" + ZANDREL_BINARY +
+                           "' --settings none " + (threads > 0 ? "--threads " + std::to_string(threads) + " " : "") +
+                           "--script ../../enhance.txt --scene-list ../../scenes.txt --task {} > session.log";
+  const std::string command = "cd '" + folder.string() + "' && seq " + std::to_string(scenes) + " | " +
+                              kPeakLogVariable + "='" + (folder / "peaks.txt").string() + "' parallel --jobs " + std::to_string(jobs) + " \"" +
+                              task + "\"";
+  long peakKb = 0;
+  double seconds = 0, cpu = 0;
+  for (auto _ : state) {
+    fs::remove_all(folder / "results");
+    fs::remove(folder / "peaks.txt");
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    if (status != 0) {
+      state.SkipWithError("a session failed");
+      break;
+    }
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    std::ifstream peaks(folder / "peaks.txt");
+    int measured = 0;
+    for (long kb = 0; peaks >> kb; ++measured) peakKb = std::max(peakKb, kb);
+    if (measured != scenes) {
+      state.SkipWithError("a session's peak memory is missing");
+      break;
+    }
+  }
+  fs::remove_all(folder);
+  if (seconds <= 0) return;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["scenes_per_min_per_core"] = scenes * runs * 60.0 / seconds / UsableCores();
+  state.counters["cpu_s_per_scene"] = cpu / (scenes * runs);
+  state.counters["peak_MiB_per_task"] = static_cast<double>(peakKb) / 1024.0;
+}
+// The README's GNU parallel recipe as typed, and each session held to two processors as a Slurm
+// task of --cpus-per-task=2 is.
+BENCHMARK(BM_ScenesThroughParallel)->ArgNames({"scenes", "jobs", "threads"})->Args({40, 8, 0})->Args({40, 8, 2})
+    ->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

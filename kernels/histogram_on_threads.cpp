@@ -3,11 +3,11 @@
 // what a thread costs to start; more parts gain little, as the count then waits for memory, and
 // each more thread is one more that a busy machine may hold up.
 #include <algorithm>
-#include <thread>
 
 #include "kernels/histogram.h"
 #include "kernels/parallel_tasks.h"
 #include "kernels/plane.h"
+#include "kernels/processor_count.h"
 
 namespace zandrel {
 namespace {
@@ -17,7 +17,7 @@ constexpr int kMostParts = 4;
 }  // namespace
 
 void CountPlaneOnThreads(const std::uint8_t* plane, Histogram256& histogram) {
-  const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostParts);
+  const int parts = std::clamp(UsableProcessors(), 1, kMostParts);
   // Every part but the last has `length` samples, a multiple of 8; the last takes the rest.
   const std::size_t length = (kPlaneSamples / static_cast<std::size_t>(parts)) & ~std::size_t{7};
   SampleCounts counts[kMostParts];

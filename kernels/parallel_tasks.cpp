@@ -7,8 +7,11 @@
 //
 // One computation at a time uses the workers; a call made meanwhile (from another thread, or
 // from inside a piece) starts threads of its own for its pieces, as every call did before.
+// Either way a call keeps at most as many threads busy as the process may use processors
+// (processor_count.h): more would only take turns on them.
 #include "kernels/parallel_tasks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,38 +20,45 @@
 #include <thread>
 #include <vector>
 
+#include "kernels/processor_count.h"
+
 namespace zandrel {
 namespace {
 
 // More workers than this are never kept; a longer list of pieces is shared among them.
 constexpr std::size_t kMostWorkers = 32;
 
-// A thread for every piece but the last, which runs on the calling thread; a piece whose thread
-// cannot be started runs on the calling thread after it.
-void RunOnNewThreads(int count, const std::function<void(int)>& task) {
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(count - 1));
-  std::vector<int> notStarted;
-  for (int i = 0; i + 1 < count; ++i) {
+// threads - 1 new threads and the calling thread take the pieces in turn; with fewer threads
+// started (none could be), the calling thread takes more.
+void RunOnNewThreads(int count, int threads, const std::function<void(int)>& task) {
+  std::atomic<int> next{0};
+  const auto takePieces = [&] {
+    for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed))
+      task(i);
+  };
+  std::vector<std::thread> started;
+  started.reserve(static_cast<std::size_t>(threads - 1));
+  for (int t = 1; t < threads; ++t) {
     try {
-      threads.emplace_back(task, i);
+      started.emplace_back(takePieces);
     } catch (const std::system_error&) {
-      notStarted.push_back(i);
+      break;
     }
   }
-  task(count - 1);
-  for (int i : notStarted) task(i);
-  for (std::thread& thread : threads) thread.join();
+  takePieces();
+  for (std::thread& thread : started) thread.join();
 }
 
 // One call's pieces: the next one to take, those not yet finished, the workers still inside
-// (guarded by the workers' mutex, so that the last one leaves before the call returns).
+// (guarded by the workers' mutex, so that the last one leaves before the call returns) and how
+// many may join it beside the calling thread.
 struct Job {
   const std::function<void(int)>* task = nullptr;
   int count = 0;
   std::atomic<int> next{0};
   std::atomic<int> unfinished{0};
   int workers = 0;
+  int seats = 0;
 };
 
 // Takes pieces until none are left.
@@ -63,13 +73,14 @@ void TakePieces(Job& job) {
 class Workers {
  public:
   // False when another call is using the workers.
-  bool TryRun(int count, const std::function<void(int)>& task) {
+  bool TryRun(int count, int threads, const std::function<void(int)>& task) {
     std::unique_lock<std::mutex> running(running_, std::try_to_lock);
     if (!running.owns_lock()) return false;
-    AddWorkers(static_cast<std::size_t>(count - 1));
+    AddWorkers(static_cast<std::size_t>(threads - 1));
     Job job;
     job.task = &task;
     job.count = count;
+    job.seats = threads - 1;
     job.unfinished.store(count, std::memory_order_relaxed);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -108,7 +119,9 @@ class Workers {
         wake_.wait(lock, [&] { return generation_ != seen; });
         seen = generation_;
         job = job_;
-        if (job == nullptr) continue;  // woke after that call had finished
+        // Woke after that call had finished, or every seat of it is taken (workers kept from a
+        // call that could use more processors).
+        if (job == nullptr || job->workers >= job->seats) continue;
         ++job->workers;
       }
       TakePieces(*job);
@@ -136,8 +149,12 @@ Workers& TheWorkers() {
 
 void RunTasksInParallel(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;
-  if (count == 1) return task(0);
-  if (!TheWorkers().TryRun(count, task)) RunOnNewThreads(count, task);
+  const int threads = std::min(count, UsableProcessors());
+  if (threads == 1) {
+    for (int i = 0; i < count; ++i) task(i);
+    return;
+  }
+  if (!TheWorkers().TryRun(count, threads, task)) RunOnNewThreads(count, threads, task);
 }
 
 }  // namespace zandrel

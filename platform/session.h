@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/client_picture.h"
+#include "platform/exit_status.h"
 #include "platform/geometry.h"
 #include "platform/file_drop.h"
 #include "platform/inspection.h"
@@ -43,7 +44,7 @@ std::string MessageExcerpt(std::string_view text);
 // Ends a session: the script line and what is wrong with it.
 class SessionError : public std::runtime_error {
  public:
-  SessionError(int line, const std::string& message, int exitStatus = 2)
+  SessionError(int line, const std::string& message, int exitStatus = kExitBadInput)
       : std::runtime_error(message), line_(line), exitStatus_(exitStatus) {}
   int Line() const { return line_; }
   int ExitStatus() const { return exitStatus_; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/control_characters.h"
 
 namespace zandrel {
 namespace {
@@ -109,7 +111,40 @@ class SettingsLock {
   int fd_;
 };
 
+// A settings file that cannot be kept is said once: a session that loads a hundred scenes with
+// an unwritable configuration folder says it once, not a hundred times.
+void SayCannotKeep(const char* what, const std::string& path) {
+  const int reason = errno;
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
+  std::cerr << "zandrel: cannot " << what << " the settings file " << EscapeControlCharacters(path) << ": "
+            << std::strerror(reason) << "; the settings are not kept\n";
+}
+
+enum class SettingsPlace { User, File, None };
+SettingsPlace g_place = SettingsPlace::User;
+std::string g_chosenFile;
+
 }  // namespace
+
+void UseSettingsFile(const std::string& path) {
+  g_place = SettingsPlace::File;
+  g_chosenFile = path;
+}
+
+void UseNoSettingsFile() {
+  g_place = SettingsPlace::None;
+  g_chosenFile.clear();
+}
+
+std::string ChosenSettingsPath(const std::string& key, const std::string& title) {
+  switch (g_place) {
+    case SettingsPlace::File: return g_chosenFile;
+    case SettingsPlace::None: return {};
+    case SettingsPlace::User: break;
+  }
+  return UserSettingsPath(key, title);
+}
 
 std::string UserSettingsPath(const std::string& key, const std::string& title) {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -228,17 +263,17 @@ bool WriteSettingsValue(const std::string& settingsPath, const std::string& sect
   fs::create_directories(fs::path(settingsPath).parent_path(), error);
   const SettingsLock lock(settingsPath);
   if (!lock.Held()) {
-    std::cerr << "zandrel: cannot lock the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("lock", settingsPath);
     return false;
   }
   std::string text;
   if (!ReadText(settingsPath, text)) {
-    std::cerr << "zandrel: cannot read the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("read", settingsPath);
     return false;
   }
   if (ValueIn(text, section, key) == value) return true;
   if (!WriteWholeFile(settingsPath, WithSettingsValue(text, section, key, value))) {
-    std::cerr << "zandrel: cannot write the settings file " << settingsPath << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("write", settingsPath);
     return false;
   }
   return true;
@@ -274,20 +309,20 @@ bool RecentFileList::AddEntry(const std::string& entry) {
   fs::create_directories(fs::path(settingsPath_).parent_path(), error);
   const SettingsLock lock(settingsPath_);
   if (!lock.Held()) {
-    std::cerr << "zandrel: cannot lock the settings file " << settingsPath_ << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("lock", settingsPath_);
     return false;
   }
   // Read again under the lock: entries that other sessions added since the start are kept.
   std::string text;
   if (!ReadText(settingsPath_, text)) {
-    std::cerr << "zandrel: cannot read the settings file " << settingsPath_ << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("read", settingsPath_);
     return false;
   }
   const std::vector<std::string> before = ReadRecentFiles(text, size_);
   entries_ = withFirst(before);
   if (entries_ == before) return true;
   if (!WriteWholeFile(settingsPath_, WithRecentFiles(text, entries_, size_))) {
-    std::cerr << "zandrel: cannot write the settings file " << settingsPath_ << ": " << std::strerror(errno) << '\n';
+    SayCannotKeep("write", settingsPath_);
     return false;
   }
   return true;

@@ -140,8 +140,9 @@ CWinApp* AfxGetApp() { return g_app; }
 void CWinApp::ExitInstance() {}
 
 void CWinApp::LoadStdProfileSettings(int recentFileCount) {
-  // Settings live in the user's configuration folder, under the key, then the application title.
-  recentFiles_ = RecentFileList(UserSettingsPath(registryKey_, title_), recentFileCount);
+  // Settings live in the user's configuration folder, under the key, then the application title,
+  // unless the command line chose another file or none.
+  recentFiles_ = RecentFileList(ChosenSettingsPath(registryKey_, title_), recentFileCount);
 }
 
 bool CWinApp::OnCmdMsg(unsigned id, CommandAction action) {

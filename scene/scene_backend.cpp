@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "kernels/processor_count.h"
+
 namespace zandrel {
 namespace {
 
@@ -86,7 +88,9 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   std::string reason;
   const SceneBackend* backend = SceneBackendTable(reason);
   if (backend == nullptr) return SceneLoadError{request.files.empty() ? "" : request.files.front(), reason};
-  return backend->loadScene(request, progress);
+  SceneRequest counted = request;
+  counted.readers = UsableProcessors();
+  return backend->loadScene(counted, progress);
 }
 
 // Without the import a file cannot be judged: it is taken as a scene, whose load then says that

@@ -50,6 +50,10 @@ struct SceneRequest {
   // zoom and pan keep the stretch of the load they started from. No text form: a session names
   // the percentiles.
   std::array<std::optional<StretchRange>, kBandCount> fixedStretch{};
+  // The most readers the load runs at once: LoadScene sets the processors this process may use
+  // (kernels/processor_count.h), since the import, a module of its own, cannot see the limits
+  // the program was given.
+  int readers = 1;
 };
 
 // The text forms, as `--scene-bands`, `--scene-window`, `--scene-stretch` and the script's

@@ -16,7 +16,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libopencv-dev xvfb xauth clang libclang-rt-dev
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file
           libgdal-dev gdal-bin parallel
-          libxcb1-dev libxcb-xkb-dev xdotool x11-utils strace poppler-utils openbox python3-numpy)
+          libxcb1-dev libxcb-xkb-dev xdotool x11-utils strace poppler-utils openbox python3-numpy
+          slurm-wlm munge)
 
 install_missing() {
   local missing=()

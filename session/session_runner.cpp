@@ -32,9 +32,10 @@ CRect ExposedRect(const ScriptLine& line) {
   return {line.point.x, line.point.y, end(line.point.x, line.width), end(line.point.y, line.height)};
 }
 
-// A dump or screenshot that failed ends the session with status 1, saying why.
+// A dump or screenshot that failed ends the session with the status worth a retry, saying why.
 SessionError CannotWrite(const ScriptLine& line, const std::string& reason) {
-  return SessionError(line.line, "cannot write " + MessageExcerpt(line.file) + ": " + EscapeControlCharacters(reason), 1);
+  return SessionError(line.line, "cannot write " + MessageExcerpt(line.file) + ": " + EscapeControlCharacters(reason),
+                      kExitRetry);
 }
 
 // Answers wait in a queue for the modal UI that takes them; the bound keeps a script of answers
@@ -98,7 +99,7 @@ int Report(const SessionError& error, const std::string& scriptName) {
 }
 
 // A session whose printed lines could not all be written did not do all it was asked.
-int StatusAtTheEnd() { return session_log::OutputFailed() ? 1 : 0; }
+int StatusAtTheEnd() { return session_log::OutputFailed() ? kExitRetry : kExitDone; }
 
 }  // namespace
 
@@ -117,7 +118,7 @@ int RunSessionScript(const ParsedScript& script, const std::string& scriptName, 
                      const CZandrelDoc& document, const CZandrelView& view) {
   if (script.error) {
     std::cerr << scriptName << ':' << script.error->line << ": " << script.error->message << '\n';
-    return 2;
+    return kExitBadInput;
   }
   try {
     for (const ScriptLine& line : script.lines) RunScriptLine(line, driver, document, view);
@@ -138,7 +139,7 @@ int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, Se
       if (result == ScriptLineReader::Result::ReadFailed) {
         std::cout << std::flush;
         std::cerr << "zandrel: " << reader.ReadFailure() << '\n';
-        return 2;
+        return kExitBadInput;
       }
       if (result == ScriptLineReader::Result::TooLong) throw SessionError(reader.LineNumber(), reader.TooLongMessage());
       ParsedLine parsed = ParseScriptLine(text, reader.LineNumber());

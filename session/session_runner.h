@@ -15,8 +15,8 @@ class CZandrelView;
 std::string SessionStateLine(const CZandrelDoc& document, const CZandrelView& view);
 
 // Runs the parsed script; errors go to standard error as "NAME:LINE: what is wrong". Gives the
-// exit status: 0, 1 when a dump, a screenshot or standard output cannot be written, 2 for a
-// script error.
+// exit status (platform/exit_status.h): done, retry when a dump, a screenshot, a printed page or
+// standard output cannot be written, bad input for a script error.
 int RunSessionScript(const ParsedScript& script, const std::string& scriptName, SessionDriver& driver,
                      const CZandrelDoc& document, const CZandrelView& view);
 

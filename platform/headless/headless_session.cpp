@@ -90,7 +90,7 @@ bool HeadlessSession::PrintPicture(const std::string& documentTitle, const Clien
   if (!file->path) return false;
   if (!WritePicturePdf(*file->path, documentTitle, picture))
     throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path) + ": " +
-                                        std::strerror(errno), 1);
+                                        std::strerror(errno), kExitRetry);
   return true;
 }
 

@@ -8,8 +8,6 @@
 // Landsat load take three times as long here, so it is not used. (A pixel-interleaved multi-band
 // file is thus decoded once per plane, on as many threads; the usual layouts, a file per band or
 // band-interleaved, decode each sample once.) Every file is opened under the rule of safe_open.h.
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -39,13 +37,6 @@ constexpr const char* kCancelled = "the load was cancelled";
 // this are read whole, a reader each, as many opens as planes.
 constexpr int kMostBandsToReadInParts = 64;
 
-// The processors this process may run on.
-int ProcessorsToUse() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 }  // namespace
 
 bool OpensAsSceneRaster(const std::string& path) {
@@ -68,10 +59,10 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
-  // As many readers at once as processors: with processors to spare, each plane is read in parts
+  // As many readers at once as the process may use processors: with processors to spare, each plane is read in parts
   // (where they give the samples of one read); with fewer processors than planes, the planes wait
   // their turn, holding no memory meanwhile.
-  const int processors = ProcessorsToUse();
+  const int processors = std::max(1, request.readers);
   int wantedParts = std::max(1, processors / static_cast<int>(jobs.size()));
   for (const InspectedBand& band : plan.bands)
     if (band.fileBands > kMostBandsToReadInParts) wantedParts = 1;
