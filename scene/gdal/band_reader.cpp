@@ -193,14 +193,21 @@ std::optional<double> ResamplingNoData(const PlaneJob& job) { return NoDataRead(
 bool ReadsFillAsNoData(const PlaneJob& job) { return MarksFill(job); }
 Dataset FillMarkedBand(void* dataset, int band, std::string& reason) { return FillMarkedCopy(dataset, band, reason); }
 
-std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, const SceneStretch& stretch,
-                                         const std::optional<StretchRange>& fixed, std::uint8_t* plane) {
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
+                                         const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                                         std::uint8_t* plane) {
+  SampleValidity validity;
+  validity.noData = NoDataRead(job);
+  validity.zeroIsFill = job.source.zeroIsFill;
   switch (BufferType(job)) {
-    case GDT_Byte: std::copy(samples, samples + kPlaneSamples, plane); return std::nullopt;
-    case GDT_UInt16: return StretchSamples<std::uint16_t>(samples, job, stretch, fixed, plane);
-    case GDT_Int16: return StretchSamples<std::int16_t>(samples, job, stretch, fixed, plane);
-    case GDT_Float32: return StretchSamples<float>(samples, job, stretch, fixed, plane);
-    default: return StretchSamples<double>(samples, job, stretch, fixed, plane);
+    case GDT_Byte: std::copy(samples, samples + count, plane); return std::nullopt;
+    case GDT_UInt16:
+      return StretchToGrey(reinterpret_cast<const std::uint16_t*>(samples), count, validity, stretch, plane, fixed);
+    case GDT_Int16:
+      return StretchToGrey(reinterpret_cast<const std::int16_t*>(samples), count, validity, stretch, plane, fixed);
+    case GDT_Float32:
+      return StretchToGrey(reinterpret_cast<const float*>(samples), count, validity, stretch, plane, fixed);
+    default: return StretchToGrey(reinterpret_cast<const double*>(samples), count, validity, stretch, plane, fixed);
   }
 }
 

@@ -84,9 +84,10 @@ bool ReadsFillAsNoData(const PlaneJob& job);
 // The band of a dataset with 0 as its nodata value, as the read takes a band that ReadsFillAsNoData;
 // the copy refers to the dataset, which must outlive it.
 Dataset FillMarkedBand(void* dataset, int band, std::string& reason);
-// Stretches resampled samples of PlaneSampleType(job) into the plane, as a read does (a Byte band
-// is copied); the range as Range() gives it.
-std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, const SceneStretch& stretch,
-                                         const std::optional<StretchRange>& fixed, std::uint8_t* plane);
+// Stretches `count` resampled samples of PlaneSampleType(job) into greys, as a read stretches its
+// plane (a Byte band is copied); the range as Range() gives it.
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
+                                         const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                                         std::uint8_t* greys);
 
 }  // namespace zandrel::gdal

@@ -43,7 +43,7 @@ BlockPart<Sample> PartOf(const std::uint8_t* block, int blockWidth, int blockLef
 struct BlockRead::SharedRow {
   std::mutex mutex;
   int pending = 0;  // units still to add to it
-  std::vector<double> sum, weight;
+  std::vector<std::int64_t> sum, weight;
 };
 
 std::optional<std::string> BlockReadRefusal(const PlaneJob& job, void* dataset) {
@@ -197,8 +197,8 @@ bool BlockRead::ReadUnit(int unit, void* dataset, const std::function<bool()>& b
     }
     // Summed in part by another unit too: the sums are exact, so their order does not matter.
     const std::lock_guard lock(shared->mutex);
-    const double* sum = t_sums.SumRow(row);
-    const double* weight = t_sums.WeightRow(row);
+    const std::int64_t* sum = t_sums.SumRow(row);
+    const std::int64_t* weight = t_sums.WeightRow(row);
     if (shared->sum.empty()) {
       shared->sum.assign(sum, sum + rect_.columns);
       shared->weight.assign(weight, weight + rect_.columns);
@@ -211,8 +211,8 @@ bool BlockRead::ReadUnit(int unit, void* dataset, const std::function<bool()>& b
     std::copy(shared->sum.begin(), shared->sum.end(), finished.SumRow(row));
     std::copy(shared->weight.begin(), shared->weight.end(), finished.WeightRow(row));
     WriteAveragedRow(finished, row, rule_, RowOut(row));
-    std::vector<double>().swap(shared->sum);
-    std::vector<double>().swap(shared->weight);
+    std::vector<std::int64_t>().swap(shared->sum);
+    std::vector<std::int64_t>().swap(shared->weight);
   }
   return true;
 }

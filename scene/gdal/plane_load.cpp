@@ -50,7 +50,12 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
     samples_ = std::move(kept->samples);
     const auto [dx, dy] = *shift;
     ShiftSamples(samples_.get(), sampleBytes, dx, dy);
-    const std::vector<PlaneRect> rects = ExposedRects(dx, dy);
+    exposed_ = ExposedRects(dx, dy);
+    const std::vector<PlaneRect>& rects = exposed_;
+    // The greys of samples moved are the same under the same fixed range (the stretch maps each
+    // sample on its own); a Byte band's plane is its samples, moved with them.
+    greysMoved_ = fixed && kept->fixed == fixed && kept->greys && PlaneSampleType(job) != GDT_Byte;
+    if (greysMoved_) ShiftSamplesInto(kept->greys.get(), plane_, 1, dx, dy);
     for (const PlaneRect& rect : rects) {
       if (!refusal) {
         addBlockRead(rect);
@@ -64,10 +69,11 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
         pieces_.push_back({-1, 0, piece});
       }
     }
-    how_ = rects.empty() ? "the last step's samples, restretched"
+    how_ = rects.empty() ? std::string(greysMoved_ ? "the last step's samples and greys" : "the last step's samples, restretched")
                          : "the last step's samples moved by " + std::to_string(dx) + "," + std::to_string(dy) +
                                " plane samples; the " + Plural(static_cast<int>(rects.size()), "strip", "strips") +
-                               " exposed " + (refusal ? "read by GDAL (" + *refusal + ")" : "from its blocks");
+                               " exposed " + (refusal ? "read by GDAL (" + *refusal + ")" : "from its blocks") +
+                               (greysMoved_ ? ", their greys moved too" : "");
   } else if (!refusal) {
     mode_ = Mode::kBlocks;
     samples_.reset(new std::uint8_t[kPlaneSamples * sampleBytes]);
@@ -157,7 +163,33 @@ void PlaneLoad::Finish() {
     samples_ = gdalRead_->TakeSamples();
     return;
   }
-  range_ = StretchPlane(job_, samples_.get(), stretch_, fixed_, plane_);
+  if (greysMoved_) {
+    StretchExposed();
+    return;
+  }
+  range_ = StretchPlane(job_, samples_.get(), kPlaneSamples, stretch_, fixed_, plane_);
+}
+
+void PlaneLoad::StretchExposed() {
+  // Each strip gathered, stretched between the fixed range and put in place.
+  const std::size_t bytes = static_cast<std::size_t>(GDALGetDataTypeSizeBytes(PlaneSampleType(job_)));
+  bool anyValid = false;
+  for (const PlaneRect& rect : exposed_) {
+    const std::size_t width = static_cast<std::size_t>(rect.columns);
+    const std::size_t count = width * static_cast<std::size_t>(rect.rows);
+    std::vector<std::uint8_t> samples(count * bytes), greys(count);
+    for (int row = 0; row < rect.rows; ++row)
+      std::memcpy(samples.data() + row * width * bytes,
+                  samples_.get() + (static_cast<std::size_t>(rect.row + row) * kSide + rect.column) * bytes,
+                  width * bytes);
+    anyValid |= StretchPlane(job_, samples.data(), count, stretch_, fixed_, greys.data()).has_value();
+    for (int row = 0; row < rect.rows; ++row)
+      std::memcpy(plane_ + static_cast<std::size_t>(rect.row + row) * kSide + rect.column, greys.data() + row * width,
+                  width);
+  }
+  // A valid sample has a grey of 1 or more: the range holds where any sample of the plane is valid.
+  if (!anyValid) anyValid = std::any_of(plane_, plane_ + kPlaneSamples, [](std::uint8_t grey) { return grey != 0; });
+  range_ = anyValid ? fixed_ : std::nullopt;
 }
 
 std::optional<KeptPlane> PlaneLoad::Keep() {
@@ -167,7 +199,7 @@ std::optional<KeptPlane> PlaneLoad::Keep() {
     samples_.reset(new std::uint8_t[kPlaneSamples]);
     std::copy(plane_, plane_ + kPlaneSamples, samples_.get());
   }
-  return MakeKeptPlane(job_, identity_, std::move(samples_));
+  return MakeKeptPlane(job_, identity_, std::move(samples_), plane_, fixed_);
 }
 
 }  // namespace zandrel::gdal

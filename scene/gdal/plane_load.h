@@ -52,6 +52,7 @@ class PlaneLoad {
   };
   enum class Mode { kBlocks, kGdal, kShifted };
   void Finish();
+  void StretchExposed();
   bool ReadStripByGdal(const PlaneRect& rect, const std::function<bool(double)>& progress, std::string& reason);
 
   const PlaneJob& job_;
@@ -62,6 +63,8 @@ class PlaneLoad {
   Mode mode_ = Mode::kGdal;
   std::string how_;
   std::unique_ptr<std::uint8_t[]> samples_;  // of PlaneSampleType, for every mode but kGdal
+  std::vector<PlaneRect> exposed_;           // kShifted: the strips read
+  bool greysMoved_ = false;                  // kShifted with the same fixed range: only the strips are stretched
   std::unique_ptr<PlaneRead> gdalRead_;
   std::vector<std::unique_ptr<BlockRead>> blockReads_;
   std::vector<Piece> pieces_;

@@ -1,5 +1,6 @@
 #include "scene/gdal/step_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -29,8 +30,12 @@ bool ResamplesLocally(const SourceWindow& window) {
 
 }  // namespace
 
-KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples) {
+KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples,
+                        const std::uint8_t* greys, const std::optional<StretchRange>& fixed) {
   KeptPlane kept;
+  kept.greys.reset(new std::uint8_t[kPlaneSamples]);
+  std::copy(greys, greys + kPlaneSamples, kept.greys.get());
+  kept.fixed = fixed;
   kept.chosen = job.source.chosen.real;
   kept.folder = job.source.chosen.folder;
   kept.named = job.source.named;
@@ -82,6 +87,16 @@ void ShiftSamples(std::uint8_t* samples, std::size_t sampleBytes, int dx, int dy
   }
 }
 
+void ShiftSamplesInto(const std::uint8_t* from, std::uint8_t* to, std::size_t sampleBytes, int dx, int dy) {
+  const std::size_t line = static_cast<std::size_t>(kSide) * sampleBytes;
+  const std::size_t kept = static_cast<std::size_t>(kSide - std::abs(dx)) * sampleBytes;
+  const std::size_t into = dx < 0 ? static_cast<std::size_t>(-dx) * sampleBytes : 0;
+  const std::size_t outOf = dx > 0 ? static_cast<std::size_t>(dx) * sampleBytes : 0;
+  for (int row = std::max(0, -dy); row < std::min(kSide, kSide - dy); ++row)
+    std::memcpy(to + static_cast<std::size_t>(row) * line + into, from + static_cast<std::size_t>(row + dy) * line + outOf,
+                kept);
+}
+
 std::vector<PlaneRect> ExposedRects(int dx, int dy) {
   std::vector<PlaneRect> rects;
   const int keptColumns = kSide - std::abs(dx), keptRows = kSide - std::abs(dy);
@@ -101,7 +116,7 @@ void KeepPlanes(KeptPlanes planes) {
   std::size_t bytes = 0;
   for (std::optional<KeptPlane>& plane : planes) {
     if (!plane) continue;
-    bytes += kPlaneSamples * static_cast<std::size_t>(GDALGetDataTypeSizeBytes(plane->sampleType));
+    bytes += kPlaneSamples * (static_cast<std::size_t>(GDALGetDataTypeSizeBytes(plane->sampleType)) + 1);
     if (bytes > kMostKeptBytes) plane.reset();
   }
   const std::lock_guard lock(g_kept);

@@ -32,12 +32,17 @@ struct KeptPlane {
   bool zeroIsFill = false;
   SourceWindow window;
   std::unique_ptr<std::uint8_t[]> samples;  // kPlaneSamples of sampleType
+  // The plane's greys and the fixed range they were stretched between, if one was given: a step
+  // with the same range moves the greys too and stretches only the exposed strips.
+  std::unique_ptr<std::uint8_t[]> greys;
+  std::optional<StretchRange> fixed;
 };
 
 using KeptPlanes = std::array<std::optional<KeptPlane>, kBandCount>;
 
-// A plane's kept form: what the job reads from, and its samples.
-KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples);
+// A plane's kept form: what the job reads from, its samples, and its greys.
+KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples,
+                        const std::uint8_t* greys, const std::optional<StretchRange>& fixed);
 // Whether kept samples were read from the very band (and state of its file) that the job reads.
 bool SameSource(const KeptPlane& kept, const PlaneJob& job, const FileIdentity& identity);
 
@@ -48,6 +53,8 @@ std::optional<std::array<int, 2>> PlaneShift(const SourceWindow& kept, const Sou
 // Moves a plane's samples in place: sample (row, column) takes that of (row + dy, column + dx);
 // the exposed ones are left as they were.
 void ShiftSamples(std::uint8_t* samples, std::size_t sampleBytes, int dx, int dy);
+// The same from one plane into another.
+void ShiftSamplesInto(const std::uint8_t* from, std::uint8_t* to, std::size_t sampleBytes, int dx, int dy);
 // The parts of the plane that a move exposes: a strip of columns the plane's height, and a strip
 // of rows across the rest.
 std::vector<PlaneRect> ExposedRects(int dx, int dy);

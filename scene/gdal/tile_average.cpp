@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "kernels/plane.h"
 
@@ -26,89 +27,124 @@ std::pair<int, int> Reaching(std::span<const Footprint> footprints, int low, int
   return {static_cast<int>(first - begin), static_cast<int>(last - begin)};
 }
 
-// One plane column's pixels inside the part, from the part's left, and their weights.
+// One plane column's pixels inside the part, [from, to) from the part's left, as the sums over
+// them are taken without a branch: whole pixels weigh kWholeWeight, the first `firstLess` less and
+// the last (at `last`, which is `from` for a single pixel, with nothing less) `lastLess` less.
 struct ColumnSpan {
-  int from = 0, to = 0;  // [from, to)
-  std::int64_t firstWeight = 0, lastWeight = 0;
-  double weight = 0;  // the sum of the weights of [from, to)
+  int from = 0, to = 0, last = 0;
+  std::int64_t firstLess = 0, lastLess = 0;
+  std::int64_t weight = 0;  // the sum of the weights of [from, to)
 };
 
 // Scratch of one thread, kept between parts.
 struct Scratch {
   std::vector<ColumnSpan> spans;
-  std::vector<std::int32_t> middle, edges;         // the column sums of the samples
-  std::vector<std::int32_t> middleCount, edgeCount;  // of the valid samples' weights
-  std::vector<std::int64_t> column;                  // middle * kWholeWeight + edges
+  // Each column's weighted sum down a plane row's source rows, and the weight of its valid
+  // samples: below 2^32 (a footprint weighs at most 32 x 2048 = 2^16 in all, a sample less than
+  // 2^16), in 32 bits, signed for Int16.
+  std::vector<std::uint32_t> column;
+  std::vector<std::uint32_t> valid;
+  std::vector<std::int64_t> running;  // the running sums of one of them
 };
 
 thread_local Scratch t_scratch;
 
-template <typename Sample>
-std::int32_t Valid(Sample v, std::int32_t noData) {
-  return static_cast<std::int32_t>(v) != noData ? 1 : 0;
+// The column sums of one source row of weight w: set by the first row, added by the others.
+// Compiled for AVX2 and AVX-512 too, where the processor has them.
+template <typename Sample, typename Sum, bool kCountsValid>
+inline __attribute__((always_inline)) void AddLineBody(const Sample* line, int width, std::uint32_t w, bool first,
+                                                       std::int32_t noData, Sum* column, std::uint32_t* valid) {
+  const Sum weight = static_cast<Sum>(w);
+  if (first) {
+    for (int x = 0; x < width; ++x) {
+      const Sum v = static_cast<Sum>(line[x]);
+      if constexpr (kCountsValid) {
+        const bool ok = static_cast<std::int32_t>(line[x]) != noData;
+        column[x] = ok ? v * weight : 0;
+        valid[x] = ok ? w : 0;
+      } else {
+        column[x] = v * weight;
+      }
+    }
+  } else {
+    for (int x = 0; x < width; ++x) {
+      const Sum v = static_cast<Sum>(line[x]);
+      if constexpr (kCountsValid) {
+        const bool ok = static_cast<std::int32_t>(line[x]) != noData;
+        column[x] += ok ? v * weight : 0;
+        valid[x] += ok ? w : 0;
+      } else {
+        column[x] += v * weight;
+      }
+    }
+  }
 }
 
-// The weighted sum along each column span of `values` (one per pixel of the part).
-inline std::int64_t SpanSum(const std::int64_t* values, const ColumnSpan& span) {
-  if (span.to - span.from == 1) return values[span.from] * span.firstWeight;
-  std::int64_t middle = 0;
-  for (int x = span.from + 1; x < span.to - 1; ++x) middle += values[x];
-  return values[span.from] * span.firstWeight + middle * kWholeWeight + values[span.to - 1] * span.lastWeight;
+#define ZANDREL_ADD_LINE(name, Sample, Sum, counts)                                                                 \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(                          \
+      const Sample* line, int width, std::uint32_t w, bool first, std::int32_t noData, Sum* column,                 \
+      std::uint32_t* valid) {                                                                                       \
+    AddLineBody<Sample, Sum, counts>(line, width, w, first, noData, column, valid);                                 \
+  }
+ZANDREL_ADD_LINE(AddLineByte, std::uint8_t, std::uint32_t, false)
+ZANDREL_ADD_LINE(AddLineByteValid, std::uint8_t, std::uint32_t, true)
+ZANDREL_ADD_LINE(AddLineUInt16, std::uint16_t, std::uint32_t, false)
+ZANDREL_ADD_LINE(AddLineUInt16Valid, std::uint16_t, std::uint32_t, true)
+ZANDREL_ADD_LINE(AddLineInt16, std::int16_t, std::int32_t, false)
+ZANDREL_ADD_LINE(AddLineInt16Valid, std::int16_t, std::int32_t, true)
+#undef ZANDREL_ADD_LINE
+
+template <typename Sample, bool kCountsValid>
+void AddLine(const Sample* line, int width, std::uint32_t w, bool first, std::int32_t noData, std::uint32_t* column,
+             std::uint32_t* valid) {
+  if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+    (kCountsValid ? AddLineByteValid : AddLineByte)(line, width, w, first, noData, column, valid);
+  } else if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+    (kCountsValid ? AddLineUInt16Valid : AddLineUInt16)(line, width, w, first, noData, column, valid);
+  } else {
+    (kCountsValid ? AddLineInt16Valid : AddLineInt16)(line, width, w, first, noData,
+                                                      reinterpret_cast<std::int32_t*>(column), valid);
+  }
+}
+
+// The weighted sum along a column span of the values whose running sums are `running`
+// (running[x] the sum of values[0 .. x - 1]).
+template <typename Sum>
+inline std::int64_t SpanSum(const Sum* values, const std::int64_t* running, const ColumnSpan& span) {
+  return (running[span.to] - running[span.from]) * kWholeWeight - span.firstLess * values[span.from] -
+         span.lastLess * values[span.last];
+}
+
+template <typename Sum>
+void RunningSums(const Sum* values, int width, std::int64_t* running) {
+  std::int64_t total = 0;
+  running[0] = 0;
+  for (int x = 0; x < width; ++x) running[x + 1] = total += values[x];
 }
 
 // Adds the part to plane row `row` (its source rows [top, bottom) inside the part).
 template <typename Sample, bool kCountsValid>
 void AddToRow(const BlockPart<Sample>& part, const Footprint& rowFootprint, int top, int bottom, std::int32_t noData,
-              int spanBegin, int spanCount, double* sum, double* weight) {
+              int spanBegin, int spanCount, std::int64_t* sum, std::int64_t* weight) {
+  using Sum = std::conditional_t<std::is_signed_v<Sample>, std::int32_t, std::uint32_t>;
   Scratch& s = t_scratch;
   const int width = part.right - part.left;
-  std::int32_t* middle = s.middle.data();
-  std::int32_t* edges = s.edges.data();
-  std::int32_t* middleCount = s.middleCount.data();
-  std::int32_t* edgeCount = s.edgeCount.data();
-  std::fill(middle, middle + width, 0);
-  std::fill(edges, edges + width, 0);
-  if constexpr (kCountsValid) {
-    std::fill(middleCount, middleCount + width, 0);
-    std::fill(edgeCount, edgeCount + width, 0);
-  }
-  double rowWeight = 0;
+  std::int64_t rowWeight = 0;
   for (int y = top; y < bottom; ++y) {
     const Sample* line = part.samples + static_cast<std::size_t>(y - part.top) * part.stride;
     const std::int32_t w = rowFootprint.WeightOf(y);
     rowWeight += w;
-    if (w == kWholeWeight) {
-      for (int x = 0; x < width; ++x) {
-        const std::int32_t v = line[x];
-        if constexpr (kCountsValid) {
-          const std::int32_t valid = Valid(line[x], noData);
-          middle[x] += valid * v;
-          middleCount[x] += valid;
-        } else {
-          middle[x] += v;
-        }
-      }
-    } else {
-      for (int x = 0; x < width; ++x) {
-        const std::int32_t v = line[x];
-        if constexpr (kCountsValid) {
-          const std::int32_t valid = Valid(line[x], noData);
-          edges[x] += valid * v * w;
-          edgeCount[x] += valid * w;
-        } else {
-          edges[x] += v * w;
-        }
-      }
-    }
+    AddLine<Sample, kCountsValid>(line, width, static_cast<std::uint32_t>(w), y == top, noData, s.column.data(),
+                                  s.valid.data());
   }
-  std::int64_t* column = s.column.data();
-  for (int x = 0; x < width; ++x) column[x] = static_cast<std::int64_t>(middle[x]) * kWholeWeight + edges[x];
+  const Sum* column = reinterpret_cast<const Sum*>(s.column.data());
+  std::int64_t* running = s.running.data();
   const ColumnSpan* spans = s.spans.data();
-  for (int k = 0; k < spanCount; ++k) sum[spanBegin + k] += static_cast<double>(SpanSum(column, spans[k]));
+  RunningSums(column, width, running);
+  for (int k = 0; k < spanCount; ++k) sum[spanBegin + k] += SpanSum(column, running, spans[k]);
   if constexpr (kCountsValid) {
-    for (int x = 0; x < width; ++x)
-      column[x] = static_cast<std::int64_t>(middleCount[x]) * kWholeWeight + edgeCount[x];
-    for (int k = 0; k < spanCount; ++k) weight[spanBegin + k] += static_cast<double>(SpanSum(column, spans[k]));
+    RunningSums(s.valid.data(), width, running);
+    for (int k = 0; k < spanCount; ++k) weight[spanBegin + k] += SpanSum(s.valid.data(), running, spans[k]);
   } else {
     for (int k = 0; k < spanCount; ++k) weight[spanBegin + k] += spans[k].weight * rowWeight;
   }
@@ -136,12 +172,10 @@ void Add(const BlockPart<Sample>& part, std::span<const Footprint> columns, std:
   if (rowBegin >= rowEnd || columnBegin >= columnEnd) return;
   Scratch& s = t_scratch;
   const std::size_t width = static_cast<std::size_t>(part.right - part.left);
-  if (s.middle.size() < width) {
-    s.middle.resize(width);
-    s.edges.resize(width);
-    s.middleCount.resize(width);
-    s.edgeCount.resize(width);
+  if (s.column.size() < width) {
     s.column.resize(width);
+    s.valid.resize(width);
+    s.running.resize(width + 1);
   }
   s.spans.resize(static_cast<std::size_t>(columnEnd - columnBegin));
   for (int j = columnBegin; j < columnEnd; ++j) {
@@ -150,11 +184,11 @@ void Add(const BlockPart<Sample>& part, std::span<const Footprint> columns, std:
     const int from = std::max(f.first, part.left), to = std::min(f.end, part.right);
     span.from = from - part.left;
     span.to = to - part.left;
-    span.firstWeight = f.WeightOf(from);
-    span.lastWeight = f.WeightOf(to - 1);
-    span.weight = to - from == 1 ? static_cast<double>(span.firstWeight)
-                                 : static_cast<double>(span.firstWeight + span.lastWeight +
-                                                       std::int64_t{kWholeWeight} * (to - from - 2));
+    const bool single = to - from == 1;
+    span.last = single ? span.from : span.to - 1;
+    span.firstLess = kWholeWeight - f.WeightOf(from);
+    span.lastLess = single ? 0 : kWholeWeight - f.WeightOf(to - 1);
+    span.weight = std::int64_t{kWholeWeight} * (to - from) - span.firstLess - span.lastLess;
   }
   const bool countsValid = rule.noData && HoldsNoData(part, *rule.noData);
   const std::int32_t noData = rule.noData.value_or(0);
@@ -162,8 +196,8 @@ void Add(const BlockPart<Sample>& part, std::span<const Footprint> columns, std:
   for (int row = rowBegin; row < rowEnd; ++row) {
     const Footprint& f = rows[row];
     const int top = std::max(f.first, part.top), bottom = std::min(f.end, part.bottom);
-    double* sum = sums.SumRow(row);
-    double* weight = sums.WeightRow(row);
+    std::int64_t* sum = sums.SumRow(row);
+    std::int64_t* weight = sums.WeightRow(row);
     if (countsValid)
       AddToRow<Sample, true>(part, f, top, bottom, noData, spanBegin, spanCount, sum, weight);
     else
@@ -202,8 +236,8 @@ std::vector<Footprint> PlaneFootprints(int size) {
 void AverageSums::Reset(int firstRow, int rows, int firstColumn, int columns) {
   firstRow_ = firstRow, rows_ = rows, firstColumn_ = firstColumn, columns_ = columns;
   const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-  sum_.assign(count, 0.0);
-  weight_.assign(count, 0.0);
+  sum_.assign(count, 0);
+  weight_.assign(count, 0);
 }
 
 void AddBlock(const BlockPart<std::uint8_t>& part, std::span<const Footprint> columns,
@@ -219,10 +253,10 @@ void AddBlock(const BlockPart<std::int16_t>& part, std::span<const Footprint> co
   Add(part, columns, rows, rule, sums);
 }
 
-std::int32_t AveragedSample(double sum, double weight, const AverageRule& rule) {
+std::int32_t AveragedSample(std::int64_t sum, std::int64_t weight, const AverageRule& rule) {
   if (weight == 0) return rule.noData.value_or(0);
-  // Both in 2048ths squared: the quotient is that of GDAL's sums in pixels.
-  const double mean = sum / weight;
+  // Both exact in double, in 2048ths squared: the quotient is that of GDAL's sums in pixels.
+  const double mean = static_cast<double>(sum) / static_cast<double>(weight);
   if (rule.kind == SampleKind::kInt16) {
     // Resampled in single precision, then rounded as GDAL copies it into 16 bits.
     float value = static_cast<float>(mean);
@@ -237,8 +271,8 @@ std::int32_t AveragedSample(double sum, double weight, const AverageRule& rule) 
 }
 
 void WriteAveragedRow(const AverageSums& sums, int row, const AverageRule& rule, void* out) {
-  const double* sum = sums.SumRow(row);
-  const double* weight = sums.WeightRow(row);
+  const std::int64_t* sum = sums.SumRow(row);
+  const std::int64_t* weight = sums.WeightRow(row);
   const int columns = sums.Columns();
   switch (rule.kind) {
     case SampleKind::kByte: {

@@ -54,7 +54,7 @@ struct AverageRule {
 
 // The running sums of a run of plane rows [firstRow, firstRow + rows) over plane columns
 // [firstColumn, firstColumn + columns): the weighted sum of the valid samples and their weight,
-// both in 2048ths squared.
+// both in 2048ths squared, whole numbers below 2^49.
 class AverageSums {
  public:
   void Reset(int firstRow, int rows, int firstColumn, int columns);
@@ -62,17 +62,17 @@ class AverageSums {
   int Rows() const { return rows_; }
   int FirstColumn() const { return firstColumn_; }
   int Columns() const { return columns_; }
-  double* SumRow(int row) { return sum_.data() + Offset(row); }
-  double* WeightRow(int row) { return weight_.data() + Offset(row); }
-  const double* SumRow(int row) const { return sum_.data() + Offset(row); }
-  const double* WeightRow(int row) const { return weight_.data() + Offset(row); }
+  std::int64_t* SumRow(int row) { return sum_.data() + Offset(row); }
+  std::int64_t* WeightRow(int row) { return weight_.data() + Offset(row); }
+  const std::int64_t* SumRow(int row) const { return sum_.data() + Offset(row); }
+  const std::int64_t* WeightRow(int row) const { return weight_.data() + Offset(row); }
 
  private:
   std::size_t Offset(int row) const {
     return static_cast<std::size_t>(row - firstRow_) * static_cast<std::size_t>(columns_);
   }
   int firstRow_ = 0, rows_ = 0, firstColumn_ = 0, columns_ = 0;
-  std::vector<double> sum_, weight_;
+  std::vector<std::int64_t> sum_, weight_;
 };
 
 // A decoded block's part inside the window: the samples of window columns [left, right) and
@@ -95,7 +95,7 @@ void AddBlock(const BlockPart<std::int16_t>& part, std::span<const Footprint> co
 
 // The sample GDAL gives for a sum and weight (in 2048ths squared), in the band's type, as a
 // whole number.
-std::int32_t AveragedSample(double sum, double weight, const AverageRule& rule);
+std::int32_t AveragedSample(std::int64_t sum, std::int64_t weight, const AverageRule& rule);
 
 // Writes plane row `row` of the sums (its columns) as samples of the band's type into `out`,
 // which holds that row's first column.
