@@ -150,14 +150,37 @@ void AddToRow(const BlockPart<Sample>& part, const Footprint& rowFootprint, int 
   }
 }
 
+// How many samples of a line equal the nodata value.
+template <typename Sample>
+inline __attribute__((always_inline)) int CountLineBody(const Sample* line, int width, std::int32_t noData) {
+  int count = 0;
+  const Sample value = static_cast<Sample>(noData);
+  for (int x = 0; x < width; ++x) count += line[x] == value ? 1 : 0;
+  return count;
+}
+
+#define ZANDREL_COUNT_LINE(name, Sample)                                                                            \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) int name(                           \
+      const Sample* line, int width, std::int32_t noData) {                                                         \
+    return CountLineBody<Sample>(line, width, noData);                                                              \
+  }
+ZANDREL_COUNT_LINE(CountLineByte, std::uint8_t)
+ZANDREL_COUNT_LINE(CountLineUInt16, std::uint16_t)
+ZANDREL_COUNT_LINE(CountLineInt16, std::int16_t)
+#undef ZANDREL_COUNT_LINE
+
 template <typename Sample>
 bool HoldsNoData(const BlockPart<Sample>& part, std::int32_t noData) {
+  // A nodata value outside the type matches no sample.
+  if (noData < std::numeric_limits<Sample>::min() || noData > std::numeric_limits<Sample>::max()) return false;
   const int width = part.right - part.left;
   for (int y = part.top; y < part.bottom; ++y) {
     const Sample* line = part.samples + static_cast<std::size_t>(y - part.top) * part.stride;
-    bool found = false;
-    for (int x = 0; x < width; ++x) found |= static_cast<std::int32_t>(line[x]) == noData;
-    if (found) return true;
+    int count = 0;
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) count = CountLineByte(line, width, noData);
+    else if constexpr (std::is_same_v<Sample, std::uint16_t>) count = CountLineUInt16(line, width, noData);
+    else count = CountLineInt16(line, width, noData);
+    if (count != 0) return true;
   }
   return false;
 }
