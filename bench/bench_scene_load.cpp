@@ -257,9 +257,9 @@ void BM_LoadLandsatScene(benchmark::State& state) {
 BENCHMARK(BM_LoadLandsatScene)->Apply(SceneArgs)->UseRealTime();
 
 // Steps of the view over the full scene, as the window's zoom and pan read them: each loads a
-// window of `size` pixels with the first load's stretch, `moves` windows along a path through the
-// scene, each `step` pixels on from the last (right along a row, then down to the next). A step
-// that moves the window by whole plane samples reads only the exposed strips; `fresh` forgets
+// window of `size` pixels with the first load's stretch, along a path through the scene, each
+// `step` pixels on from the last (right along a row, down, left along the next, as a user pans). A
+// step that moves the window by whole plane samples reads only the exposed strips; `fresh` forgets
 // the last step first, which gives the time of a fresh load of the same windows.
 void ViewSteps(benchmark::State& state, long long size, long long step, bool fresh) {
   const LandsatScene& scene = LandsatScene::Full();
@@ -280,7 +280,8 @@ void ViewSteps(benchmark::State& state, long long size, long long step, bool fre
   const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
     ++at;
-    request.window = SceneWindow{200 + (at % across) * step, 600 + ((at / across) % 4) * step, size};
+    const long long row = (at / across) % 4, along = at % across;
+    request.window = SceneWindow{200 + (row % 2 == 0 ? along : across - 1 - along) * step, 600 + row * step, size};
     if (fresh) ForgetLastStep(state);
     SceneLoadResult result = LoadScene(request);
     if (!result) {

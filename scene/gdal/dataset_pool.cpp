@@ -36,7 +36,7 @@ std::string DatasetPool::KeyOf(const SourceBand& source) {
   return source.chosen.real + '\n' + source.chosen.folder + '\n' + source.named;
 }
 
-Dataset DatasetPool::Take(const SourceBand& source, std::string& reason) {
+Dataset DatasetPool::Take(const SourceBand& source, std::string& reason, int slot) {
   const FileIdentity identity = IdentityOf(source);
   {
     const std::lock_guard lock(mutex_);
@@ -44,6 +44,10 @@ Dataset DatasetPool::Take(const SourceBand& source, std::string& reason) {
     if (found != kept_.end()) {
       if (found->second.identity != identity || identity.size < 0) {
         kept_.erase(found);
+      } else if (auto slotted = found->second.slotted.find(slot); slot >= 0 && slotted != found->second.slotted.end()) {
+        Dataset dataset = std::move(slotted->second);
+        found->second.slotted.erase(slotted);
+        return dataset;
       } else if (!found->second.free.empty()) {
         Dataset dataset = std::move(found->second.free.back());
         found->second.free.pop_back();
@@ -57,18 +61,22 @@ Dataset DatasetPool::Take(const SourceBand& source, std::string& reason) {
     Kept& kept = kept_[KeyOf(source)];
     if (kept.identity != identity) {
       kept.free.clear();
+      kept.slotted.clear();
       kept.identity = identity;
     }
   }
   return dataset;
 }
 
-void DatasetPool::Give(const SourceBand& source, Dataset dataset) {
+void DatasetPool::Give(const SourceBand& source, Dataset dataset, int slot) {
   const std::lock_guard lock(mutex_);
   auto found = kept_.find(KeyOf(source));
   // A file that changed meanwhile, or one whose identity could not be had, keeps nothing.
-  if (found == kept_.end() || found->second.free.size() >= kMostKeptPerFile) return;
-  found->second.free.push_back(std::move(dataset));
+  if (found == kept_.end() || found->second.free.size() + found->second.slotted.size() >= kMostKeptPerFile) return;
+  if (slot >= 0 && found->second.slotted.count(slot) == 0)
+    found->second.slotted.emplace(slot, std::move(dataset));
+  else
+    found->second.free.push_back(std::move(dataset));
 }
 
 void DatasetPool::KeepOnly(const std::vector<SourceBand>& sources) {
@@ -83,6 +91,7 @@ void DatasetPool::KeepOnly(const std::vector<SourceBand>& sources) {
         continue;
       }
       for (Dataset& dataset : it->second.free) closing.push_back(std::move(dataset));
+      for (auto& [slot, dataset] : it->second.slotted) closing.push_back(std::move(dataset));
       it = kept_.erase(it);
     }
   }

@@ -29,9 +29,12 @@ class DatasetPool {
   static DatasetPool& Shared();
 
   // A dataset of the source's file: a kept one, or one opened under the rule; nothing with the reason.
-  Dataset Take(const SourceBand& source, std::string& reason);
+  // A reader that reads the same part of the file from one load to the next names it by `slot`
+  // (0 or more), and gets back the dataset it gave back with that slot, whose cached blocks it
+  // finds again.
+  Dataset Take(const SourceBand& source, std::string& reason, int slot = -1);
   // Gives back a dataset taken for the source.
-  void Give(const SourceBand& source, Dataset dataset);
+  void Give(const SourceBand& source, Dataset dataset, int slot = -1);
   // Closes the datasets of every file but the sources' ones.
   void KeepOnly(const std::vector<SourceBand>& sources);
 
@@ -39,6 +42,7 @@ class DatasetPool {
   struct Kept {
     FileIdentity identity;
     std::vector<Dataset> free;
+    std::map<int, Dataset> slotted;
   };
   static std::string KeyOf(const SourceBand& source);
   std::mutex mutex_;
@@ -48,10 +52,10 @@ class DatasetPool {
 // A dataset taken from the pool for the time of a read, given back when it ends.
 class PooledDataset {
  public:
-  PooledDataset(const SourceBand& source, std::string& reason)
-      : source_(source), dataset_(DatasetPool::Shared().Take(source, reason)) {}
+  PooledDataset(const SourceBand& source, std::string& reason, int slot = -1)
+      : source_(source), slot_(slot), dataset_(DatasetPool::Shared().Take(source, reason, slot)) {}
   ~PooledDataset() {
-    if (dataset_) DatasetPool::Shared().Give(source_, std::move(dataset_));
+    if (dataset_) DatasetPool::Shared().Give(source_, std::move(dataset_), slot_);
   }
   PooledDataset(const PooledDataset&) = delete;
   PooledDataset& operator=(const PooledDataset&) = delete;
@@ -60,6 +64,7 @@ class PooledDataset {
 
  private:
   const SourceBand& source_;
+  int slot_;
   Dataset dataset_;
 };
 

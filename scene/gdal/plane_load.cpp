@@ -66,7 +66,7 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
         PlaneRect piece = rect;
         piece.row = rect.row + rect.rows * i / pieces;
         piece.rows = rect.row + rect.rows * (i + 1) / pieces - piece.row;
-        pieces_.push_back({-1, 0, piece});
+        pieces_.push_back({-1, 0, piece, static_cast<int>(pieces_.size())});
       }
     }
     how_ = rects.empty() ? std::string(greysMoved_ ? "the last step's samples and greys" : "the last step's samples, restretched")
@@ -109,17 +109,20 @@ bool PlaneLoad::ReadPiece(int index, const std::function<bool(double)>& progress
     read = dataset && blockReads_[static_cast<std::size_t>(piece.read)]->ReadUnit(piece.unit, dataset.get(),
                                                                                   blockDone, reason);
   } else {
-    read = ReadStripByGdal(piece.rect, progress, reason);
+    const bool enlargedByNearest =
+        job_.window.width < kSide && PlaneResampling(job_.window) == GRIORA_NearestNeighbour;
+    read = enlargedByNearest ? ReadStripNearest(piece.rect, piece.slot, reason)
+                             : ReadStripByGdal(piece.rect, piece.slot, progress, reason);
   }
   if (!read) failed_ = true;
   if (pending_.fetch_sub(1) == 1 && !failed_) Finish();
   return read;
 }
 
-bool PlaneLoad::ReadStripByGdal(const PlaneRect& rect, const std::function<bool(double)>& progress,
+bool PlaneLoad::ReadStripByGdal(const PlaneRect& rect, int slot, const std::function<bool(double)>& progress,
                                 std::string& reason) {
   const QuietGdalErrors quiet;
-  const PooledDataset dataset(job_.source, reason);
+  const PooledDataset dataset(job_.source, reason, slot);
   if (!dataset) return false;
   GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
   Dataset fillMarked;
@@ -153,6 +156,54 @@ bool PlaneLoad::ReadStripByGdal(const PlaneRect& rect, const std::function<bool(
                      static_cast<GSpacing>(kSide) * bytes, &extra) != CE_None) {
     reason = QuietGdalErrors::Reason("reading it failed");
     return false;
+  }
+  return true;
+}
+
+// GDAL's nearest resampling of a window of whole pixels narrower than the plane gives sample j
+// the pixel its centre x + (j + 0.5) w / 2048 falls in (less 1e-10, which moves no centre: with w
+// below 4096 none lies on a pixel's edge), that is x + floor((2j + 1) w / 4096) in whole numbers.
+// A strip is read at its own resolution (a copy of the blocks GDAL has cached since the last step)
+// and each sample taken from it.
+bool PlaneLoad::ReadStripNearest(const PlaneRect& rect, int slot, std::string& reason) {
+  const QuietGdalErrors quiet;
+  const PooledDataset dataset(job_.source, reason, slot);
+  if (!dataset) return false;
+  GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
+  const auto pixelOf = [](int sample, double size) {
+    return static_cast<int>((2 * static_cast<std::int64_t>(sample) + 1) * static_cast<std::int64_t>(size) /
+                            (2 * kSide));
+  };
+  const int left = pixelOf(rect.column, job_.window.width);
+  const int right = pixelOf(rect.column + rect.columns - 1, job_.window.width) + 1;
+  const int top = pixelOf(rect.row, job_.window.height);
+  const int bottom = pixelOf(rect.row + rect.rows - 1, job_.window.height) + 1;
+  const GDALDataType type = PlaneSampleType(job_);
+  const std::size_t bytes = static_cast<std::size_t>(GDALGetDataTypeSizeBytes(type));
+  const std::size_t width = static_cast<std::size_t>(right - left);
+  std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(bottom - top) * bytes);
+  if (GDALRasterIO(band, GF_Read, static_cast<int>(job_.window.x) + left, static_cast<int>(job_.window.y) + top,
+                   right - left, bottom - top, pixels.data(), right - left, bottom - top, type, 0, 0) != CE_None) {
+    reason = QuietGdalErrors::Reason("reading it failed");
+    return false;
+  }
+  std::vector<std::size_t> columns(static_cast<std::size_t>(rect.columns));
+  for (int j = 0; j < rect.columns; ++j)
+    columns[static_cast<std::size_t>(j)] = static_cast<std::size_t>(pixelOf(rect.column + j, job_.window.width) - left);
+  const auto pick = [&](auto sample) {
+    using Sample = decltype(sample);
+    for (int i = 0; i < rect.rows; ++i) {
+      const Sample* line = reinterpret_cast<const Sample*>(pixels.data()) +
+                           static_cast<std::size_t>(pixelOf(rect.row + i, job_.window.height) - top) * width;
+      Sample* out = reinterpret_cast<Sample*>(samples_.get()) + static_cast<std::size_t>(rect.row + i) * kSide + rect.column;
+      for (int j = 0; j < rect.columns; ++j) out[j] = line[columns[static_cast<std::size_t>(j)]];
+    }
+  };
+  switch (bytes) {
+    case 1: pick(std::uint8_t{}); break;
+    case 2: pick(std::uint16_t{}); break;
+    case 4: pick(std::uint32_t{}); break;
+    default: pick(std::uint64_t{}); break;
   }
   return true;
 }

@@ -33,6 +33,8 @@ class PlaneLoad {
 
   // How the plane is read, as the debug line says it.
   const std::string& How() const { return how_; }
+  // Whether GDAL reads the plane or its strips (through its block cache).
+  bool ReadByGdal() const { return mode_ == Mode::kGdal || (mode_ == Mode::kShifted && blockReads_.empty()); }
   // The pieces of work, and whether a piece is a long one (a read by GDAL of a whole part).
   int Pieces() const { return static_cast<int>(pieces_.size()); }
   bool LongPiece(int piece) const;
@@ -49,11 +51,14 @@ class PlaneLoad {
     int read = -1;   // the block read of blockReads_, or -1
     int unit = 0;    // its unit; or the part of a read by GDAL
     PlaneRect rect;  // for a strip read by GDAL
+    int slot = -1;   // the dataset a strip read by GDAL takes, the same from one step to the next
   };
   enum class Mode { kBlocks, kGdal, kShifted };
   void Finish();
   void StretchExposed();
-  bool ReadStripByGdal(const PlaneRect& rect, const std::function<bool(double)>& progress, std::string& reason);
+  bool ReadStripByGdal(const PlaneRect& rect, int slot, const std::function<bool(double)>& progress,
+                       std::string& reason);
+  bool ReadStripNearest(const PlaneRect& rect, int slot, std::string& reason);
 
   const PlaneJob& job_;
   SceneStretch stretch_;

@@ -37,6 +37,24 @@ constexpr const char* kCancelled = "the load was cancelled";
 // this are read whole, a reader each, as many opens as planes.
 constexpr int kMostBandsToReadInParts = 64;
 
+// The blocks under the window of the planes GDAL reads, in bytes: held in GDAL's block cache from
+// one step to the next, the strips a step exposes find most of theirs there (a window of 1,900
+// pixels over seven UInt16 bands of 256 x 256 tiles: 71 MiB). Planes read from their blocks here
+// use no cache.
+std::int64_t WindowBlockBytes(const LoadPlan& plan, const std::vector<std::unique_ptr<PlaneLoad>>& loads) {
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    if (!loads[i]->ReadByGdal()) continue;
+    const InspectedBand& band = plan.bands[i];
+    const SourceWindow& window = plan.jobs[i].window;
+    const std::int64_t blockWidth = std::max(band.blockWidth, 1), blockHeight = std::max(band.blockHeight, 1);
+    const std::int64_t across = static_cast<std::int64_t>(window.width) / blockWidth + 2;
+    const std::int64_t down = static_cast<std::int64_t>(window.height) / blockHeight + 2;
+    bytes += across * down * blockWidth * blockHeight * GDALGetDataTypeSizeBytes(band.type);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool OpensAsSceneRaster(const std::string& path) {
@@ -104,7 +122,7 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     if (!any) break;
   }
   const int readersAtOnce = std::max(1, std::min(processors, static_cast<int>(pieces.size())));
-  SizeBlockCache(BlockCacheBytes(plan, wantedParts, readersAtOnce));
+  SizeBlockCache(std::max(BlockCacheBytes(plan, wantedParts, readersAtOnce), WindowBlockBytes(plan, loads)));
   std::vector<std::string> reasons(jobs.size());
   std::mutex reasonsMutex;
   {
