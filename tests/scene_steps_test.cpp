@@ -193,5 +193,34 @@ TEST(SceneStepsOfAChangedFile, ReadAfresh) {
   EXPECT_TRUE(stepped.scene.planes[0] == fresh.scene.planes[0]);
 }
 
+// A step cancelled while it reads gives nothing back and keeps nothing: the next step reads afresh
+// and equals a fresh load.
+TEST(SceneStepsCancelled, KeepNothing) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 3000, layout.height = 3000, layout.type = GDT_UInt16;
+  layout.creationOptions = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE"};
+  layout.value = [](int, int x, int y) { return static_cast<double>(1000 + (Noise(x, y) & 4095)); };
+  const std::string file = folder / "band.tif";
+  WriteRaster(file, layout);
+  SceneRequest request{{file}, {"1", "0", "0", "0", "0", "0", "0"}, SceneWindow{0, 0, 2560}, {}};
+  gdal::TakeKeptPlanes();
+  ASSERT_TRUE(Load(request).scene.planes);
+  request.window = SceneWindow{5, 0, 2560};
+  SceneLoadProgress progress;
+  progress.Cancel();
+  SceneLoadResult cancelled = LoadScene(request, &progress);
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.Error().cancelled);
+  request.window = SceneWindow{10, 0, 2560};
+  const Loaded stepped = Load(request);
+  EXPECT_EQ(stepped.lines.find("the last step's samples"), std::string::npos) << stepped.lines;
+  EXPECT_NE(stepped.lines.find("from its blocks"), std::string::npos) << stepped.lines;
+  gdal::TakeKeptPlanes();
+  const Loaded fresh = Load(request);
+  ASSERT_TRUE(stepped.scene.planes && fresh.scene.planes);
+  EXPECT_TRUE(stepped.scene.planes[0] == fresh.scene.planes[0]);
+}
+
 }  // namespace
 }  // namespace zandrel

@@ -208,7 +208,19 @@ bool PlaneLoad::ReadStripNearest(const PlaneRect& rect, int slot, std::string& r
   return true;
 }
 
+// On the thread that read last: the stretch, and the copies the next step takes.
 void PlaneLoad::Finish() {
+  Stretch();
+  if (!samples_) {
+    // A Byte band read by GDAL: its samples are the plane.
+    samples_.reset(new std::uint8_t[kPlaneSamples]);
+    std::copy(plane_, plane_ + kPlaneSamples, samples_.get());
+  }
+  greys_.reset(new std::uint8_t[kPlaneSamples]);
+  std::copy(plane_, plane_ + kPlaneSamples, greys_.get());
+}
+
+void PlaneLoad::Stretch() {
   if (mode_ == Mode::kGdal) {
     range_ = gdalRead_->Range();
     samples_ = gdalRead_->TakeSamples();
@@ -244,13 +256,8 @@ void PlaneLoad::StretchExposed() {
 }
 
 std::optional<KeptPlane> PlaneLoad::Keep() {
-  if (failed_) return std::nullopt;
-  if (!samples_) {
-    // A Byte band read by GDAL: its samples are the plane.
-    samples_.reset(new std::uint8_t[kPlaneSamples]);
-    std::copy(plane_, plane_ + kPlaneSamples, samples_.get());
-  }
-  return MakeKeptPlane(job_, identity_, std::move(samples_), plane_, fixed_);
+  if (failed_ || !samples_ || !greys_) return std::nullopt;
+  return MakeKeptPlane(job_, identity_, std::move(samples_), std::move(greys_), fixed_);
 }
 
 }  // namespace zandrel::gdal

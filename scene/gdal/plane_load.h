@@ -55,6 +55,7 @@ class PlaneLoad {
   };
   enum class Mode { kBlocks, kGdal, kShifted };
   void Finish();
+  void Stretch();
   void StretchExposed();
   bool ReadStripByGdal(const PlaneRect& rect, int slot, const std::function<bool(double)>& progress,
                        std::string& reason);
@@ -68,6 +69,7 @@ class PlaneLoad {
   Mode mode_ = Mode::kGdal;
   std::string how_;
   std::unique_ptr<std::uint8_t[]> samples_;  // of PlaneSampleType, for every mode but kGdal
+  std::unique_ptr<std::uint8_t[]> greys_;    // a copy of the plane for the next step, made by Finish
   std::vector<PlaneRect> exposed_;           // kShifted: the strips read
   bool greysMoved_ = false;                  // kShifted with the same fixed range: only the strips are stretched
   std::unique_ptr<PlaneRead> gdalRead_;

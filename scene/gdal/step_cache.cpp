@@ -31,10 +31,9 @@ bool ResamplesLocally(const SourceWindow& window) {
 }  // namespace
 
 KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples,
-                        const std::uint8_t* greys, const std::optional<StretchRange>& fixed) {
+                        std::unique_ptr<std::uint8_t[]> greys, const std::optional<StretchRange>& fixed) {
   KeptPlane kept;
-  kept.greys.reset(new std::uint8_t[kPlaneSamples]);
-  std::copy(greys, greys + kPlaneSamples, kept.greys.get());
+  kept.greys = std::move(greys);
   kept.fixed = fixed;
   kept.chosen = job.source.chosen.real;
   kept.folder = job.source.chosen.folder;

@@ -42,7 +42,7 @@ using KeptPlanes = std::array<std::optional<KeptPlane>, kBandCount>;
 
 // A plane's kept form: what the job reads from, its samples, and its greys.
 KeptPlane MakeKeptPlane(const PlaneJob& job, const FileIdentity& identity, std::unique_ptr<std::uint8_t[]> samples,
-                        const std::uint8_t* greys, const std::optional<StretchRange>& fixed);
+                        std::unique_ptr<std::uint8_t[]> greys, const std::optional<StretchRange>& fixed);
 // Whether kept samples were read from the very band (and state of its file) that the job reads.
 bool SameSource(const KeptPlane& kept, const PlaneJob& job, const FileIdentity& identity);
 
