@@ -49,22 +49,28 @@ constexpr const char* kUsage =
     "  --exit                with --replay: close the window when the script ends\n"
     "  --record FILE         write what is done in the window to FILE as a session script,\n"
     "                        for --script or --replay to play back\n"
+    "  --allow-session-commands  with --script or --replay: play a saved session's file as\n"
+    "                        an ordinary script (by default it only loads its scene or band\n"
+    "                        files, from its own folder)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "FILE: a raster that GDAL reads or a Landsat metadata file loads as a scene, as with --scene;\n"
     "a session file saved by Zandrel loads what it names; any other file opens as the document\n"
-    "(its planes stay black).\n";
+    "(its planes stay black). Several files load as one scene, as with --scene.\n";
 
 struct CommandLine {
   bool demo = false;
   bool exitAfterReplay = false;
+  SavedSessionPlay savedSessionPlay = SavedSessionPlay::DataOnly;
   std::string writeDemo;
   std::string script;
   std::string replay;
   std::string record;
   std::vector<std::string> bands;
   std::string document;
+  // Files after the first on the command line: with it, the files of one scene.
+  std::vector<std::string> moreFiles;
   SceneRequest scene;
   // The scene options as given, for the record's note of how the window was started.
   std::vector<std::string> sceneArguments;
@@ -78,6 +84,18 @@ constexpr std::size_t kBandFiles = 7;
 // does; any other file stays the document. Gives -1 to go on, or the exit status.
 int TakeOpenedFile(CommandLine& options) {
   if (options.document.empty()) return -1;
+  if (!options.moreFiles.empty()) {
+    // Several files, as a file manager hands them over: the rasters of one scene.
+    if (!options.scene.files.empty() || options.demo || !options.bands.empty()) {
+      std::cerr << "zandrel: several files load as a scene; they cannot be used with --scene, --demo or --bands\n";
+      return 2;
+    }
+    options.scene.files = {options.document};
+    options.scene.files.insert(options.scene.files.end(), options.moreFiles.begin(), options.moreFiles.end());
+    options.sceneArguments = options.scene.files;
+    options.document.clear();
+    return -1;
+  }
   const OpenedFile opened = ClassifyOpenedFile(options.document);
   if (opened.kind == OpenedFile::Kind::Document) return -1;
   if (!options.scene.files.empty() || options.demo || !options.bands.empty()) {
@@ -121,6 +139,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
       options.demo = true;
     } else if (argument == "--exit") {
       options.exitAfterReplay = true;
+    } else if (argument == "--allow-session-commands") {
+      options.savedSessionPlay = SavedSessionPlay::AsScript;
     } else if (argument == "--write-demo") {
       if (!value(options.writeDemo)) return 2;
     } else if (argument == "--script") {
@@ -175,8 +195,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
     } else if (options.document.empty()) {
       options.document = argument;
     } else {
-      std::cerr << "zandrel: only one file can be opened\n";
-      return 2;
+      options.moreFiles.push_back(argument);
     }
   }
   if (!options.script.empty() && !options.replay.empty()) {
@@ -197,6 +216,10 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
   }
   if (!options.scene.files.empty() && options.demo) {
     std::cerr << "zandrel: --scene and --demo cannot be used together\n";
+    return 2;
+  }
+  if (options.savedSessionPlay == SavedSessionPlay::AsScript && options.script.empty() && options.replay.empty()) {
+    std::cerr << "zandrel: --allow-session-commands works with --script or --replay only\n";
     return 2;
   }
   if (!options.record.empty() && !options.script.empty()) {
@@ -226,7 +249,7 @@ CZandrelView& View(CZandrelApp& app) { return *static_cast<CZandrelView*>(app.Vi
 
 // Opens the script; one that can be read twice (a file) is checked whole before anything runs,
 // so that a malformed line stops it before its first event. Gives -1 to go on, or the exit status.
-int OpenScript(const std::string& path, ScriptFile& file) {
+int OpenScript(const std::string& path, SavedSessionPlay play, ScriptFile& file) {
   std::string error;
   if (!file.Open(path, error)) {
     std::cerr << "zandrel: " << error << '\n';
@@ -234,7 +257,7 @@ int OpenScript(const std::string& path, ScriptFile& file) {
   }
   if (!file.CanRewind()) return -1;
   ScriptLineReader check(file);
-  if (!CheckSessionScript(check, path)) return 2;
+  if (!CheckSessionScript(check, path, play)) return 2;
   if (!file.Rewind()) {
     std::cerr << "zandrel: cannot read the session script " << file.Description() << " again\n";
     return 2;
@@ -244,7 +267,7 @@ int OpenScript(const std::string& path, ScriptFile& file) {
 
 int RunScript(const CommandLine& options) {
   ScriptFile file;
-  if (const int status = OpenScript(options.script, file); status >= 0) return status;
+  if (const int status = OpenScript(options.script, options.savedSessionPlay, file); status >= 0) return status;
   ScriptLineReader script(file);
   std::optional<LoadedScene> scene;
   if (!LoadStartScene(options, scene)) return 2;
@@ -265,7 +288,7 @@ int RunScript(const CommandLine& options) {
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
-    status = RunSessionStream(script, name, session, Document(app), View(app));
+    status = RunSessionStream(script, name, session, Document(app), View(app), options.savedSessionPlay);
   } else {
     // A File Open takes a relative path in the folder of the choice before: the band files are
     // made absolute here, so that they are taken in the working folder.
@@ -277,7 +300,7 @@ int RunScript(const CommandLine& options) {
     }
     BandFileChoices choices(session, session, std::move(bands));
     InstallWindowSystem(&choices);
-    status = RunSessionStream(script, name, choices, Document(app), View(app));
+    status = RunSessionStream(script, name, choices, Document(app), View(app), options.savedSessionPlay);
     InstallWindowSystem(&session);
   }
   app.ExitInstance();
@@ -288,7 +311,7 @@ int RunScript(const CommandLine& options) {
 int RunWindow(int argc, char** argv, const CommandLine& options) {
   ScriptFile replayFile;
   if (!options.replay.empty())
-    if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
+    if (const int status = OpenScript(options.replay, options.savedSessionPlay, replayFile); status >= 0) return status;
   ScriptLineReader script(replayFile);
   // The replay is open before the record replaces its file, which may be the same one: the
   // replay goes on reading the old file.
@@ -337,7 +360,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
-      return RunSessionStream(script, options.replay, driver, Document(app), View(app));
+      return RunSessionStream(script, options.replay, driver, Document(app), View(app), options.savedSessionPlay);
     };
   }
   const int status = RunInWindow(app, argc, argv, run);
