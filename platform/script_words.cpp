@@ -6,8 +6,6 @@ namespace zandrel {
 
 bool IsScriptBlank(char c) { return kScriptBlanks.find(c) != std::string_view::npos; }
 
-bool IsBlankScriptLine(std::string_view line) { return line.find_first_not_of(kScriptBlanks) == std::string_view::npos; }
-
 bool IsBlankOrCommentScriptLine(std::string_view line) {
   const std::size_t first = line.find_first_not_of(kScriptBlanks);
   return first == std::string_view::npos || line[first] == '#';

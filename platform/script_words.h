@@ -14,8 +14,6 @@ namespace zandrel {
 // script lines (the script reader, a saved session, the recent-file list) decides by these.
 inline constexpr std::string_view kScriptBlanks = " \t\r";
 bool IsScriptBlank(char c);
-// Whether the line holds blanks only.
-bool IsBlankScriptLine(std::string_view line);
 // Whether the line is one that a script ignores: blank, or a comment (its first word starts
 // with #).
 bool IsBlankOrCommentScriptLine(std::string_view line);

@@ -94,6 +94,9 @@ bool OutputFailed() { return g_outputFailed; }
 
 void NoteFailedWrite(const std::string& path, const std::string& reason) {
   g_writeFailed = true;
+  // Only a session takes them; in the window without one they would pile up.
+  constexpr std::size_t kMostFailuresKept = 16;
+  if (g_failedWrites.size() >= kMostFailuresKept) g_failedWrites.erase(g_failedWrites.begin());
   g_failedWrites.push_back("cannot write " + EscapeControlCharacters(path) + ": " + EscapeControlCharacters(reason));
 }
 

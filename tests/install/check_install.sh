@@ -158,8 +158,8 @@ check_session_type() {
   report=$(XDG_DATA_HOME="$database/home" XDG_DATA_DIRS="$database:/usr/share" update-mime-database "$database/mime" 2>&1) ||
     fail "update-mime-database: $report"
   [ -z "$report" ] || fail "update-mime-database warns: $report"
-  (cd "$database/files" && printf 'file saved\nkey Ctrl+S\n' |
-     XDG_CONFIG_HOME="$database/home" HOME="$database/home" "$program" --script - >/dev/null) ||
+  (cd "$database/files" &&
+     XDG_CONFIG_HOME="$database/home" HOME="$database/home" "$program" --script - <<<$'file saved\nkey Ctrl+S' >/dev/null) ||
     fail "Save Session did not write a session file"
   printf '\xef\xbb\xbf' | cat - "$database/files/saved" >"$database/files/marked"
   printf 'notes\n# Zandrel session\n' >"$database/files/notes"
