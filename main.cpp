@@ -64,12 +64,15 @@ constexpr const char* kUsage =
     "                        user's settings file, or nowhere with none (ZANDREL_SETTINGS too)\n"
     "  --threads N           use at most N processors (default: as many as the affinity mask\n"
     "                        and the cgroup's processor quota allow)\n"
+    "  --allow-session-commands  with --script or --replay: play a saved session's file as\n"
+    "                        an ordinary script (by default it only loads its scene or band\n"
+    "                        files, from its own folder)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "FILE: a raster that GDAL reads or a Landsat metadata file loads as a scene, as with --scene;\n"
     "a session file saved by Zandrel loads what it names; any other file opens as the document\n"
-    "(its planes stay black).\n"
+    "(its planes stay black). Several files load as one scene, as with --scene.\n"
     "\n"
     "Exit status: 0 done; 1 a write or a resource failed (a retry may succeed); 2 bad input\n"
     "(a bad command line or script, a scene that cannot be loaded: never worth a retry).\n";
@@ -77,12 +80,15 @@ constexpr const char* kUsage =
 struct CommandLine {
   bool demo = false;
   bool exitAfterReplay = false;
+  SavedSessionPlay savedSessionPlay = SavedSessionPlay::DataOnly;
   std::string writeDemo;
   std::string script;
   std::string replay;
   std::string record;
   std::vector<std::string> bands;
   std::string document;
+  // Files after the first on the command line: with it, the files of one scene.
+  std::vector<std::string> moreFiles;
   SceneRequest scene;
   // The scene options as given, for the record's note of how the window was started.
   std::vector<std::string> sceneArguments;
@@ -108,17 +114,29 @@ constexpr std::size_t kBandFiles = 7;
 // does; any other file stays the document. Gives -1 to go on, or the exit status.
 int TakeOpenedFile(CommandLine& options) {
   if (options.document.empty()) return -1;
+  if (!options.moreFiles.empty()) {
+    // Several files, as a file manager hands them over: the rasters of one scene.
+    if (!options.scene.files.empty() || options.demo || !options.bands.empty()) {
+      std::cerr << "zandrel: several files load as a scene; they cannot be used with --scene, --demo or --bands\n";
+      return kExitBadInput;
+    }
+    options.scene.files = {options.document};
+    options.scene.files.insert(options.scene.files.end(), options.moreFiles.begin(), options.moreFiles.end());
+    options.sceneArguments = options.scene.files;
+    options.document.clear();
+    return -1;
+  }
   const OpenedFile opened = ClassifyOpenedFile(options.document);
   if (opened.kind == OpenedFile::Kind::Document) return -1;
   if (!options.scene.files.empty() || options.demo || !options.bands.empty()) {
     std::cerr << "zandrel: " << EscapeControlCharacters(options.document)
               << " loads a scene itself; it cannot be used with --scene, --demo or --bands\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!opened.error.empty()) {
     std::cerr << "zandrel: cannot open the session " << EscapeControlCharacters(options.document) << ": "
               << EscapeControlCharacters(opened.error) << '\n';
-    return 2;
+    return kExitBadInput;
   }
   if (opened.source.kind == LoadedSource::Kind::Scene) options.scene = opened.source.scene;
   if (opened.source.kind == LoadedSource::Kind::BandFiles) options.startBandFiles = opened.source.bandFiles;
@@ -179,24 +197,26 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
     };
     if (argument == "--help") {
       std::cout << kUsage;
-      return 0;
+      return kExitDone;
     }
     if (argument == "--version") {
       std::cout << "zandrel " << ZANDREL_VERSION << '\n';
-      return 0;
+      return kExitDone;
     }
     if (argument == "--demo") {
       options.demo = true;
     } else if (argument == "--exit") {
       options.exitAfterReplay = true;
+    } else if (argument == "--allow-session-commands") {
+      options.savedSessionPlay = SavedSessionPlay::AsScript;
     } else if (argument == "--write-demo") {
-      if (!value(options.writeDemo)) return 2;
+      if (!value(options.writeDemo)) return kExitBadInput;
     } else if (argument == "--script") {
-      if (!value(options.script)) return 2;
+      if (!value(options.script)) return kExitBadInput;
     } else if (argument == "--replay") {
-      if (!value(options.replay)) return 2;
+      if (!value(options.replay)) return kExitBadInput;
     } else if (argument == "--record") {
-      if (!value(options.record)) return 2;
+      if (!value(options.record)) return kExitBadInput;
     } else if (argument == "--scene-list" || argument == "--task") {
       std::optional<std::string>& given = argument == "--task" ? options.task : options.sceneList;
       if (given) {
@@ -232,13 +252,13 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
         options.bands.push_back(argv[++i]);
       if (options.bands.size() < kBandFiles) {
         std::cerr << "zandrel: --bands needs seven band files, " << options.bands.size() << " given\n";
-        return 2;
+        return kExitBadInput;
       }
     } else if (argument == "--scene") {
       // Every argument up to the next option is a file.
       if (!options.scene.files.empty()) {
         std::cerr << "zandrel: --scene is given twice\n";
-        return 2;
+        return kExitBadInput;
       }
       while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) options.scene.files.push_back(argv[++i]);
       // The desktop entry passes the files opened with the program after --scene, and none when
@@ -249,7 +269,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
                                     options.scene.files.end());
     } else if (argument == "--scene-bands" || argument == "--scene-window" || argument == "--scene-stretch") {
       std::string text, error;
-      if (!value(text)) return 2;
+      if (!value(text)) return kExitBadInput;
       bool parsed = false;
       if (argument == "--scene-bands") {
         parsed = ParseSceneBands(text, options.scene.bands, error);
@@ -262,43 +282,46 @@ int ParseCommandLine(int argc, char** argv, CommandLine& options) {
       }
       if (!parsed) {
         std::cerr << "zandrel: " << argument << ": " << error << '\n';
-        return 2;
+        return kExitBadInput;
       }
       options.sceneArguments.insert(options.sceneArguments.end(), {argument, text});
     } else if (argument.size() > 1 && argument[0] == '-') {
       std::cerr << "zandrel: unknown option " << argument << "\nTry 'zandrel --help'.\n";
-      return 2;
+      return kExitBadInput;
     } else if (options.document.empty()) {
       options.document = argument;
     } else {
-      std::cerr << "zandrel: only one file can be opened\n";
-      return 2;
+      options.moreFiles.push_back(argument);
     }
   }
   if (const int status = TakeSceneOfTask(options); status >= 0) return status;
   if (!options.script.empty() && !options.replay.empty()) {
     std::cerr << "zandrel: --script and --replay cannot be used together\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!options.bands.empty() && options.script.empty()) {
     std::cerr << "zandrel: --bands works with --script only\n";
-    return 2;
+    return kExitBadInput;
   }
   if (options.scene.files.empty() && !options.sceneArguments.empty()) {
     std::cerr << "zandrel: --scene-bands, --scene-window and --scene-stretch work with --scene only\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!options.scene.files.empty() && !options.bands.empty()) {
     std::cerr << "zandrel: --scene and --bands cannot be used together\n";
-    return 2;
+    return kExitBadInput;
   }
   if (!options.scene.files.empty() && options.demo) {
     std::cerr << "zandrel: --scene and --demo cannot be used together\n";
-    return 2;
+    return kExitBadInput;
+  }
+  if (options.savedSessionPlay == SavedSessionPlay::AsScript && options.script.empty() && options.replay.empty()) {
+    std::cerr << "zandrel: --allow-session-commands works with --script or --replay only\n";
+    return kExitBadInput;
   }
   if (!options.record.empty() && !options.script.empty()) {
     std::cerr << "zandrel: --record records the window; it cannot be used with --script\n";
-    return 2;
+    return kExitBadInput;
   }
   return TakeOpenedFile(options);
 }
@@ -323,35 +346,35 @@ CZandrelView& View(CZandrelApp& app) { return *static_cast<CZandrelView*>(app.Vi
 
 // Opens the script; one that can be read twice (a file) is checked whole before anything runs,
 // so that a malformed line stops it before its first event. Gives -1 to go on, or the exit status.
-int OpenScript(const std::string& path, ScriptFile& file) {
+int OpenScript(const std::string& path, SavedSessionPlay play, ScriptFile& file) {
   std::string error;
   if (!file.Open(path, error)) {
     std::cerr << "zandrel: " << error << '\n';
-    return 2;
+    return kExitBadInput;
   }
   if (!file.CanRewind()) return -1;
   ScriptLineReader check(file);
-  if (!CheckSessionScript(check, path)) return 2;
+  if (!CheckSessionScript(check, path, play)) return kExitBadInput;
   if (!file.Rewind()) {
     std::cerr << "zandrel: cannot read the session script " << file.Description() << " again\n";
-    return 2;
+    return kExitBadInput;
   }
   return -1;
 }
 
 int RunScript(const CommandLine& options) {
   ScriptFile file;
-  if (const int status = OpenScript(options.script, file); status >= 0) return status;
+  if (const int status = OpenScript(options.script, options.savedSessionPlay, file); status >= 0) return status;
   ScriptLineReader script(file);
   std::optional<LoadedScene> scene;
-  if (!LoadStartScene(options, scene)) return 2;
+  if (!LoadStartScene(options, scene)) return kExitBadInput;
   CZandrelApp app;
   HeadlessSession session(app);
   InstallWindowSystem(&session);
   app.SetCommandLineFile(options.document);
   if (!app.InitInstance()) {
     std::cerr << "zandrel: cannot start\n";
-    return 2;
+    return kExitBadInput;
   }
   // The start-up repaint comes first, so that the first picture is not wiped by it.
   View(app).RepaintInvalidated();
@@ -362,7 +385,7 @@ int RunScript(const CommandLine& options) {
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
-    status = RunSessionStream(script, name, session, Document(app), View(app));
+    status = RunSessionStream(script, name, session, Document(app), View(app), options.savedSessionPlay);
   } else {
     // A File Open takes a relative path in the folder of the choice before: the band files are
     // made absolute here, so that they are taken in the working folder.
@@ -374,7 +397,7 @@ int RunScript(const CommandLine& options) {
     }
     BandFileChoices choices(session, session, std::move(bands));
     InstallWindowSystem(&choices);
-    status = RunSessionStream(script, name, choices, Document(app), View(app));
+    status = RunSessionStream(script, name, choices, Document(app), View(app), options.savedSessionPlay);
     InstallWindowSystem(&session);
   }
   app.ExitInstance();
@@ -408,7 +431,7 @@ int RunScriptReportingResources(const CommandLine& options) {
 int RunWindow(int argc, char** argv, const CommandLine& options) {
   ScriptFile replayFile;
   if (!options.replay.empty())
-    if (const int status = OpenScript(options.replay, replayFile); status >= 0) return status;
+    if (const int status = OpenScript(options.replay, options.savedSessionPlay, replayFile); status >= 0) return status;
   ScriptLineReader script(replayFile);
   // The replay is open before the record replaces its file, which may be the same one: the
   // replay goes on reading the old file.
@@ -427,7 +450,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     if (!options.document.empty()) startArguments.push_back(options.document);
     if (!recordFile.Open(options.record, recordError) || !recorder.Start(UtcTimeNow(), startArguments)) {
       std::cerr << "zandrel: " << recordError << '\n';
-      return 2;
+      return kExitBadInput;
     }
     recording = true;
     InstallSessionRecording(&recorder);
@@ -457,7 +480,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
   };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {
-      return RunSessionStream(script, options.replay, driver, Document(app), View(app));
+      return RunSessionStream(script, options.replay, driver, Document(app), View(app), options.savedSessionPlay);
     };
   }
   const int status = RunInWindow(app, argc, argv, run);

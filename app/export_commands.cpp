@@ -9,6 +9,7 @@
 
 #include "app/zandrel_view.h"
 #include "dialogs/choose_channel_dlg.h"
+#include "platform/atomic_file.h"
 #include "platform/control_characters.h"
 #include "platform/file_dialog.h"
 #include "platform/image_files.h"
@@ -74,7 +75,7 @@ void CZandrelView::OnExportBand() {
 void CZandrelView::OnExportView() {
   const std::optional<std::string> path = ChooseTarget("Export View", kPng, ".png", IsPngName);
   if (!path) return;
-  if (!WritePicture(Picture(), *path)) SayCannotWrite(*this, *path, std::strerror(errno));
+  if (!WritePicture(Picture(), *path)) SayCannotWrite(*this, *path, WriteFailureReason(errno));
 }
 
 }  // namespace zandrel

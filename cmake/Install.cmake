@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place for a desktop user: the program, the scene import it
 # loads when a scene is asked for (lib/zandrel/zandrel-gdal.so), its application-menu entry, its icon under the hicolor theme (the drawing and PNG sizes rendered from it), its
-# AppStream metadata and its manual page. The data files live in desktop/.
+# AppStream metadata, the file type of its saved sessions and its manual page. The data files live
+# in desktop/.
 include(GNUInstallDirs)
 
 # Where the project is published: the AppStream metadata links its home page and its screenshot,
@@ -52,3 +53,16 @@ install(FILES ${desktop_source}/zandrel.desktop DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES ${desktop_source}/zandrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${desktop_build}/io.github.zandrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${desktop_build}/zandrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The saved sessions' file type, for shared-mime-info: the Debian package's triggers (those of
+# shared-mime-info, on share/mime/packages) rebuild the type database; a plain `cmake --install`
+# rebuilds it itself, while a staged one (DESTDIR, cpack) leaves that to whoever installs the stage.
+install(FILES ${desktop_source}/zandrel-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME zandrel.xml)
+install(CODE "
+  set(mime_folder \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    find_program(update_mime_database update-mime-database)
+    if(update_mime_database)
+      execute_process(COMMAND \${update_mime_database} \${mime_folder})
+    endif()
+  endif()
+")

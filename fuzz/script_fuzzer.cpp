@@ -5,7 +5,8 @@
 // The run must end with a status of 0, 1 or 2 and leave the document's codes and flags in
 // their ranges. Every inspection event read is written back as the recorder writes it, which must
 // read as the same event. Each input is capped in the work it may ask for: a command passes over whole
-// 4 MiB planes, so a few of them per input keep the run fast.
+// 4 MiB planes, so a few of them per input keep the run fast. The input is also read as a saved
+// session of the sandbox's folder would be: what it loads must lie in that folder.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/headless/headless_session.h"
 #include "res/resource_ids.h"
 #include "scene/demo_scene.h"
+#include "scene/session_file.h"
 #include "session/session_runner.h"
 #include "session/session_script.h"
 #include "session/session_script_reader.h"
@@ -173,6 +175,23 @@ void CheckWrittenInspection(const ParsedScript& script) {
   }
 }
 
+// The input read as a saved session in the sandbox's folder: refused with a reason, or a source
+// whose every file lies in that folder.
+void CheckSavedSessionReading(std::string_view text) {
+  const std::string& folder = fuzzing::Sandbox::Get().Folder();
+  std::string error;
+  const std::optional<LoadedSource> source = ReadSessionFileText(text, folder, error);
+  if (!source) {
+    Expect(!error.empty(), "a refused session says why");
+    return;
+  }
+  Expect(IsSessionFileText(text), "only a text with the mark reads as a session");
+  const std::vector<std::string>& files =
+      source->kind == LoadedSource::Kind::Scene ? source->scene.files : source->bandFiles;
+  for (const std::string& file : files)
+    Expect(file.starts_with(folder + "/"), "a session's files lie in its folder");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -184,6 +203,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckSavedSessionReading(text);
   ParsedScript script = ParseSessionScript(text);
   CheckStreamedReading(text, script);
   if (script.error) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -176,6 +177,11 @@ bool AtomicFile::Open(const std::string& path) {
   const bool exists = ::stat(target_.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return Fail(errno);
   if ((exists && S_ISDIR(status.st_mode)) || name.empty() || name == "." || name == "..") return Fail(EISDIR);
+  if (exists && S_ISREG(status.st_mode)) {
+    // The real user's right to write the file, which a rename over it would not ask for.
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, 0) != 0) return Fail(errno);
+    if (status.st_nlink > 1) return Fail(kTargetHasOtherLinks);
+  }
   if (exists && !S_ISREG(status.st_mode)) {
     // Not waiting for a reader of a fifo: without one, the open fails at once (ENXIO).
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -250,6 +256,12 @@ bool AtomicFile::Commit() {
   if (fd < 0) return false;
   if (::close(fd) != 0) Fail(errno);
   return error_ == 0;
+}
+
+std::string WriteFailureReason(int error) {
+  if (error == kTargetHasOtherLinks)
+    return "it has other hard links, which would keep the old contents if it were replaced; it was left as it was";
+  return std::strerror(error != 0 ? error : EIO);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view contents) {

@@ -7,7 +7,14 @@
 // a later write of the same target removes once that process is gone. A target that exists but
 // is no regular file (a device, a pipe) holds no contents to keep: it is written in place. A
 // symbolic link is followed, so that the file it names is replaced, not the link.
+//
+// A write never does more than the user could do by hand: a file that the user may not write
+// (a 0444 file, for anyone but root) is refused with the system's reason, as a shell's redirect
+// is, by the real user's right to write it (access(2)); root may write it, as in a shell. A file
+// with other hard links is refused too: a new file in its place would leave the other names with
+// the old contents.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -60,5 +67,11 @@ class AtomicFile {
 
 // Writes contents as the whole of path through an AtomicFile; false with errno set on failure.
 bool WriteWholeFile(const std::string& path, std::string_view contents);
+
+// The error of a refused target that has other hard links.
+inline constexpr int kTargetHasOtherLinks = EMLINK;
+// Why a write failed, for a message: the system's reason, or the write's own for a target with
+// other hard links.
+std::string WriteFailureReason(int error);
 
 }  // namespace zandrel

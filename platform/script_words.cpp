@@ -3,20 +3,28 @@
 #include "platform/session.h"
 
 namespace zandrel {
-namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsScriptBlank(char c) { return kScriptBlanks.find(c) != std::string_view::npos; }
 
-}  // namespace
+bool IsBlankOrCommentScriptLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(kScriptBlanks);
+  return first == std::string_view::npos || line[first] == '#';
+}
+
+std::string_view TrimScriptBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kScriptBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kScriptBlanks) - first + 1);
+}
 
 std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line, std::string& error) {
   std::vector<ScriptToken> tokens;
   std::size_t i = 0;
   while (true) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
+    while (i < line.size() && IsScriptBlank(line[i])) ++i;
     if (i >= line.size()) break;
     ScriptToken token;
-    while (i < line.size() && !IsBlank(line[i])) {
+    while (i < line.size() && !IsScriptBlank(line[i])) {
       if (line[i] != '"') {
         token.text += line[i++];
         continue;
@@ -54,7 +62,9 @@ std::optional<std::vector<ScriptToken>> TokenizeScriptLine(std::string_view line
 }
 
 std::string ScriptWord(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_of(" \t\r\n\"\\") == std::string::npos && text != "cancel" &&
+  // Blanks would split the word; a line feed, a quote or a backslash need an escape.
+  static const std::string kQuotedCharacters = std::string(kScriptBlanks) + "\n\"\\";
+  const bool plain = !text.empty() && text.find_first_of(kQuotedCharacters) == std::string::npos && text != "cancel" &&
                      text != "none" && text != "ok";
   return plain ? text : session_log::Quote(text);
 }

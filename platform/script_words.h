@@ -9,6 +9,17 @@
 
 namespace zandrel {
 
+// What separates the words of a script line and what a blank line holds: spaces, tabs and
+// carriage returns (a line of a file written on Windows ends in one). Everything that reads
+// script lines (the script reader, a saved session, the recent-file list) decides by these.
+inline constexpr std::string_view kScriptBlanks = " \t\r";
+bool IsScriptBlank(char c);
+// Whether the line is one that a script ignores: blank, or a comment (its first word starts
+// with #).
+bool IsBlankOrCommentScriptLine(std::string_view line);
+// The line without the blanks at its ends.
+std::string_view TrimScriptBlanks(std::string_view text);
+
 // One word of a line, with double-quoted parts joined in.
 struct ScriptToken {
   std::string text;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "platform/control_characters.h"
 #include "platform/window_system.h"
@@ -29,6 +30,8 @@ std::string MessageExcerpt(std::string_view text) {
 namespace session_log {
 namespace {
 bool g_outputFailed = false;
+bool g_writeFailed = false;
+std::vector<std::string> g_failedWrites;
 }
 
 std::string Quote(const std::string& text) {
@@ -88,6 +91,18 @@ void Line(const std::string& line) {
 }
 
 bool OutputFailed() { return g_outputFailed; }
+
+void NoteFailedWrite(const std::string& path, const std::string& reason) {
+  g_writeFailed = true;
+  // Only a session takes them; in the window without one they would pile up.
+  constexpr std::size_t kMostFailuresKept = 16;
+  if (g_failedWrites.size() >= kMostFailuresKept) g_failedWrites.erase(g_failedWrites.begin());
+  g_failedWrites.push_back("cannot write " + EscapeControlCharacters(path) + ": " + EscapeControlCharacters(reason));
+}
+
+std::vector<std::string> TakeFailedWrites() { return std::exchange(g_failedWrites, {}); }
+
+bool WriteFailed() { return g_writeFailed; }
 
 }  // namespace session_log
 }  // namespace zandrel

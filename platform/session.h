@@ -88,6 +88,14 @@ void Cursor(bool wait);
 void Line(const std::string& line);
 // Whether a line could not be written.
 bool OutputFailed();
+// A file that the session asked for and the program said in a message box it could not write (a
+// saved session): the session goes on, as in the window, says so on standard error once the
+// event has ended, and ends with status 1.
+void NoteFailedWrite(const std::string& path, const std::string& reason);
+// The writes that failed since the last call, each as "cannot write PATH: REASON".
+std::vector<std::string> TakeFailedWrites();
+// Whether any write failed so.
+bool WriteFailed();
 }  // namespace session_log
 
 // The events of a session script that act on the window, carried out by a backend: headless

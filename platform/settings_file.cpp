@@ -118,7 +118,7 @@ void SayCannotKeep(const char* what, const std::string& path) {
   static std::atomic<bool> said{false};
   if (said.exchange(true)) return;
   std::cerr << "zandrel: cannot " << what << " the settings file " << EscapeControlCharacters(path) << ": "
-            << std::strerror(reason) << "; the settings are not kept\n";
+            << WriteFailureReason(reason) << "; the settings are not kept\n";
 }
 
 enum class SettingsPlace { User, File, None };

@@ -1,11 +1,13 @@
 #include "platform/window.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/atomic_file.h"
 #include "platform/resources.h"
+#include "platform/session.h"
 
 namespace zandrel {
 namespace {
@@ -75,7 +77,9 @@ bool CDocument::OnSaveDocument(const std::string& path) {
   Serialize(true, memory);
   const bool serialised = std::fclose(memory) == 0;
   const bool written = serialised && WriteWholeFile(path, std::string_view(bytes, size));
+  const int reason = errno;
   std::free(bytes);
+  errno = reason;
   if (!written) return false;
   pathName_ = path;
   title_ = std::filesystem::path(path).filename().string();
@@ -106,7 +110,11 @@ void CDocument::OnFileSave() {
     return;
   }
   if (!OnSaveDocument(path)) {
-    zandrel::MessageBox("Cannot save the document as \"" + path + "\".", nullptr, MB_OK | MB_ICONERROR);
+    // The system's reason, as every failed write gives it; a session that asked for the save ends
+    // with status 1.
+    const std::string reason = WriteFailureReason(errno);
+    session_log::NoteFailedWrite(path, reason);
+    zandrel::MessageBox("Cannot save the document as \"" + path + "\":\n" + reason, nullptr, MB_OK | MB_ICONERROR);
     return;
   }
   if (CWinApp* app = AfxGetApp()) app->RecentFiles().Add(path);

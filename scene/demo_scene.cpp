@@ -380,7 +380,7 @@ bool WriteDemoScene(const std::string& folder, std::string& error) {
     // Each band whole or not at all: a failure never leaves a short band that File Open would take.
     const char* samples = reinterpret_cast<const char*>(bands[k - 1].data());
     if (!WriteWholeFile(path, std::string_view(samples, kPlaneSamples))) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = "cannot write " + path + ": " + WriteFailureReason(errno);
       return false;
     }
   }

@@ -1,34 +1,47 @@
 #include "scene/opened_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "scene/scene_import.h"
 #include "scene/sensors.h"
 #include "scene/session_file.h"
+#include "scene/session_paths.h"
 
 namespace zandrel {
 namespace {
 
 // A session file holds a few lines; its mark is all that is read of any other file.
-constexpr std::uintmax_t kLargestSessionFile = 1 << 20;
+constexpr off_t kLargestSessionFile = 1 << 20;
+
+// The text of a regular file of at most kLargestSessionFile bytes; nothing for any other file.
+// The open does not wait on a pipe, and what is read is the file that was checked.
+std::optional<std::string> SmallFileText(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::optional<std::string> text;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kLargestSessionFile) {
+    text.emplace(static_cast<std::size_t>(status.st_size), '\0');
+    const ssize_t got = ::read(fd, text->data(), text->size());
+    text->resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  ::close(fd);
+  return text;
+}
 
 }  // namespace
 
 OpenedFile ClassifyOpenedFile(const std::string& path) {
   OpenedFile opened;
-  std::error_code status;
-  if (std::filesystem::is_regular_file(path, status) && std::filesystem::file_size(path, status) <= kLargestSessionFile) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (IsSessionFileText(text.str())) {
-      opened.kind = OpenedFile::Kind::Session;
-      if (std::optional<SessionFileContents> contents = ReadSessionFileText(text.str(), opened.error))
-        opened.source = std::move(contents->source);
-      return opened;
-    }
+  if (const std::optional<std::string> text = SmallFileText(path); text && IsSessionFileText(*text)) {
+    opened.kind = OpenedFile::Kind::Session;
+    if (std::optional<LoadedSource> source = ReadSessionFileText(*text, SessionFolder(path), opened.error))
+      opened.source = std::move(*source);
+    return opened;
   }
   if (IsLandsatMetadataName(path) || OpensAsSceneRaster(path)) {
     opened.kind = OpenedFile::Kind::Scene;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/image_files.h"
 #include "scene/geotiff_writer.h"
 #include "scene/zandrel_doc.h"
@@ -12,7 +13,7 @@ namespace zandrel {
 bool ExportPlane(const CZandrelDoc& document, const std::uint8_t* plane, const std::string& path, std::string& error) {
   if (!IsGeoTiffName(path)) {
     if (WritePlane(plane, kPlaneSide, path)) return true;
-    error = std::strerror(errno);
+    error = WriteFailureReason(errno);
     return false;
   }
   const SceneGeoreference* georeference =

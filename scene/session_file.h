@@ -1,29 +1,56 @@
 // The document's saved form: a small session file that loads the planes' source again. It is a
-// session script, so `zandrel --script FILE` plays it too: a comment line that marks it, then a
-// `scene` line (the scene's files with their load settings) or the seven `file` answers of a File
-// Open and its `key Ctrl+O`. A document whose planes have no source to load again (the
-// demonstration scene, a File Open that stopped short) saves the mark alone.
+// session script in form: a comment line that marks it, then a `scene` line (the scene's files
+// with their load settings) or the seven `file` answers of a File Open and its `key Ctrl+O`. A
+// document whose planes have no source to load again (the demonstration scene, a File Open that
+// stopped short) saves the mark alone. Its files are named relative to its folder and must lie
+// there or below (scene/session_paths.h).
+//
+// A session is data: whoever opens one (`zandrel FILE`, the recent-file list, `--script` and
+// `--replay`) reads it with the reader below, which takes these data lines only, so that a shared
+// file that carries the mark can load a scene or band files but never run a command or write.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene/loaded_source.h"
 
 namespace zandrel {
 
-// The file's text for a source.
+// The file's text for a source whose files are already named as the session names them
+// (SourceForSession).
 std::string SessionFileText(const LoadedSource& source);
 
-// Whether a file's text is one of these: its first line is the mark.
+// Whether a line is the mark: a comment that starts with the mark's words.
+bool IsSessionMarkLine(std::string_view line);
+// Whether a file's text is a session's: the mark is among the lines it starts with that a script
+// ignores (blanks and comments, after a UTF-8 byte-order mark), before any other line.
 bool IsSessionFileText(std::string_view text);
 
-// The source a session file's text loads: nothing for the mark alone; an error for a text that
-// is not one of these files or holds other lines.
-struct SessionFileContents {
-  LoadedSource source;
+// Reads a session's lines one by one: its scene line, or its seven band files and the File Open
+// that reads them, each file resolved in the session's folder by the rule of session_paths.h.
+class SavedSessionReader {
+ public:
+  // folder: SessionFolder() of the session's file, or the working folder for one without a file.
+  explicit SavedSessionReader(std::string folder) : folder_(std::move(folder)) {}
+
+  // Takes the next line (blank lines and comments too); false, with the reason, for a line that
+  // a session does not hold or a file that the rule refuses.
+  bool Take(std::string_view line, std::string& error);
+  // The source the lines load, every file by its resolved path: nothing for the mark alone; an
+  // error when the lines stop short (band files without their File Open).
+  std::optional<LoadedSource> Finish(std::string& error) const;
+
+ private:
+  std::string folder_;
+  std::optional<LoadedSource> scene_;
+  std::vector<std::string> files_;
+  bool opened_ = false;
 };
-std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, std::string& error);
+
+// A whole session's text read as above; the error does not say which line.
+std::optional<LoadedSource> ReadSessionFileText(std::string_view text, const std::string& folder, std::string& error);
 
 // Whether the file at path may be replaced by a save: it does not exist, is empty, or is a
 // session file. Any other file is the user's data, which a save never replaces. A folder is left

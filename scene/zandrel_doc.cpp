@@ -1,11 +1,18 @@
 #include "scene/zandrel_doc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kernels/histogram.h"
 #include "platform/control_characters.h"
 #include "scene/session_file.h"
+#include "scene/session_paths.h"
 
 namespace zandrel {
 
@@ -42,17 +49,45 @@ bool CZandrelDoc::OnNewDocument() {
   return true;
 }
 
+bool CZandrelDoc::OnOpenDocument(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    if (!regular) {
+      MessageBox("Cannot open \"" + EscapeControlCharacters(path) + "\":\n" +
+                     (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file"),
+                 nullptr, MB_OK | MB_ICONERROR);
+      return false;
+    }
+  }
+  return CDocument::OnOpenDocument(path);
+}
+
 void CZandrelDoc::Serialize(bool storing, std::FILE* file) {
   if (!storing) return;
-  const std::string text = SessionFileText(m_source);
+  std::string why;
+  const std::optional<LoadedSource> named = SourceForSession(m_source, savingTo_, why);
+  // CanSaveAs has checked the names just before; should a file have gone since, they stay full.
+  const std::string text = SessionFileText(named ? *named : m_source);
   std::fwrite(text.data(), 1, text.size(), file);
 }
 
+bool CZandrelDoc::OnSaveDocument(const std::string& path) {
+  savingTo_ = path;
+  const bool saved = CDocument::OnSaveDocument(path);
+  savingTo_.clear();
+  return saved;
+}
+
 bool CZandrelDoc::CanSaveAs(const std::string& path, std::string& why) const {
-  if (SaveMayReplace(path)) return true;
-  why = "\"" + EscapeControlCharacters(path) + "\" is not a session file of Zandrel, so it was not replaced.\n"
-        "Save the session under another name.";
-  return false;
+  if (!SaveMayReplace(path)) {
+    why = "\"" + EscapeControlCharacters(path) + "\" is not a session file of Zandrel, so it was not replaced.\n"
+          "Save the session under another name.";
+    return false;
+  }
+  return SourceForSession(m_source, path, why).has_value();
 }
 
 void CZandrelDoc::ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const {

@@ -27,9 +27,15 @@ class CZandrelDoc : public CDocument {
   CZandrelDoc();
 
   bool OnNewDocument() override;
-  // Storing writes the session file that loads the planes' source again; loading reads nothing.
+  // A file opened as the document must be a regular file: anything else (a pipe, a device) is
+  // refused, with a message, without waiting for it.
+  bool OnOpenDocument(const std::string& path) override;
+  // Storing writes the session file that loads the planes' source again, its files named
+  // relative to the session's folder; loading reads nothing.
   void Serialize(bool storing, std::FILE* file) override;
-  // A save replaces no file but a session file (or an empty one).
+  bool OnSaveDocument(const std::string& path) override;
+  // A save replaces no file but a session file (or an empty one), and writes no session that
+  // would not open again: one whose files lie outside its folder.
   bool CanSaveAs(const std::string& path, std::string& why) const override;
 
   // File Open: reads the seven band files one after another.
@@ -63,6 +69,9 @@ class CZandrelDoc : public CDocument {
   mutable std::array<Histogram256, kBandCount> bandCounts_;
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
+
+  // The session file being saved, while OnSaveDocument runs: Serialize names the files from it.
+  std::string savingTo_;
 
   // The chain of File Open, over the files that choose gives band by band (nothing: cancel).
   void LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose);

@@ -355,7 +355,7 @@ RecordFile::~RecordFile() {
 }
 
 std::string RecordFile::Failure(int reason) const {
-  return "cannot write the session record " + path_ + ": " + std::strerror(reason != 0 ? reason : EIO);
+  return "cannot write the session record " + path_ + ": " + WriteFailureReason(reason);
 }
 
 bool RecordFile::Open(const std::string& path, std::string& error) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/zandrel_view.h"
+#include "platform/atomic_file.h"
 #include "platform/control_characters.h"
 #include "platform/image_files.h"
 #include "res/resource_ids.h"
@@ -60,7 +61,7 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
       break;
     }
     case Kind::Screenshot:
-      if (!WritePicture(driver.Screenshot(), line.file)) throw CannotWrite(line, std::strerror(errno));
+      if (!WritePicture(driver.Screenshot(), line.file)) throw CannotWrite(line, WriteFailureReason(errno));
       break;
     case Kind::Scene: driver.DropFiles(line.scene); break;
     case Kind::Inspect: driver.Inspect(line.inspection); break;
@@ -78,10 +79,14 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
   }
 }
 
-void RunScriptLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& document,
-                   const CZandrelView& view) {
+void RunScriptLine(const ScriptLine& line, const std::string& scriptName, SessionDriver& driver,
+                   const CZandrelDoc& document, const CZandrelView& view) {
   driver.Answers().SetCurrentLine(line.line);
   RunLine(line, driver, document, view);
+  for (const std::string& failure : session_log::TakeFailedWrites()) {
+    std::cout << std::flush;
+    std::cerr << scriptName << ':' << line.line << ": " << failure << '\n';
+  }
 }
 
 // The end of the script: every answer must have been used.
@@ -99,7 +104,7 @@ int Report(const SessionError& error, const std::string& scriptName) {
 }
 
 // A session whose printed lines could not all be written did not do all it was asked.
-int StatusAtTheEnd() { return session_log::OutputFailed() ? kExitRetry : kExitDone; }
+int StatusAtTheEnd() { return session_log::OutputFailed() || session_log::WriteFailed() ? kExitRetry : kExitDone; }
 
 }  // namespace
 
@@ -121,7 +126,7 @@ int RunSessionScript(const ParsedScript& script, const std::string& scriptName, 
     return kExitBadInput;
   }
   try {
-    for (const ScriptLine& line : script.lines) RunScriptLine(line, driver, document, view);
+    for (const ScriptLine& line : script.lines) RunScriptLine(line, scriptName, driver, document, view);
     FinishScript(driver);
   } catch (const SessionError& error) {
     return Report(error, scriptName);
@@ -130,9 +135,11 @@ int RunSessionScript(const ParsedScript& script, const std::string& scriptName, 
 }
 
 int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, SessionDriver& driver,
-                     const CZandrelDoc& document, const CZandrelView& view) {
+                     const CZandrelDoc& document, const CZandrelView& view, SavedSessionPlay play) {
   try {
+    SavedSessionGate gate(play, reader.Source().Folder());
     std::string text;
+    int lastLine = 0;
     while (true) {
       const ScriptLineReader::Result result = reader.Next(text);
       if (result == ScriptLineReader::Result::End) break;
@@ -142,10 +149,11 @@ int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, Se
         return kExitBadInput;
       }
       if (result == ScriptLineReader::Result::TooLong) throw SessionError(reader.LineNumber(), reader.TooLongMessage());
-      ParsedLine parsed = ParseScriptLine(text, reader.LineNumber());
-      if (parsed.error) throw SessionError(parsed.error->line, parsed.error->message);
-      if (parsed.event) RunScriptLine(*parsed.event, driver, document, view);
+      lastLine = reader.LineNumber();
+      const std::optional<ScriptLine> event = gate.Take(text, ParseScriptLine(text, lastLine), lastLine);
+      if (event) RunScriptLine(*event, scriptName, driver, document, view);
     }
+    for (const ScriptLine& line : gate.Finish(lastLine)) RunScriptLine(line, scriptName, driver, document, view);
     FinishScript(driver);
   } catch (const SessionError& error) {
     return Report(error, scriptName);
@@ -153,25 +161,28 @@ int RunSessionStream(ScriptLineReader& reader, const std::string& scriptName, Se
   return StatusAtTheEnd();
 }
 
-bool CheckSessionScript(ScriptLineReader& reader, const std::string& scriptName) {
+bool CheckSessionScript(ScriptLineReader& reader, const std::string& scriptName, SavedSessionPlay play) {
+  SavedSessionGate gate(play, reader.Source().Folder());
   std::string text;
-  while (true) {
-    const ScriptLineReader::Result result = reader.Next(text);
-    if (result == ScriptLineReader::Result::End) return true;
-    if (result == ScriptLineReader::Result::ReadFailed) {
-      std::cerr << "zandrel: " << reader.ReadFailure() << '\n';
-      return false;
+  int lastLine = 0;
+  try {
+    while (true) {
+      const ScriptLineReader::Result result = reader.Next(text);
+      if (result == ScriptLineReader::Result::End) break;
+      if (result == ScriptLineReader::Result::ReadFailed) {
+        std::cerr << "zandrel: " << reader.ReadFailure() << '\n';
+        return false;
+      }
+      if (result == ScriptLineReader::Result::TooLong) throw SessionError(reader.LineNumber(), reader.TooLongMessage());
+      lastLine = reader.LineNumber();
+      gate.Take(text, ParseScriptLine(text, lastLine), lastLine);
     }
-    if (result == ScriptLineReader::Result::TooLong) {
-      std::cerr << scriptName << ':' << reader.LineNumber() << ": " << reader.TooLongMessage() << '\n';
-      return false;
-    }
-    const ParsedLine parsed = ParseScriptLine(text, reader.LineNumber());
-    if (parsed.error) {
-      std::cerr << scriptName << ':' << parsed.error->line << ": " << parsed.error->message << '\n';
-      return false;
-    }
+    gate.Finish(lastLine);
+  } catch (const SessionError& error) {
+    std::cerr << scriptName << ':' << error.Line() << ": " << error.what() << '\n';
+    return false;
   }
+  return true;
 }
 
 }  // namespace zandrel

@@ -30,10 +30,9 @@ std::vector<std::string> SplitPath(const std::string& path) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = path.find('>', start);
-    std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const auto first = segment.find_first_not_of(" \t");
-    const auto last = segment.find_last_not_of(" \t");
-    segments.push_back(first == std::string::npos ? std::string() : segment.substr(first, last - first + 1));
+    const std::string_view segment =
+        std::string_view(path).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    segments.emplace_back(TrimScriptBlanks(segment));
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -330,8 +329,7 @@ class LineParser {
 
 ParsedLine ParseScriptLine(std::string_view text, int number) {
   ParsedLine parsed;
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos || text[first] == '#') return parsed;
+  if (IsBlankOrCommentScriptLine(text)) return parsed;
   if (text.find('\0') != std::string_view::npos) {
     parsed.error = ScriptParseError{number, "the line holds a NUL byte"};
     return parsed;

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "scene/session_paths.h"
 
 namespace zandrel {
 namespace {
@@ -17,12 +20,31 @@ constexpr std::size_t kByteOrderMarkBytes = sizeof kByteOrderMark - 1;
 
 }  // namespace
 
+std::string ScriptSource::Folder() const {
+  char* working = ::realpath(".", nullptr);
+  if (working == nullptr) return ".";
+  const std::string folder = working;
+  std::free(working);
+  return folder;
+}
+
+std::string ScriptFile::Folder() const {
+  if (path_ != "-") return SessionFolder(path_);
+  // Standard input redirected from a file lies in that file's folder; a pipe in none.
+  char* resolved = regular_ ? ::realpath("/proc/self/fd/0", nullptr) : nullptr;
+  if (resolved == nullptr) return ScriptSource::Folder();
+  const std::string file = resolved;
+  std::free(resolved);
+  return SessionFolder(file);
+}
+
 ScriptFile::~ScriptFile() {
   if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
 bool ScriptFile::Open(const std::string& path, std::string& error) {
   const bool standardInput = path == "-";
+  path_ = path;
   description_ = standardInput ? std::string("from standard input") : path;
   // A folder opens on Linux but fails on the first read: it is refused by name.
   std::error_code status;

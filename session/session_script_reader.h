@@ -24,6 +24,9 @@ class ScriptSource {
   virtual std::string Description() const = 0;
   // How many bytes a read may ask for at once.
   virtual std::size_t ReadSize() const { return std::size_t{64} * 1024; }
+  // The canonical folder the script lies in, where the files of a saved session are taken: the
+  // working folder for a script without a file of its own (a pipe, memory).
+  virtual std::string Folder() const;
 };
 
 // A script file, or standard input for "-". A regular file (standard input too, when it is
@@ -42,6 +45,7 @@ class ScriptFile : public ScriptSource {
   ssize_t Read(char* buffer, std::size_t size) override;
   bool Rewind() override;
   std::string Description() const override { return description_; }
+  std::string Folder() const override;
 
  private:
   int fd_ = -1;
@@ -49,6 +53,7 @@ class ScriptFile : public ScriptSource {
   bool regular_ = false;
   off_t start_ = 0;
   std::string description_;
+  std::string path_;
 };
 
 // A script in memory, handed out at most chunk bytes per read (to try every split of a line).
@@ -85,6 +90,7 @@ class ScriptLineReader {
   // Line, the reader stays at the end.
   Result Next(std::string& line);
   int LineNumber() const { return number_; }
+  const ScriptSource& Source() const { return source_; }
   std::size_t MaxLineBytes() const { return maxLineBytes_; }
   // "the line is longer than N bytes"
   std::string TooLongMessage() const;

@@ -1,10 +1,12 @@
 // Every file the program writes is written whole or not at all: on a full file system, past the
 // file-size limit, in a read-only folder and when the writer is killed, the file that was there
-// before stays as it was, and no temporary file is left behind. Then the write facility itself:
-// links, permissions, devices, pipes, folders and long names.
+// before stays as it was, and no temporary file is left behind. No write does more than the user
+// could by hand: a file the user may not write and a file with other hard links are refused.
+// Then the write facility itself: links, permissions, devices, pipes, folders and long names.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,8 +70,9 @@ const WriterCase kWriters[] = {
     {"DemoBands", {"--write-demo", "out/demo"}, "", "out/demo/band1.raw", 1, "zandrel: cannot write out/demo/band1.raw",
      kPlaneBytes, kPlaneBytes},
     // The session file of a document with no source to load again: a few lines. A save replaces
-    // no file but a session file, so the old file is one.
-    {"SavedDocument", {}, "file out/saved.zan\nkey Ctrl+S\n", "out/saved.zan", 0, "Cannot save the document as", 100,
+    // no file but a session file, so the old file is one. Its message box says why, and so does
+    // standard error, with the chosen file's full path.
+    {"SavedDocument", {}, "file out/saved.zan\nkey Ctrl+S\n", "out/saved.zan", 1, "session.txt:2: cannot write /", 100,
      -1, "# Zandrel session, an old one\n"},
     // The document is saved elsewhere; the recent-file list, in out/config, cannot be written.
     {"RecentFileList", {}, "file saved.zan\nkey Ctrl+S\n", kSettings, 0, "the settings file", 100, -1},
@@ -278,6 +281,107 @@ TEST(AtomicWrites, ReadOnlyFolderKeepsTheOldFile) {
       std::filesystem::permissions(folder.Path() / "out", std::filesystem::perms(0755));
     }
   }
+}
+
+// The user whom a file's permissions refuse a write: this process's own when it is not root; for
+// root, who may write any file, a nobody-like user that the program's process becomes after the
+// fork, before the program starts.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+void BecomeNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+}
+
+// Whether a child of this process can become that user and still start the program; why not.
+bool NobodyCanRunTheProgram(std::string& why) {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    why = "fork failed";
+    return false;
+  }
+  if (child == 0) {
+    BecomeNobody();
+    ::_exit(::access(ZANDREL_BINARY, X_OK) == 0 ? 0 : 125);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (code == 126) why = "this process cannot give up root's rights (setuid)";
+  if (code == 125) why = "the user " + std::to_string(kNobody) + " cannot run " + ZANDREL_BINARY;
+  return code == 0;
+}
+
+// Hands the test folder, and all below it, to that user.
+void GiveToNobody(const TempFolder& folder) {
+  ASSERT_EQ(::chown(folder.Path().c_str(), kNobody, kNogroup), 0) << std::strerror(errno);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+    ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNogroup), 0) << std::strerror(errno);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A file the user may not write (0444 and the user's own, in a folder the user may write) is
+// refused as a shell's redirect refuses it, with the system's reason, and stays as it was.
+TEST(AtomicWrites, ReadOnlyTargetIsRefusedWithTheSystemsReason) {
+  const bool root = ::geteuid() == 0;
+  std::string why;
+  if (root && !NobodyCanRunTheProgram(why)) GTEST_SKIP() << "no user without root's rights to run as: " << why;
+  for (const WriterCase& test : kWriters) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "out");
+    PlaceOldTarget(folder, test);
+    ASSERT_EQ(::chmod((folder / test.target).c_str(), 0444), 0);
+    if (root) GiveToNobody(folder);
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test, root ? BecomeNobody : std::function<void()>{}),
+                                {"Permission denied"});
+    EXPECT_EQ(ModeOf(folder / test.target), 0444u) << test.name;
+  }
+}
+
+// Root may write a 0444 file, in a shell too: the program writes it as before, its mode kept.
+TEST(AtomicWrites, RootWritesAReadOnlyFileAsAShellDoes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write a file that is not writable";
+  for (const WriterCase& test : kWriters) {
+    SCOPED_TRACE(test.name);
+    TempFolder folder;
+    PlaceOldTarget(folder, test);
+    ASSERT_EQ(::chmod((folder / test.target).c_str(), 0444), 0);
+    const SessionRun run = RunWriter(folder, test);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(ReadText(folder / test.target), test.old);
+    EXPECT_EQ(ModeOf(folder / test.target), 0444u);
+  }
+}
+
+// A file with another name elsewhere (a hard link) is refused, so that the two names never come
+// to hold different contents; both keep the old ones.
+TEST(AtomicWrites, TargetWithOtherHardLinksIsRefused) {
+  for (const WriterCase& test : kWriters) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "out");
+    PlaceOldTarget(folder, test);
+    const std::string other = folder / "out/other-name";
+    ASSERT_EQ(::link((folder / test.target).c_str(), other.c_str()), 0) << std::strerror(errno);
+    ExpectFailureLeftTheOldFile(folder, test, RunWriter(folder, test), {WriteFailureReason(kTargetHasOtherLinks)});
+    EXPECT_EQ(ReadText(other), test.old) << test.name;
+  }
+  TempFolder folder;
+  const std::string target = folder / "file.txt";
+  std::ofstream(target) << kOld;
+  ASSERT_EQ(::link(target.c_str(), (folder / "second.txt").c_str()), 0);
+  EXPECT_FALSE(WriteWholeFile(target, "new"));
+  EXPECT_EQ(errno, kTargetHasOtherLinks);
+  EXPECT_EQ(WriteFailureReason(errno),
+            "it has other hard links, which would keep the old contents if it were replaced; it was left as it was");
+  EXPECT_EQ(ReadText(target), kOld);
+  // Once the other name is gone, the file is written as any other.
+  std::filesystem::remove(folder / "second.txt");
+  EXPECT_TRUE(WriteWholeFile(target, "new"));
+  EXPECT_EQ(ReadText(target), "new");
 }
 
 // Killed in the middle of a run of dumps, at moments spread over the run: the file is the old one

@@ -180,13 +180,16 @@ TEST_F(SceneCommands, SaveNeverReplacesAFileOfTheUsers) {
   EXPECT_EQ(ReadText(folder_ / "notes.txt"), "field notes\n");
   EXPECT_EQ(ReadText(folder_ / "empty.zan").rfind("# Zandrel session", 0), 0u);
   EXPECT_EQ(ReadText(folder_ / "old.zan").rfind("# Zandrel session, written by zandrel", 0), 0u);
-  // A folder cannot be written, and the save says so as it always has.
+  // A folder cannot be written: the save gives the system's reason, in its message box and on
+  // standard error, and the session ends with status 1, as for any write that fails.
   std::filesystem::create_directory(folder_ / "dir");
-  const SessionRun folder = RunSession(folder_, "file dir\nkey Ctrl+S\n");
-  EXPECT_EQ(folder.exitStatus, 0) << folder.err;
-  EXPECT_NE(folder.out.find("message \"Cannot save the document as \\\"" + (folder_ / "dir") + "\\\".\""),
-            std::string::npos)
+  const SessionRun folder = RunSession(folder_, "file dir\nkey Ctrl+S\nstate\n");
+  EXPECT_EQ(folder.exitStatus, 1) << folder.err;
+  EXPECT_EQ(folder.OutLines().front(), "message \"Cannot save the document as \\\"" + (folder_ / "dir") +
+                                           "\\\":\\nIs a directory\" caption=\"Error\" icon=error")
       << folder.out;
+  EXPECT_EQ(folder.OutLines().size(), 2u) << "the session goes on after the failed save: " << folder.out;
+  EXPECT_EQ(folder.err, (folder_ / "session.txt") + ":2: cannot write " + (folder_ / "dir") + ": Is a directory\n");
 }
 
 // A saved session loads its source again: a scene with its settings, or seven band files; as

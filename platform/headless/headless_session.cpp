@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/dialog.h"
 #include "platform/printed_page.h"
 #include "platform/value_controls.h"
@@ -90,7 +91,7 @@ bool HeadlessSession::PrintPicture(const std::string& documentTitle, const Clien
   if (!file->path) return false;
   if (!WritePicturePdf(*file->path, documentTitle, picture))
     throw SessionError(answer.line, "cannot write the printed page to " + MessageExcerpt(*file->path) + ": " +
-                                        std::strerror(errno), kExitRetry);
+                                        WriteFailureReason(errno), kExitRetry);
   return true;
 }
 

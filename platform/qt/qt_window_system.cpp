@@ -283,7 +283,7 @@ bool QtWindowSystem::PrintPicture(const std::string& documentTitle, const Client
   const std::string where = printer.outputFileName().isEmpty() ? printer.printerName().toStdString()
                                                                : QFile::encodeName(printer.outputFileName()).toStdString();
   if (replay_ != nullptr) {
-    const std::string why = file.Error() != 0 ? std::string(": ") + std::strerror(file.Error()) : std::string();
+    const std::string why = file.Error() != 0 ? std::string(": ") + WriteFailureReason(file.Error()) : std::string();
     replay_->Fail(replay_->PrintAnswerLine(), "cannot write the printed page to " + where + why, 1);
     return false;
   }

@@ -77,7 +77,7 @@ bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeorefe
     return false;
   }
   if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)))) {
-    error = std::strerror(errno);
+    error = WriteFailureReason(errno);
     return false;
   }
   return true;

@@ -4,7 +4,8 @@
 #   check_install.sh files STAGE               the staged files are exactly the expected ones
 #   check_install.sh desktop STAGE             the application-menu entry
 #   check_install.sh metainfo STAGE SOURCE     the AppStream metadata (SOURCE: the source tree)
-#   check_install.sh mime STAGE SOURCE         the menu entry's file types against the README's formats
+#   check_install.sh mime STAGE SOURCE         the menu entry's file types against the README's formats, and
+#                                              the saved sessions' own type, found by their first line
 #   check_install.sh manual STAGE SOURCE       the manual page (SOURCE: the source tree)
 #   check_install.sh package BUILD OUTPUT      cpack's package, built into the empty folder OUTPUT
 #   check_install.sh session OUTPUT WORK       the unpacked package's program, started as its menu entry
@@ -41,6 +42,7 @@ expected_files() {
     echo usr/share/icons/hicolor/scalable/apps/zandrel.svg
     echo usr/share/man/man1/zandrel.1.gz
     echo usr/share/metainfo/io.github.zandrel.metainfo.xml
+    echo usr/share/mime/packages/zandrel.xml
   } | LC_ALL=C sort
 }
 
@@ -102,7 +104,8 @@ check_desktop() {
   program=$(desktop_value "$entry" Exec | awk '{print $1}')
   [ -x "$stage/usr/bin/$program" ] || fail "Exec starts $program, which is not installed in usr/bin"
   [ "$(desktop_value "$entry" TryExec)" = "$program" ] || fail "TryExec and Exec name different programs"
-  grep -q -- '--scene %F$' <<<"$(desktop_value "$entry" Exec)" || fail "Exec does not pass the files with --scene %F"
+  # `zandrel FILE...` opens a scene (one raster or several) and a saved session alike.
+  [ "$(desktop_value "$entry" Exec)" = "$program %F" ] || fail "Exec does not pass the files as they are: $program %F"
   icon=$(desktop_value "$entry" Icon)
   [ -f "$stage/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon $icon is not installed"
   local categories
@@ -110,13 +113,23 @@ check_desktop() {
   for category in Graphics Science Geoscience; do
     grep -q "\(^\|;\)$category;" <<<"$categories" || fail "Categories lacks $category"
   done
-  # Each type must be one that shared-mime-info defines, or no file manager offers the program.
-  local types
+  # Each type must be one that shared-mime-info defines, or the installed package of the program's
+  # own types, or no file manager offers the program.
+  local types own
+  own=$(session_type "$stage")
   IFS=';' read -r -a types <<<"$(desktop_value "$entry" MimeType)"
   [ ${#types[@]} -gt 0 ] || fail "no MimeType"
   for type in "${types[@]}"; do
-    [ -f "/usr/share/mime/$type.xml" ] || fail "MimeType $type is not a type that shared-mime-info defines"
+    [ -f "/usr/share/mime/$type.xml" ] || [ "$type" = "$own" ] ||
+      fail "MimeType $type is not a type that shared-mime-info or the installed zandrel.xml defines"
   done
+}
+
+# The type that the installed package of file types defines: the saved sessions'.
+session_type() {
+  local package="$1/usr/share/mime/packages/zandrel.xml"
+  [ -f "$package" ] || fail "no $package"
+  sed -n 's:.*<mime-type type="\([^"]*\)">.*:\1:p' "$package"
 }
 
 # The formats that the README says a file manager opens with Zandrel, one a line.
@@ -133,8 +146,46 @@ format_extensions() {
   esac
 }
 
+# The content type that a file manager (GIO's guess, from the name and the first bytes) gives
+# FILE, with the staged package of file types added to the system's database.
+guessed_type() {
+  local database=$1 file=$2 info
+  info=$(XDG_DATA_HOME="$database/home" XDG_DATA_DIRS="$database:/usr/share" gio info -a standard::content-type "$file" 2>&1) ||
+    fail "gio info $file: $info"
+  sed -n 's/^ *standard::content-type: //p' <<<"$info"
+}
+
+# The saved sessions' type: the package is valid for shared-mime-info, and a session file, which
+# has no name of its own kind, is told by its first line as Save Session writes it (after a
+# byte-order mark too); a text that only mentions the mark is not one.
+check_session_type() {
+  local stage=$1 type=$2 program=$3
+  local database
+  database=$(mktemp -d)
+  mkdir -p "$database/mime/packages" "$database/home" "$database/files"
+  cp "$stage/usr/share/mime/packages/zandrel.xml" "$database/mime/packages/"
+  local report
+  report=$(XDG_DATA_HOME="$database/home" XDG_DATA_DIRS="$database:/usr/share" update-mime-database "$database/mime" 2>&1) ||
+    fail "update-mime-database: $report"
+  [ -z "$report" ] || fail "update-mime-database warns: $report"
+  (cd "$database/files" &&
+     XDG_CONFIG_HOME="$database/home" HOME="$database/home" "$program" --script - <<<$'file saved\nkey Ctrl+S' >/dev/null) ||
+    fail "Save Session did not write a session file"
+  printf '\xef\xbb\xbf' | cat - "$database/files/saved" >"$database/files/marked"
+  printf 'notes\n# Zandrel session\n' >"$database/files/notes"
+  local file guessed
+  for file in saved marked; do
+    guessed=$(guessed_type "$database" "$database/files/$file")
+    [ "$guessed" = "$type" ] || fail "a saved session ($file) is taken as $guessed, not $type"
+  done
+  guessed=$(guessed_type "$database" "$database/files/notes")
+  [ "$guessed" != "$type" ] || fail "a text that only mentions the mark is taken as a session"
+  rm -rf "$database"
+}
+
 # The types in the menu entry are those that shared-mime-info gives the files of the formats the
-# README advertises: no format left out, and none offered that the README does not name.
+# README advertises, and the saved sessions' own: no format left out, and none offered that the
+# README does not name.
 check_mime() {
   local stage=$1 source=$2
   local entry="$stage/usr/share/applications/zandrel.desktop"
@@ -142,6 +193,13 @@ check_mime() {
   formats=$(readme_file_manager_formats "$source")
   [ -n "$formats" ] || fail "the README does not say which files a file manager opens with Zandrel"
   while IFS= read -r format; do
+    if [ "$format" = "saved sessions" ]; then
+      type=$(session_type "$stage")
+      [ -n "$type" ] || fail "the installed zandrel.xml defines no type"
+      check_session_type "$stage" "$type" "$stage/usr/bin/zandrel"
+      expected+=("$type")
+      continue
+    fi
     extensions=$(format_extensions "$format")
     [ -n "$extensions" ] || fail "the README names the format '$format', which this check does not know"
     for extension in $extensions; do
@@ -424,8 +482,8 @@ SCRIPT
   local exec
   exec=$(desktop_value "$entry" Exec)
   exec=${exec/ %F/}
-  [ "$exec" = "zandrel --scene" ] || fail "the menu entry runs '$exec'"
-  local -a started=("$root/usr/bin/zandrel" --scene)
+  [ "$exec" = "zandrel" ] || fail "the menu entry runs '$exec'"
+  local -a started=("$root/usr/bin/zandrel")
   "${started[@]}" --record recorded.txt --replay session.txt --exit >window.out 2>window.err ||
     fail "the window session failed: $(cat window.err)"
   grep -q 'loaded=1111111 allLoaded=1 fileName=LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt' window.out ||
