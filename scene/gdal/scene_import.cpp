@@ -106,21 +106,14 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
       std::fprintf(stderr, "zandrel: plane %d (%s, band %d): %s\n", job.plane + 1,
                    EscapeControlCharacters(job.source.File()).c_str(), job.source.band, loads.back()->How().c_str());
   }
-  // The long pieces (parts read by GDAL) first, then the units of every plane in turn, so that the
-  // planes advance together and the last pieces to be taken are short ones.
+  // The long pieces (parts read by GDAL) first, then the units plane by plane: the planes then end
+  // one after another, each stretched while the others are read, and only the last one's stretch
+  // is left when the reading ends.
   std::vector<std::pair<std::size_t, int>> pieces;
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
-      if (loads[i]->LongPiece(piece)) pieces.emplace_back(i, piece);
-  for (int round = 0;; ++round) {
-    bool any = false;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      if (round >= loads[i]->Pieces()) continue;
-      any = true;
-      if (!loads[i]->LongPiece(round)) pieces.emplace_back(i, round);
-    }
-    if (!any) break;
-  }
+  for (bool longOnes : {true, false})
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
+        if (loads[i]->LongPiece(piece) == longOnes) pieces.emplace_back(i, piece);
   const int readersAtOnce = std::max(1, std::min(processors, static_cast<int>(pieces.size())));
   SizeBlockCache(std::max(BlockCacheBytes(plan, wantedParts, readersAtOnce), WindowBlockBytes(plan, loads)));
   std::vector<std::string> reasons(jobs.size());
@@ -144,6 +137,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
           }
         }
       });
+    // The readout's probe opens its own datasets meanwhile.
+    scene.probe = MakeSceneProbe(plan);
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -163,7 +158,6 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   const BandGrid& finest = plan.bands[plan.placed.finest].grid;
   scene.extent = {finest.width, finest.height};
   scene.window = plan.placed.square;
-  scene.probe = MakeSceneProbe(plan);
   return scene;
 }
 

@@ -293,21 +293,49 @@ std::int32_t AveragedSample(std::int64_t sum, std::int64_t weight, const Average
   return value;
 }
 
+namespace {
+
+// A row of averaged samples of an unsigned type, as AveragedSample gives them, in a loop the
+// compiler vectorizes (AVX-512 converts 64-bit whole numbers to double).
+template <typename Sample>
+inline __attribute__((always_inline)) void WriteUnsignedBody(const std::int64_t* sum, const std::int64_t* weight,
+                                                             int columns, bool hasNoData, std::int32_t noData,
+                                                             std::int32_t replacement, Sample* out) {
+  for (int j = 0; j < columns; ++j) {
+    const bool any = weight[j] != 0;
+    const double mean = static_cast<double>(sum[j]) / static_cast<double>(any ? weight[j] : 1);
+    std::int32_t value = static_cast<std::int32_t>(mean + 0.5);
+    value = hasNoData && value == noData ? replacement : value;
+    out[j] = static_cast<Sample>(any ? value : noData);
+  }
+}
+
+#define ZANDREL_WRITE_ROW(name, Sample)                                                                             \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(                          \
+      const std::int64_t* sum, const std::int64_t* weight, int columns, bool hasNoData, std::int32_t noData,        \
+      std::int32_t replacement, Sample* out) {                                                                      \
+    WriteUnsignedBody<Sample>(sum, weight, columns, hasNoData, noData, replacement, out);                           \
+  }
+ZANDREL_WRITE_ROW(WriteByteRow, std::uint8_t)
+ZANDREL_WRITE_ROW(WriteUInt16Row, std::uint16_t)
+#undef ZANDREL_WRITE_ROW
+
+}  // namespace
+
 void WriteAveragedRow(const AverageSums& sums, int row, const AverageRule& rule, void* out) {
   const std::int64_t* sum = sums.SumRow(row);
   const std::int64_t* weight = sums.WeightRow(row);
   const int columns = sums.Columns();
+  const bool hasNoData = rule.noData.has_value();
+  const std::int32_t noData = rule.noData.value_or(0);
+  const std::int32_t replacement = hasNoData ? Replacement(noData, rule.kind) : 0;
   switch (rule.kind) {
-    case SampleKind::kByte: {
-      auto* samples = static_cast<std::uint8_t*>(out);
-      for (int j = 0; j < columns; ++j) samples[j] = static_cast<std::uint8_t>(AveragedSample(sum[j], weight[j], rule));
+    case SampleKind::kByte:
+      WriteByteRow(sum, weight, columns, hasNoData, noData, replacement, static_cast<std::uint8_t*>(out));
       break;
-    }
-    case SampleKind::kUInt16: {
-      auto* samples = static_cast<std::uint16_t*>(out);
-      for (int j = 0; j < columns; ++j) samples[j] = static_cast<std::uint16_t>(AveragedSample(sum[j], weight[j], rule));
+    case SampleKind::kUInt16:
+      WriteUInt16Row(sum, weight, columns, hasNoData, noData, replacement, static_cast<std::uint16_t*>(out));
       break;
-    }
     case SampleKind::kInt16: {
       auto* samples = static_cast<std::int16_t*>(out);
       for (int j = 0; j < columns; ++j) samples[j] = static_cast<std::int16_t>(AveragedSample(sum[j], weight[j], rule));
