@@ -8,6 +8,7 @@
 // One computation at a time uses the workers; a call made meanwhile (from another thread, or
 // from inside a piece) starts threads of its own for its pieces, as every call did before.
 #include "kernels/parallel_tasks.h"
+#include "kernels/parallel_tasks_hook.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +23,8 @@ namespace {
 
 // More workers than this are never kept; a longer list of pieces is shared among them.
 constexpr std::size_t kMostWorkers = 32;
+
+std::atomic<void (*)()> workerLeavingHook{nullptr};
 
 // A thread for every piece but the last, which runs on the calling thread; a piece whose thread
 // cannot be started runs on the calling thread after it.
@@ -112,6 +115,7 @@ class Workers {
         ++job->workers;
       }
       TakePieces(*job);
+      if (void (*const hook)() = workerLeavingHook.load(std::memory_order_acquire)) hook();
       const std::lock_guard<std::mutex> lock(mutex_);
       if (--job->workers == 0) left_.notify_all();
     }
@@ -133,6 +137,8 @@ Workers& TheWorkers() {
 }
 
 }  // namespace
+
+void SetWorkerLeavingHook(void (*hook)()) { workerLeavingHook.store(hook, std::memory_order_release); }
 
 void RunTasksInParallel(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;
