@@ -389,9 +389,9 @@ const WorkedCase kWorkedCases[] = {
     {"ExpN_MinusInfinityIsBlack", Transfer::ExpN, -kInfinity, {}, Black},  // 0 x -infinity is not a number
 };
 
-class WorkedValues : public ::testing::TestWithParam<WorkedCase> {};
+class TransferWorkedValues : public ::testing::TestWithParam<WorkedCase> {};
 
-TEST_P(WorkedValues, TableHoldsThem) {
+TEST_P(TransferWorkedValues, TableHoldsThem) {
   const WorkedCase& c = GetParam();
   const LookupTable table = TableOf(c.transfer, c.n);
   for (const Entry& e : c.entries) EXPECT_EQ(table[e.x], e.y) << "x = " << e.x;
@@ -400,7 +400,7 @@ TEST_P(WorkedValues, TableHoldsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, WorkedValues, ::testing::ValuesIn(kWorkedCases),
+INSTANTIATE_TEST_SUITE_P(Tables, TransferWorkedValues, ::testing::ValuesIn(kWorkedCases),
                          [](const ::testing::TestParamInfo<WorkedCase>& info) { return std::string(info.param.name); });
 
 // The scale and divisors against the definition's value: exact where it is a whole number,
@@ -444,9 +444,9 @@ const DivisorCase kDivisorCases[] = {
     {"ExpN_2Point7836Overflows", ExpNDivisor, 2.7836, kInfinity, 0},
 };
 
-class Divisors : public ::testing::TestWithParam<DivisorCase> {};
+class TransferDivisors : public ::testing::TestWithParam<DivisorCase> {};
 
-TEST_P(Divisors, AreTheDefinitionsValue) {
+TEST_P(TransferDivisors, AreTheDefinitionsValue) {
   const DivisorCase& c = GetParam();
   const double divisor = c.divisor(c.n);
   if (std::isinf(c.expected)) {
@@ -456,7 +456,7 @@ TEST_P(Divisors, AreTheDefinitionsValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, Divisors, ::testing::ValuesIn(kDivisorCases),
+INSTANTIATE_TEST_SUITE_P(Scales, TransferDivisors, ::testing::ValuesIn(kDivisorCases),
                          [](const ::testing::TestParamInfo<DivisorCase>& info) {
                            return std::string(info.param.name);
                          });
