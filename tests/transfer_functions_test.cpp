@@ -1,8 +1,8 @@
 // The four transfer functions: their tables against references that do not evaluate the kernels'
-// double expressions (y=(x)/n from how its double steps round, the others in long double), for
-// thousands of n; the worked values, one table of them, which also decide the entries the long
-// double references leave open; the scales and divisors; y=(x)/n on a whole plane; and the
-// commands end to end in session scripts.
+// double expressions (y=(x)/n from how its double steps round, the others in long double; only
+// an entry the long double value leaves open goes to the definition's double steps, one at a
+// time), for thousands of n; the worked values and the scales and divisors, each one table;
+// y=(x)/n on a whole plane; and the commands end to end in session scripts.
 #include "kernels/transfer_functions.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ namespace {
 static_assert(std::numeric_limits<long double>::digits >= 64, "the references need a 64-bit significand");
 
 // ---- References ---------------------------------------------------------------------------
-// None of them evaluates the kernels' double expressions: y=(x)/n follows from how its two
-// double steps round, the other three are evaluated in long double.
+// y=(x)/n follows from how its two double steps round; the other three are evaluated in long
+// double, and only where that leaves two bytes open do the double steps decide.
 
 // The byte store rule written out differently: whole-number part, range test, modulo 256.
 int StoredByte(long double value) {
