@@ -17,6 +17,7 @@
 
 #include "kernels/parallel_tasks.h"
 #include "kernels/parallel_tasks_hook.h"
+#include "kernels/processor_count.h"
 
 namespace zandrel {
 namespace {
@@ -62,6 +63,10 @@ class WorkersLeaveBeforeTheCallReturns : public ::testing::TestWithParam<int> {
 
 TEST_P(WorkersLeaveBeforeTheCallReturns, EveryWorkerThatRanAPieceHasLeft) {
   const int count = GetParam();
+  // A call keeps no more threads busy than the process may use processors: that many pieces
+  // run at the same time.
+  const int together = std::min(count, UsableProcessors());
+  if (together < 2) GTEST_SKIP() << "one processor: the call runs its pieces on the calling thread";
   Watch& watch = TheWatch();
   {
     const std::lock_guard<std::mutex> lock(watch.mutex);
@@ -71,14 +76,14 @@ TEST_P(WorkersLeaveBeforeTheCallReturns, EveryWorkerThatRanAPieceHasLeft) {
     watch.gone.clear();
   }
   const std::thread::id caller = std::this_thread::get_id();
-  // All pieces wait for each other, so they run at the same time: count - 1 of them at least on
-  // workers.
+  // The first pieces wait for each other, so they run at the same time: together - 1 of them at
+  // least on workers.
   RunTasksInParallel(count, [&](int) {
     std::unique_lock<std::mutex> lock(watch.mutex);
     if (std::this_thread::get_id() != caller) watch.ranPieces.insert(std::this_thread::get_id());
     ++watch.arrived;
     watch.changed.notify_all();
-    watch.changed.wait_for(lock, kMeeting, [&] { return watch.arrived >= count; });
+    watch.changed.wait_for(lock, kMeeting, [&] { return watch.arrived >= together; });
   });
   std::unique_lock<std::mutex> lock(watch.mutex);
   const std::set<std::thread::id> ranPieces = watch.ranPieces, gone = watch.gone;
@@ -86,7 +91,7 @@ TEST_P(WorkersLeaveBeforeTheCallReturns, EveryWorkerThatRanAPieceHasLeft) {
   watch.changed.notify_all();
   EXPECT_EQ(watch.arrived, count);
   // Workers kept from earlier calls may take the caller's share too.
-  EXPECT_GE(ranPieces.size(), static_cast<std::size_t>(count - 1)) << "the pieces did not all run at the same time";
+  EXPECT_GE(ranPieces.size(), static_cast<std::size_t>(together - 1)) << "the pieces did not run at the same time";
   const auto stillInside =
       std::count_if(ranPieces.begin(), ranPieces.end(), [&](std::thread::id worker) { return !gone.contains(worker); });
   EXPECT_EQ(stillInside, 0) << "the call returned while " << stillInside << " of the " << ranPieces.size()
