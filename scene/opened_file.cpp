@@ -30,7 +30,7 @@ OpenedFile ClassifyOpenedFile(const std::string& path) {
       return opened;
     }
   }
-  if (IsLandsatMetadataName(path) || OpensAsSceneRaster(path)) {
+  if (IsLandsatMetadataName(path) || IsSentinel2MetadataName(path) || OpensAsSceneRaster(path)) {
     opened.kind = OpenedFile::Kind::Scene;
     SceneRequest request;
     std::error_code error;

@@ -110,4 +110,11 @@ bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeorefe
   return backend != nullptr && backend->writeGeoTiffPlane(samples, side, georeference, path, error);
 }
 
+std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexRequest& request, SceneLoadProgress* progress) {
+  std::string reason;
+  const SceneBackend* backend = SceneBackendTable(reason);
+  if (backend == nullptr) return SceneLoadError{request.scene.files.empty() ? "" : request.scene.files.front(), reason};
+  return backend->computeSpectralIndex(request, progress);
+}
+
 }  // namespace zandrel

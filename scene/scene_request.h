@@ -3,6 +3,7 @@
 // script's `scene` event and a drop on the view; the reading itself is in scene_import.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct SceneRequest {
   // zoom and pan keep the stretch of the load they started from. No text form: a session names
   // the percentiles.
   std::array<std::optional<StretchRange>, kBandCount> fixedStretch{};
+  // The quality flags (kernels/quality_flags.h) whose pixels a mask leaves out of the
+  // percentiles; nothing for no mask. No text form either: the mask is the view's.
+  std::optional<std::uint8_t> maskFlags{};
 };
 
 // The text forms, as `--scene-bands`, `--scene-window`, `--scene-stretch` and the script's
