@@ -1,5 +1,7 @@
 // muparser evaluates through the variables' addresses: each evaluator binds the names to an array
-// of its own, so that evaluators on several threads never share one.
+// of its own, so that evaluators on several threads never share one. Its optimizer is off: it
+// folds constants into the operations around them ((x * a + b) / c becomes x * (a / c) + b / c),
+// which rounds otherwise than the expression as written.
 #include "kernels/band_expression.h"
 
 #include <muParser.h>
@@ -48,6 +50,7 @@ std::optional<std::size_t> AssignmentAt(const std::string& text) {
 class MuEvaluator final : public BandExpression::Evaluator {
  public:
   MuEvaluator(const std::string& text, const std::vector<std::string>& names) : values_(names.size(), 0.0) {
+    parser_.EnableOptimizer(false);
     for (std::size_t i = 0; i < names.size(); ++i) parser_.DefineVar(names[i], &values_[i]);
     parser_.SetExpr(text);
   }

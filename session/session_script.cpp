@@ -331,7 +331,7 @@ class LineParser {
     const std::string usage = "expected index NAME|EXPR [scale=LOW,HIGH]";
     std::size_t end = tokens_.size();
     std::string scale = IndexScaleText(IndexScale{});
-    if (end > 2 && !tokens_[end - 1].quoted && tokens_[end - 1].text.starts_with("scale=")) {
+    if (end >= 2 && !tokens_[end - 1].quoted && tokens_[end - 1].text.starts_with("scale=")) {
       scale = tokens_[end - 1].text.substr(6);
       IndexScale parsed;
       std::string error;

@@ -322,7 +322,7 @@ std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexReques
   } else {
     std::string error;
     parts->expression = BandExpression::Parse(expressionText, error);
-    if (!parts->expression) return SceneLoadError{first, "\"" + EscapeControlCharacters(expressionText) + "\" is not an expression: " + error};
+    if (!parts->expression) return SceneLoadError{first, "it is not an expression: " + error};
     problem = ResolveExpression(*parts->expression, source, found);
     formula = expressionText;
   }
