@@ -24,6 +24,11 @@ PlaneAxis MapPlaneAxis(double origin, double span) {
     const double sample = std::floor((static_cast<double>(k) + 0.5 - origin) * kPlaneSide / span);
     axis.sampleOf[static_cast<std::size_t>(k - axis.first)] = static_cast<int>(std::clamp(sample, 0.0, kPlaneSide - 1.0));
   }
+  // The samples rise with the pixels: each sample's run starts where the one before ends.
+  axis.runStart.assign(kPlaneSide + 1, axis.sampleOf.size());
+  for (std::size_t k = axis.sampleOf.size(); k-- > 0;) axis.runStart[static_cast<std::size_t>(axis.sampleOf[k])] = k;
+  for (int c = kPlaneSide - 1; c >= 0; --c)
+    axis.runStart[c] = std::min(axis.runStart[c], axis.runStart[c + 1]);
   return axis;
 }
 

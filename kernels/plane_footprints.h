@@ -18,6 +18,8 @@ struct PlaneAxis {
   // is the sample pixel k belongs to.
   long long first = 0, end = 0;
   std::vector<int> sampleOf;
+  // Reducing: sample c's pixels are first + runStart[c] .. first + runStart[c + 1] - 1.
+  std::vector<std::size_t> runStart;
   // Enlarging: the pixel each of the 2048 samples shows (it may lie off the grid).
   std::vector<long long> pixelOf;
 };

@@ -33,6 +33,8 @@ struct NamedIndex {
   std::array<BandRole, 3> roles{};  // the bands it reads, in the order compute takes them
   int roleCount = 0;
   double (*compute)(const double* values) = nullptr;
+  // The same over rows: out[i] from rows[j][i], role j's value; out may not be a row.
+  void (*computeRow)(const double* const* rows, std::size_t count, double* out) = nullptr;
 };
 
 std::span<const NamedIndex> NamedIndices();
@@ -41,6 +43,9 @@ const NamedIndex* FindNamedIndex(std::string_view name);
 
 // out[i] = index.compute of the i-th value of each role's row: rows[j] is role j's row.
 void ComputeNamedIndexRow(const NamedIndex& index, const double* const* rows, std::size_t count, double* out);
+
+// Each value that is not a finite number (an infinity of a division by 0) becomes not a number.
+void KeepFinite(double* values, std::size_t count);
 
 // An index value on the result plane's fixed scale: low maps to 0, high to 255, linearly, rounded
 // half up and kept within 0..255: (v - low) x 255 / (high - low). A value that is not a number

@@ -12,6 +12,7 @@
 // leave out: a DN that has no physical value is never handed here.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,10 @@ struct BandCalibration {
 // The physical value of a DN; not a number where the rule has none (a radiance of 0 or less for
 // a brightness temperature).
 double PhysicalValue(const BandCalibration& calibration, double dn);
+
+// PhysicalValue of count DN at once (not a number in, not a number out): what a computation over
+// rows of pixels takes.
+void PhysicalRow(const BandCalibration& calibration, const double* dn, std::size_t count, double* out);
 
 // The band's radiance (W / (m2 sr um)) where its metadata gives the factors.
 std::optional<double> RadianceValue(const BandCalibration& calibration, double dn);

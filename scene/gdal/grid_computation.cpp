@@ -15,8 +15,10 @@
 #include <map>
 #include <thread>
 
+#include "kernels/parallel_tasks.h"
 #include "kernels/plane.h"
 #include "kernels/plane_footprints.h"
+#include "kernels/vector_clones.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/safe_open.h"
 
@@ -24,9 +26,10 @@ namespace zandrel::gdal {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A unit is at least this many rows, and rows are read this many at a time within it.
+// A unit is at least this many rows, and rows are read this many at a time within it (fewer
+// reads through GDAL's block cache, whose lock the threads share).
 constexpr long long kLeastUnitRows = 64;
-constexpr long long kRowsAtOnce = 32;
+constexpr long long kRowsAtOnce = 128;
 
 int ProcessorsToUse() {
   cpu_set_t allowed;
@@ -88,6 +91,59 @@ bool IsValidDn(double dn, const GridBand& band) {
   return std::isfinite(dn) && !(band.noData && dn == *band.noData) && !(band.zeroIsFill && dn == 0);
 }
 
+// The band's DN with the invalid ones not a number, a row at once: written without branches, so
+// that it is vector code.
+template <typename Sample>
+inline void MarkInvalidLoop(const Sample* samples, std::size_t count, bool hasNoData, double noData, bool zeroIsFill,
+                            double* dn) {
+  const Sample* __restrict in = samples;
+  double* __restrict out = dn;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double v = static_cast<double>(in[i]);
+    // v - v is 0 for every finite v, and not a number for the infinities and not-a-numbers.
+    const bool valid = v - v == 0.0 && !(hasNoData && v == noData) && !(zeroIsFill && v == 0.0);
+    out[i] = valid ? v : kNaN;
+  }
+}
+
+// Samples of a whole-number type: always finite, and invalid only as the nodata value (where the
+// type holds it) or as fill 0. A loop for each case, each a compare and a select.
+template <typename Sample>
+inline void MarkWholeNumbers(const Sample* samples, std::size_t count, bool hasNoData, double noData, bool zeroIsFill,
+                             double* dn) {
+  const Sample* __restrict in = samples;
+  double* __restrict out = dn;
+  const bool holdsNoData = hasNoData && noData >= std::numeric_limits<Sample>::min() &&
+                           noData <= std::numeric_limits<Sample>::max() && std::floor(noData) == noData;
+  const Sample none = holdsNoData ? static_cast<Sample>(noData) : Sample{0};
+  if (holdsNoData && zeroIsFill) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == none || in[i] == 0 ? kNaN : static_cast<double>(in[i]);
+  } else if (holdsNoData) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == none ? kNaN : static_cast<double>(in[i]);
+  } else if (zeroIsFill) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == 0 ? kNaN : static_cast<double>(in[i]);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<double>(in[i]);
+  }
+}
+
+ZANDREL_VECTOR_CLONES void MarkInvalidBytes(const std::uint8_t* samples, std::size_t count, bool hasNoData,
+                                            double noData, bool zeroIsFill, double* dn) {
+  MarkWholeNumbers(samples, count, hasNoData, noData, zeroIsFill, dn);
+}
+ZANDREL_VECTOR_CLONES void MarkInvalidUInt16(const std::uint16_t* samples, std::size_t count, bool hasNoData,
+                                             double noData, bool zeroIsFill, double* dn) {
+  MarkWholeNumbers(samples, count, hasNoData, noData, zeroIsFill, dn);
+}
+ZANDREL_VECTOR_CLONES void MarkInvalidInt16(const std::int16_t* samples, std::size_t count, bool hasNoData,
+                                            double noData, bool zeroIsFill, double* dn) {
+  MarkWholeNumbers(samples, count, hasNoData, noData, zeroIsFill, dn);
+}
+ZANDREL_VECTOR_CLONES void MarkInvalidDoubles(const double* samples, std::size_t count, bool hasNoData, double noData,
+                                              bool zeroIsFill, double* dn) {
+  MarkInvalidLoop(samples, count, hasNoData, noData, zeroIsFill, dn);
+}
+
 // One thread's reading: its datasets, its rule, its buffers.
 class RowWorker {
  public:
@@ -126,10 +182,25 @@ class RowWorker {
 
  private:
   // The part of band j under grid rows first .. last, all of the run's columns.
+  // Read in the band's own type where it is of 8 or 16 bits (a quarter of the memory of double
+  // precision to pass through), else in double precision.
   struct Read {
     long long firstRow = 0, rows = 0, firstColumn = 0, columns = 0;
-    std::vector<double> samples;
+    GDALDataType type = GDT_Float64;
+    std::vector<std::uint8_t> samples;
+    double At(std::size_t i) const {
+      switch (type) {
+        case GDT_Byte: return samples[i];
+        case GDT_UInt16: return reinterpret_cast<const std::uint16_t*>(samples.data())[i];
+        case GDT_Int16: return reinterpret_cast<const std::int16_t*>(samples.data())[i];
+        default: return reinterpret_cast<const double*>(samples.data())[i];
+      }
+    }
   };
+
+  static GDALDataType BufferType(GDALDataType type) {
+    return type == GDT_Byte || type == GDT_UInt16 || type == GDT_Int16 ? type : GDT_Float64;
+  }
 
   bool ReadBand(std::size_t j, long long firstGridRow, long long lastGridRow, std::string& reason) {
     const GridBand& band = computation_.bands[j];
@@ -149,12 +220,13 @@ class RowWorker {
       datasets_[j] = OpenSceneRaster(band.source.chosen, band.source.named, reason);
       if (!datasets_[j]) return false;
     }
-    read.samples.resize(static_cast<std::size_t>(read.rows * read.columns));
+    read.type = BufferType(band.type);
+    read.samples.resize(static_cast<std::size_t>(read.rows * read.columns) * GDALGetDataTypeSizeBytes(read.type));
     GDALRasterBandH raster = GDALGetRasterBand(datasets_[j].get(), band.source.band);
     if (raster == nullptr ||
         GDALRasterIO(raster, GF_Read, static_cast<int>(read.firstColumn), static_cast<int>(read.firstRow),
                      static_cast<int>(read.columns), static_cast<int>(read.rows), read.samples.data(),
-                     static_cast<int>(read.columns), static_cast<int>(read.rows), GDT_Float64, 0, 0) != CE_None) {
+                     static_cast<int>(read.columns), static_cast<int>(read.rows), read.type, 0, 0) != CE_None) {
       reason = QuietGdalErrors::Reason("reading " + band.source.File() + " failed");
       return false;
     }
@@ -171,11 +243,34 @@ class RowWorker {
       std::fill(dn.begin(), dn.end(), kNaN);
       return;
     }
-    const double* samples = read.samples.data() + static_cast<std::size_t>((bandRow - read.firstRow) * read.columns);
+    const std::size_t rowStart = static_cast<std::size_t>((bandRow - read.firstRow) * read.columns);
     const std::vector<long long>& columnOf = columnOf_[j];
+    // The grid's own band, or one on the same grid, read across every column of the row.
+    if (carries_[j].columns.same && !columnOf.empty() && columnOf.front() == read.firstColumn &&
+        static_cast<long long>(dn.size()) == read.columns) {
+      const std::uint8_t* bytes = read.samples.data();
+      const bool hasNoData = band.noData.has_value();
+      const double noData = hasNoData ? *band.noData : 0.0;
+      const std::size_t n = dn.size();
+      switch (read.type) {
+        case GDT_Byte: MarkInvalidBytes(bytes + rowStart, n, hasNoData, noData, band.zeroIsFill, dn.data()); return;
+        case GDT_UInt16:
+          MarkInvalidUInt16(reinterpret_cast<const std::uint16_t*>(bytes) + rowStart, n, hasNoData, noData,
+                            band.zeroIsFill, dn.data());
+          return;
+        case GDT_Int16:
+          MarkInvalidInt16(reinterpret_cast<const std::int16_t*>(bytes) + rowStart, n, hasNoData, noData, band.zeroIsFill,
+                           dn.data());
+          return;
+        default:
+          MarkInvalidDoubles(reinterpret_cast<const double*>(bytes) + rowStart, n, hasNoData, noData, band.zeroIsFill,
+                             dn.data());
+          return;
+      }
+    }
     for (std::size_t i = 0; i < dn.size(); ++i) {
       const long long column = columnOf[i] - read.firstColumn;
-      const double value = column >= 0 && column < read.columns ? samples[column] : kNaN;
+      const double value = column >= 0 && column < read.columns ? read.At(rowStart + static_cast<std::size_t>(column)) : kNaN;
       dn[i] = IsValidDn(value, band) ? value : kNaN;
     }
   }
@@ -217,10 +312,10 @@ bool RunUnits(const GridComputation& computation, const RowPlan& plan,
   std::atomic<bool> stopped{false};
   std::mutex failure;
   std::string failedBecause;
-  {
-    std::vector<std::jthread> threads;
-    for (int w = 0; w < workers; ++w)
-      threads.emplace_back([&] {
+  // Workers kept from call to call, the calling thread one of them (kernels/parallel_tasks.h):
+  // starting and ending a dozen threads a call cost the calling thread as much as a tenth of the
+  // computation, in giving their stacks back.
+  RunTasksInParallel(workers, [&](int) {
         const QuietGdalErrors quiet;
         RowWorker worker(computation, carries, plan);
         for (std::size_t u = next++; u < units.size() && !stopped; u = next++) {
@@ -236,7 +331,6 @@ bool RunUnits(const GridComputation& computation, const RowPlan& plan,
           if (progress && !progress(fraction)) stopped = true;
         }
       });
-  }
   if (!failedBecause.empty()) {
     reason = failedBecause;
     return false;
@@ -254,12 +348,20 @@ void RowParts(const PlaneAxis& columns, long long firstColumn, long long endColu
   std::fill(sum, sum + kPlaneSide, 0.0);
   std::fill(count, count + kPlaneSide, 0u);
   if (columns.reduce) {
-    for (long long k = columns.first; k < columns.end; ++k) {
-      const double v = values[k - firstColumn];
-      if (std::isnan(v)) continue;
-      const int c = columns.sampleOf[static_cast<std::size_t>(k - columns.first)];
-      sum[c] += v;
-      ++count[c];
+    // Each sample's run of pixels, left to right. Adding 0 for a pixel without a value leaves the
+    // sum as it is: it starts at +0 and so is never -0.
+    const double* row = values + (columns.first - firstColumn);
+    for (int c = 0; c < kPlaneSide; ++c) {
+      double total = 0;
+      std::uint32_t counted = 0;
+      for (std::size_t k = columns.runStart[c]; k < columns.runStart[c + 1]; ++k) {
+        const double v = row[k];
+        const bool valid = v == v;
+        total += valid ? v : 0.0;
+        counted += valid ? 1u : 0u;
+      }
+      sum[c] = total;
+      count[c] = counted;
     }
     return;
   }
@@ -315,7 +417,7 @@ GridExtent ExtentOf(const SourceWindow& window) {
   return extent;
 }
 
-bool ReduceOntoPlane(const GridComputation& computation, PlaneSums& sums, const GridProgress& progress,
+bool ReduceOntoPlane(const GridComputation& computation, const PlaneRowSink& sink, const GridProgress& progress,
                      std::string& reason) {
   const GridBand& grid = computation.bands[computation.grid];
   const PlaneAxis columns = MapPlaneAxis(grid.window.x, grid.window.width);
@@ -338,10 +440,8 @@ bool ReduceOntoPlane(const GridComputation& computation, PlaneSums& sums, const 
     for (const auto& [row, planeRows] : planeRowsOf) plan.rows.push_back(row);
   }
   const std::vector<std::pair<std::size_t, std::size_t>> units = UnitsOf(plan, grid.blockHeight);
-  sums.sum.assign(kPlaneSamples, 0.0);
-  sums.count.assign(kPlaneSamples, 0u);
-  // Reducing rows: a plane row whose grid rows all lie in one unit is summed there; the parts of
-  // the others are kept and added up in row order once every unit is done.
+  // Reducing rows: a plane row whose grid rows all lie in one unit is summed there, row after row;
+  // the parts of the others are kept and added up in row order once every unit is done.
   std::vector<int> unitOfFirst(kPlaneSide, -1), unitOfLast(kPlaneSide, -1);
   if (rows.reduce)
     for (std::size_t u = 0; u < units.size(); ++u)
@@ -356,15 +456,19 @@ bool ReduceOntoPlane(const GridComputation& computation, PlaneSums& sums, const 
     std::vector<std::uint32_t> count;
   };
   std::vector<std::vector<Part>> parts(units.size());
+  // A unit's plane row being summed.
+  struct Running {
+    int row = -1;
+    std::vector<double> sum = std::vector<double>(kPlaneSide);
+    std::vector<std::uint32_t> count = std::vector<std::uint32_t>(kPlaneSide);
+  };
+  std::vector<Running> running(units.size());
   const auto use = [&](std::size_t unit, long long row, const double* values) {
     thread_local std::vector<double> sum(kPlaneSide);
     thread_local std::vector<std::uint32_t> count(kPlaneSide);
     RowParts(columns, plan.firstColumn, plan.endColumn, values, sum.data(), count.data());
     if (!rows.reduce) {
-      for (int p : planeRowsOf.at(row)) {
-        std::copy(sum.begin(), sum.end(), sums.sum.begin() + static_cast<std::ptrdiff_t>(p) * kPlaneSide);
-        std::copy(count.begin(), count.end(), sums.count.begin() + static_cast<std::ptrdiff_t>(p) * kPlaneSide);
-      }
+      for (int p : planeRowsOf.at(row)) sink(p, sum.data(), count.data());
       return;
     }
     const int p = rows.sampleOf[static_cast<std::size_t>(row - rows.first)];
@@ -372,25 +476,42 @@ bool ReduceOntoPlane(const GridComputation& computation, PlaneSums& sums, const 
       parts[unit].push_back({row, sum, count});
       return;
     }
-    double* total = sums.sum.data() + static_cast<std::size_t>(p) * kPlaneSide;
-    std::uint32_t* counted = sums.count.data() + static_cast<std::size_t>(p) * kPlaneSide;
+    Running& current = running[unit];
+    if (current.row != p) {
+      if (current.row >= 0) sink(current.row, current.sum.data(), current.count.data());
+      current.row = p;
+      std::fill(current.sum.begin(), current.sum.end(), 0.0);
+      std::fill(current.count.begin(), current.count.end(), 0u);
+    }
     for (int c = 0; c < kPlaneSide; ++c) {
-      total[c] += sum[c];
-      counted[c] += count[c];
+      current.sum[c] += sum[c];
+      current.count[c] += count[c];
+    }
+    // The unit's last grid row of this plane row ends it.
+    const long long next = row + 1;
+    if (next >= rows.end || rows.sampleOf[static_cast<std::size_t>(next - rows.first)] != p) {
+      sink(p, current.sum.data(), current.count.data());
+      current.row = -1;
     }
   };
   if (!RunUnits(computation, plan, units, use, progress, reason)) return false;
-  // Units are in row order, and so are the parts within each.
+  // The rows shared by units: their parts in row order (units are in row order, and so are the
+  // parts within each).
+  std::map<int, std::pair<std::vector<double>, std::vector<std::uint32_t>>> shared;
   for (const std::vector<Part>& unitParts : parts)
     for (const Part& part : unitParts) {
       const int p = rows.sampleOf[static_cast<std::size_t>(part.row - rows.first)];
-      double* total = sums.sum.data() + static_cast<std::size_t>(p) * kPlaneSide;
-      std::uint32_t* counted = sums.count.data() + static_cast<std::size_t>(p) * kPlaneSide;
+      auto& [total, counted] = shared[p];
+      if (total.empty()) {
+        total.assign(kPlaneSide, 0.0);
+        counted.assign(kPlaneSide, 0u);
+      }
       for (int c = 0; c < kPlaneSide; ++c) {
         total[c] += part.sum[c];
         counted[c] += part.count[c];
       }
     }
+  for (const auto& [p, sums] : shared) sink(p, sums.first.data(), sums.second.data());
   return true;
 }
 

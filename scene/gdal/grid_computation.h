@@ -54,18 +54,16 @@ struct GridExtent {
 };
 GridExtent ExtentOf(const SourceWindow& window);
 
-// Per plane sample: the sum of the valid values under it (each grid row's part summed left to
-// right, then the rows' parts added top to bottom) and their count.
-struct PlaneSums {
-  std::vector<double> sum;
-  std::vector<std::uint32_t> count;
-};
-
 // Called with the part done (0 to 1); false stops the computation.
 using GridProgress = std::function<bool(double)>;
 
-// The plane's sums; false with the reason (a band that cannot be read, or stopped).
-bool ReduceOntoPlane(const GridComputation& computation, PlaneSums& sums, const GridProgress& progress,
+// Each plane row once, from any thread: per sample of the row, the sum of the valid values under
+// it (each grid row's part summed left to right, then the rows' parts added top to bottom) and
+// their count.
+using PlaneRowSink = std::function<void(int row, const double* sum, const std::uint32_t* count)>;
+
+// The plane's rows to sink; false with the reason (a band that cannot be read, or stopped).
+bool ReduceOntoPlane(const GridComputation& computation, const PlaneRowSink& sink, const GridProgress& progress,
                      std::string& reason);
 
 // Every row of the extent, each handed once to sink(row offset from the extent's first row,

@@ -8,14 +8,21 @@
 
 namespace zandrel::gdal {
 
+MaskedValues::MaskedValues(QualityLayout layout, std::uint8_t flags) : masked_(kQualityValues) {
+  for (std::uint32_t value = 0; value < kQualityValues; ++value)
+    masked_[value] = (DecodeQuality(layout, value) & flags) != 0;
+}
+
+bool MaskedValues::Masked(double value) const {
+  // A quality band's values are whole numbers of 16 bits; any other has no flag.
+  if (!(value >= 0 && value < kQualityValues)) return false;
+  return masked_[static_cast<std::size_t>(value)] != 0;
+}
+
 void QualityFlagRule::Compute(const double* const* dn, std::size_t count, double* out) {
   for (std::size_t i = 0; i < count; ++i) {
     const double value = dn[0][i];
-    if (std::isnan(value) || value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
-      out[i] = std::numeric_limits<double>::quiet_NaN();
-      continue;
-    }
-    out[i] = (DecodeQuality(layout_, static_cast<std::uint32_t>(value)) & flags_) != 0 ? 1.0 : 0.0;
+    out[i] = std::isnan(value) ? std::numeric_limits<double>::quiet_NaN() : masked_.Masked(value) ? 1.0 : 0.0;
   }
 }
 
@@ -45,11 +52,12 @@ std::optional<std::vector<std::uint8_t>> ComputeMaskPlane(const GridBand& qualit
   GridComputation computation;
   computation.bands = {quality};
   computation.makeRule = [layout, flags] { return std::make_unique<QualityFlagRule>(layout, flags); };
-  PlaneSums sums;
-  if (!ReduceOntoPlane(computation, sums, progress, reason)) return std::nullopt;
   std::vector<std::uint8_t> mask(kPlaneSamples);
-  for (std::size_t i = 0; i < kPlaneSamples; ++i)
-    mask[i] = MajorityMasked(static_cast<long long>(sums.sum[i]), sums.count[i]) ? 1 : 0;
+  const PlaneRowSink sink = [&](int row, const double* sum, const std::uint32_t* count) {
+    std::uint8_t* out = mask.data() + static_cast<std::size_t>(row) * kPlaneSide;
+    for (int c = 0; c < kPlaneSide; ++c) out[c] = MajorityMasked(static_cast<long long>(sum[c]), count[c]) ? 1 : 0;
+  };
+  if (!ReduceOntoPlane(computation, sink, progress, reason)) return std::nullopt;
   return mask;
 }
 

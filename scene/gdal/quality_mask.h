@@ -36,16 +36,26 @@ struct LoadMask {
 std::variant<LoadMask, SceneLoadError> MaskOfLoad(const SceneRequest& request, const LoadPlan& plan,
                                                   SceneLoadProgress* progress);
 
+// Which values of a 16-bit quality band carry a flag of the mask: decoded once for every value.
+class MaskedValues {
+ public:
+  MaskedValues(QualityLayout layout, std::uint8_t flags);
+  bool Masked(double value) const;
+
+ private:
+  static constexpr std::uint32_t kQualityValues = 65536;
+  std::vector<std::uint8_t> masked_;
+};
+
 // A rule over a quality band's DN: 1 where it carries a flag of `flags`, 0 where it does not,
 // not a number off the band.
 class QualityFlagRule final : public GridRowRule {
  public:
-  QualityFlagRule(QualityLayout layout, std::uint8_t flags) : layout_(layout), flags_(flags) {}
+  QualityFlagRule(QualityLayout layout, std::uint8_t flags) : masked_(layout, flags) {}
   void Compute(const double* const* dn, std::size_t count, double* out) override;
 
  private:
-  QualityLayout layout_;
-  std::uint8_t flags_;
+  MaskedValues masked_;
 };
 
 }  // namespace zandrel::gdal

@@ -36,6 +36,8 @@ constexpr const char* kBandOfId[] = {"B01", "B02", "B03", "B04", "B05", "B06", "
 constexpr std::string_view kSceneClassification = "SCL";
 // Elements nest a dozen deep in real files; deeper input is not walked.
 constexpr int kDeepestElement = 64;
+// Real products name some 40 files; a file that names more is not one.
+constexpr std::size_t kMostImageFiles = 4096;
 // The extensions a band file may have: the product's own, or a conversion's.
 constexpr const char* kBandExtensions[] = {".jp2", ".tif"};
 
@@ -211,6 +213,10 @@ bool ReadSentinel2Metadata(const std::string& real, Sentinel2Metadata& metadata,
   for (const auto& [id, offset] : metadata.level2A ? found.boaOffsets : found.radioOffsets)
     if (const std::string band = BandOfId(found, id); !band.empty()) metadata.offsets[band] = offset;
 
+  if (found.imageFiles.size() > kMostImageFiles) {
+    error = "it names more than " + std::to_string(kMostImageFiles) + " image files, far more than a product has";
+    return false;
+  }
   const fs::path folder = fs::path(real).parent_path();
   const Sensor& sensor = Sentinel2Sensor();
   std::map<std::string, Sentinel2BandFile> finest;

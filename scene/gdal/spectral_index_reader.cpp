@@ -136,36 +136,46 @@ struct IndexRuleParts {
 class IndexRule final : public GridRowRule {
  public:
   explicit IndexRule(const IndexRuleParts& parts)
-      : parts_(parts), values_(parts.slotOfVariable.size()),
-        evaluator_(parts.expression ? parts.expression->MakeEvaluator() : nullptr) {}
+      : parts_(parts), physical_(parts.calibrations.size()),
+        evaluator_(parts.expression ? parts.expression->MakeEvaluator() : nullptr) {
+    if (parts.qualitySlot) masked_.emplace(parts.layout, parts.maskFlags);
+  }
 
+  // Row by row: each band's physical values, then the formula over them (a not-a-number band
+  // gives not a number), then the mask and the finite check.
   void Compute(const double* const* dn, std::size_t count, double* out) override {
-    for (std::size_t i = 0; i < count; ++i) out[i] = Value(dn, i);
+    std::vector<const double*> rows;
+    for (std::size_t slot = 0; slot < physical_.size(); ++slot) {
+      physical_[slot].resize(count);
+      PhysicalRow(parts_.calibrations[slot], dn[slot], count, physical_[slot].data());
+    }
+    for (std::size_t slot : parts_.slotOfVariable) rows.push_back(physical_[slot].data());
+    if (parts_.named != nullptr) {
+      parts_.named->computeRow(rows.data(), count, out);
+    } else {
+      std::vector<double> values(rows.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        bool valid = true;
+        for (std::size_t v = 0; v < rows.size(); ++v) {
+          values[v] = rows[v][i];
+          valid = valid && values[v] == values[v];
+        }
+        out[i] = valid ? evaluator_->Evaluate(values.data()) : kNaN;
+      }
+    }
+    if (masked_) {
+      const double* quality = dn[*parts_.qualitySlot];
+      for (std::size_t i = 0; i < count; ++i)
+        if (masked_->Masked(quality[i])) out[i] = kNaN;
+    }
+    KeepFinite(out, count);
   }
 
  private:
-  double Value(const double* const* dn, std::size_t i) {
-    if (parts_.qualitySlot) {
-      const double quality = dn[*parts_.qualitySlot][i];
-      if (!std::isnan(quality) && quality >= 0 && quality <= 65535 &&
-          (DecodeQuality(parts_.layout, static_cast<std::uint32_t>(quality)) & parts_.maskFlags) != 0)
-        return kNaN;
-    }
-    for (std::size_t v = 0; v < values_.size(); ++v) {
-      const std::size_t slot = parts_.slotOfVariable[v];
-      const double sample = dn[slot][i];
-      if (std::isnan(sample)) return kNaN;
-      const double physical = PhysicalValue(parts_.calibrations[slot], sample);
-      if (!std::isfinite(physical)) return kNaN;
-      values_[v] = physical;
-    }
-    const double value = parts_.named != nullptr ? parts_.named->compute(values_.data()) : evaluator_->Evaluate(values_.data());
-    return std::isfinite(value) ? value : kNaN;
-  }
-
   const IndexRuleParts& parts_;
-  std::vector<double> values_;
+  std::vector<std::vector<double>> physical_;  // per band slot
   std::unique_ptr<BandExpression::Evaluator> evaluator_;
+  std::optional<MaskedValues> masked_;
 };
 
 // What the readout and the export keep.
@@ -373,19 +383,22 @@ std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexReques
     progress->Report(0, fraction);
     return !progress->Cancelled();
   };
-  PlaneSums sums;
-  std::string reason;
-  if (!ReduceOntoPlane(computation, sums, report, reason)) {
-    if (progress != nullptr && progress->Cancelled()) return SceneLoadError{first, "the computation was cancelled", true};
-    return SceneLoadError{first, reason};
-  }
   IndexResult result;
   result.plane.resize(kPlaneSamples);
   result.noValue.resize(kPlaneSamples);
-  for (std::size_t i = 0; i < kPlaneSamples; ++i) {
-    const bool none = sums.count[i] == 0;
-    result.noValue[i] = none ? 1 : 0;
-    result.plane[i] = none ? 0 : IndexGrey(sums.sum[i] / sums.count[i], request.scale.low, request.scale.high);
+  // Each plane row on the fixed scale as soon as its sums are known.
+  const PlaneRowSink sink = [&](int row, const double* sum, const std::uint32_t* count) {
+    const std::size_t at = static_cast<std::size_t>(row) * kPlaneSide;
+    for (int c = 0; c < kPlaneSide; ++c) {
+      const bool none = count[c] == 0;
+      result.noValue[at + c] = none ? 1 : 0;
+      result.plane[at + c] = none ? 0 : IndexGrey(sum[c] / count[c], request.scale.low, request.scale.high);
+    }
+  };
+  std::string reason;
+  if (!ReduceOntoPlane(computation, sink, report, reason)) {
+    if (progress != nullptr && progress->Cancelled()) return SceneLoadError{first, "the computation was cancelled", true};
+    return SceneLoadError{first, reason};
   }
   result.formula = formula;
   const std::string coordinateSystem = CoordinateSystemOf(computation.bands[computation.grid].source);
