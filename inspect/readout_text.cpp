@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernels/quality_flags.h"
+#include "scene/band_calibration.h"
 
 namespace zandrel {
 namespace {
@@ -47,10 +48,12 @@ std::vector<std::string> PhysicalValues(const Readout& readout) {
   return values;
 }
 
-// A DN with its physical value after it, for the status bar.
+// A DN with its physical value after it, and its radiance where that is another, for the status bar.
 std::string WithPhysical(const ProbedValue& value) {
   if (!value.valid || !value.integral || !value.physical) return {};
-  return " (" + Number(*value.physical) + " " + value.physicalUnit + ")";
+  std::string text = " (" + Number(*value.physical) + " " + value.physicalUnit;
+  if (value.radiance && value.physicalUnit != kRadianceUnit) text += ", " + Number(*value.radiance) + " " + kRadianceUnit;
+  return text + ")";
 }
 
 std::vector<std::string> SourceValues(const Readout& readout) {

@@ -51,7 +51,7 @@ std::uint8_t SceneClass(std::uint32_t value) {
     case 5:  // not vegetated
     case 7:  // unclassified
       return 0;
-    default: return kFlagFill;  // not a class of the specification
+    default: return kFlagFill;  // not one of the published classes
   }
 }
 

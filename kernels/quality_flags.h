@@ -8,7 +8,7 @@
 //   Sentinel-2 SCL classes: 0 no data and 1 saturated or defective are fill, 3 cloud shadow,
 //     6 water, 8 and 9 cloud (medium and high probability), 10 thin cirrus, 11 snow or ice;
 //     2 (dark area or topographic shadow), 4 vegetation, 5 not vegetated and 7 unclassified
-//     carry no flag; a class the specification does not list (12 and above) counts as fill.
+//     carry no flag; a value that is none of the published classes (12 and above) counts as fill.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -23,7 +23,7 @@ namespace zandrel {
 namespace {
 
 constexpr const char* kErrorCaption = "Error";
-constexpr const char* kNoSceneToMask = "There is no scene to mask: these planes come from band files, not from a scene.";
+constexpr const char* kNoSceneToMask = "There is no scene to mask: these planes hold none (File > Open Scene loads one).";
 constexpr const char* kNoQualityBand =
     "The scene has no quality band to mask with: a Landsat QA_PIXEL or BQA named by its MTL, or a Sentinel-2 SCL.";
 constexpr const char* kMaskIsOff = "The mask is off: View > Mask... turns it on.";

@@ -71,7 +71,7 @@ void DisplayResultOf(CWnd& view, const CZandrelDoc& document, OpCode op);
 
 // What the index commands say without a scene, and without an index.
 inline constexpr const char* kIndexNeedsScene =
-    "a spectral index is computed from a scene's bands: these planes come from band files, not from a scene";
+    "a spectral index is computed from a scene's bands, and these planes hold none (File > Open Scene loads one)";
 inline constexpr const char* kNoIndexComputed =
     "No spectral index has been computed: Image Processing > Spectral Index... computes one.";
 

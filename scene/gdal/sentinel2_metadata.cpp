@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kLargestMetadata = 16 << 20;
-// The band ids 0 .. 12 of the specification, where the file does not name them itself.
+// The band ids 0 .. 12 of Sentinel-2 products, where the file does not name them itself.
 constexpr const char* kBandOfId[] = {"B01", "B02", "B03", "B04", "B05", "B06", "B07",
                                      "B08", "B8A", "B09", "B10", "B11", "B12"};
 constexpr std::string_view kSceneClassification = "SCL";
