@@ -300,7 +300,13 @@ void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
 class IndexFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(IndexFaults, SayWhyTheIndexCannotBeComputed) {
-  IndexRequest request = Request(GetParam().expression, SceneWindow{0, 0, 100}, false);
+  // A small product of the same kind is enough.
+  TempFolder folder;
+  Level1Product product = Landsat8Level1();
+  product.dn = Dn;
+  IndexRequest request;
+  request.scene.files = {WriteLevel1Product(folder.Path().string(), product)};
+  request.expression = GetParam().expression;
   const std::variant<IndexResult, SceneLoadError> computed = ComputeSpectralIndex(request);
   ASSERT_TRUE(std::holds_alternative<SceneLoadError>(computed));
   EXPECT_NE(std::get<SceneLoadError>(computed).reason.find(GetParam().reason), std::string::npos)
