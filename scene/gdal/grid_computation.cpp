@@ -115,13 +115,24 @@ inline void MarkWholeNumbers(const Sample* samples, std::size_t count, bool hasN
   double* __restrict out = dn;
   const bool holdsNoData = hasNoData && noData >= std::numeric_limits<Sample>::min() &&
                            noData <= std::numeric_limits<Sample>::max() && std::floor(noData) == noData;
-  const Sample none = holdsNoData ? static_cast<Sample>(noData) : Sample{0};
+  // Compared once converted, which is exact, so that each loop is a compare and a blend of doubles.
   if (holdsNoData && zeroIsFill) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == none || in[i] == 0 ? kNaN : static_cast<double>(in[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = static_cast<double>(in[i]);
+      out[i] = v == noData || v == 0.0 ? kNaN : v;
+    }
   } else if (holdsNoData) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == none ? kNaN : static_cast<double>(in[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = static_cast<double>(in[i]);
+      out[i] = v == noData ? kNaN : v;
+    }
   } else if (zeroIsFill) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = in[i] == 0 ? kNaN : static_cast<double>(in[i]);
+    // Written as a sum (v + 0 is v, v + not a number is not a number), which GCC makes vector code
+    // of where it keeps the plain select a branch.
+    for (std::size_t i = 0; i < count; ++i) {
+      const double v = static_cast<double>(in[i]);
+      out[i] = v + (v == 0.0 ? kNaN : 0.0);
+    }
   } else {
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<double>(in[i]);
   }
