@@ -47,6 +47,9 @@ class PlaneRead {
   PlaneRead& operator=(const PlaneRead&) = delete;
 
   int Parts() const { return parts_; }
+  // Leaves the samples that mask marks out of the percentiles (percentile_stretch.h); the mask
+  // stays the caller's until the plane is stretched.
+  void ExcludeFromPercentiles(const std::uint8_t* mask) { excluded_ = mask; }
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
   // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
   bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
@@ -60,6 +63,7 @@ class PlaneRead {
   std::optional<StretchRange> fixed_;
   std::optional<StretchRange> range_;
   std::uint8_t* plane_;
+  const std::uint8_t* excluded_ = nullptr;
   int parts_;
   GDALDataType bufferType_;
   std::once_flag allocated_;

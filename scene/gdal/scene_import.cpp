@@ -17,6 +17,7 @@
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
+#include "scene/gdal/quality_mask.h"
 #include "scene/gdal/safe_open.h"
 #include "scene/gdal/scene_probe_reader.h"
 
@@ -52,6 +53,10 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
+  // A masked load decodes its quality band first: the mask's samples stay out of the percentiles.
+  std::variant<LoadMask, SceneLoadError> masked = MaskOfLoad(request, plan, progress);
+  if (SceneLoadError* error = std::get_if<SceneLoadError>(&masked)) return std::move(*error);
+  const LoadMask& mask = std::get<LoadMask>(masked);
   // As many readers at once as the process may use processors: with processors to spare, each plane is read in parts
   // (where they give the samples of one read); with fewer processors than planes, the planes wait
   // their turn, holding no memory meanwhile.
@@ -71,9 +76,11 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
   std::vector<std::unique_ptr<PlaneRead>> reads;
-  for (const PlaneJob& job : jobs)
+  for (const PlaneJob& job : jobs) {
     reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, request.fixedStretch[job.plane],
                                                 scene.planes[job.plane].data(), ExactRowParts(job.window, wantedParts)));
+    if (mask.plane) reads.back()->ExcludeFromPercentiles(mask.plane->data());
+  }
   // The parts in plane order, so that a plane's parts run together and its samples are let go soon.
   std::vector<std::pair<std::size_t, int>> parts;
   for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -111,7 +118,9 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   const BandGrid& finest = plan.bands[plan.placed.finest].grid;
   scene.extent = {finest.width, finest.height};
   scene.window = plan.placed.square;
-  scene.probe = MakeSceneProbe(plan);
+  scene.probe = MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
+  if (plan.choice.quality) scene.qualityBand = plan.choice.quality->name;
+  scene.mask = mask.plane;
   return scene;
 }
 
