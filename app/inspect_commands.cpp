@@ -12,6 +12,7 @@ void CZandrelView::OnInspect(const InspectionEvent& event) { inspector_.Handle(e
 bool CZandrelView::IsCommandChecked(unsigned id) const {
   if (id == ID_VIEW_SPECTRAL_PROFILE) return TheWindowSystem().ProfileShown();
   if (id == ID_VIEW_KEEP_ASPECT) return inspector_.KeepAspect();
+  if (id == ID_VIEW_PHYSICAL_VALUES) return GetDocument() != nullptr && GetDocument()->m_physicalReadout;
   return false;
 }
 
@@ -25,5 +26,7 @@ void CZandrelView::OnToggleProfile() {
 void CZandrelView::OnToggleAspect() { inspector_.SetKeepAspect(!inspector_.KeepAspect(), *this, *GetDocument()); }
 
 void CZandrelView::OnRestretch() { inspector_.Restretch(*this, *GetDocument()); }
+
+void CZandrelView::OnTogglePhysicalValues() { GetDocument()->m_physicalReadout = !GetDocument()->m_physicalReadout; }
 
 }  // namespace zandrel

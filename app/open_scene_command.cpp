@@ -15,17 +15,18 @@ namespace {
 
 constexpr const char* kErrorCaption = "Error";
 
-// GeoTIFF (and COG), JPEG 2000, VRT, ENVI, ERDAS Imagine, Landsat metadata, and all files; the
-// first entry holds them all. Names are matched in either case, as products write them.
+// GeoTIFF (and COG), JPEG 2000, VRT, ENVI, ERDAS Imagine, Landsat and Sentinel-2 metadata, and all
+// files; the first entry holds them all. Names are matched in either case, as products write them.
 const std::vector<FileFilter> kSceneFilters = {
     {"Scenes", {"*.tif", "*.tiff", "*.TIF", "*.TIFF", "*.jp2", "*.JP2", "*.vrt", "*.hdr", "*.img", "*_MTL.txt",
-                "*_MTL.json", "*_mtl.txt", "*_mtl.json"}},
+                "*_MTL.json", "*_mtl.txt", "*_mtl.json", "MTD_MSIL1C.xml", "MTD_MSIL2A.xml"}},
     {"GeoTIFF", {"*.tif", "*.tiff", "*.TIF", "*.TIFF"}},
     {"JPEG 2000", {"*.jp2", "*.JP2"}},
     {"VRT", {"*.vrt"}},
     {"ENVI", {"*.hdr", "*.dat", "*.bsq", "*.bil", "*.bip"}},
     {"ERDAS Imagine", {"*.img"}},
     {"Landsat metadata", {"*_MTL.txt", "*_MTL.json", "*_mtl.txt", "*_mtl.json"}},
+    {"Sentinel-2 metadata", {"MTD_MSIL1C.xml", "MTD_MSIL2A.xml"}},
     {"All files", {"*"}},
 };
 

@@ -46,6 +46,8 @@ class CZandrelView : public CView {
   void OnToggleProfile();
   void OnToggleAspect();
   void OnRestretch();
+  // View > Physical Values: the readout's line and Copy give the physical values too.
+  void OnTogglePhysicalValues();
   Inspector& GetInspector() { return inspector_; }
 
   // The grey values of the contrast stretch's two clicks.

@@ -91,6 +91,12 @@ void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, 
   NoteShownPicture(view, red, green, blue);
 }
 
+void ShowPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue, int notedRed,
+                int notedGreen, int notedBlue) {
+  DrawPlanes(view, red, green, blue);
+  NoteShownPicture(view, notedRed, notedGreen, notedBlue);
+}
+
 void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
   Color_Channels dialog;
   if (dialog.DoModal() != IDOK) return;

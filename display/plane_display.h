@@ -1,6 +1,8 @@
 // Pictures of planes on the view: a band or the result in grey, three bands in colour, and the
 // view's reset. Nothing drawn is retained: a repaint shows only the background.
 #pragma once
+#include <cstdint>
+
 #include "kernels/plane.h"
 
 namespace zandrel {
@@ -16,6 +18,11 @@ void ShowResult(CWnd& view, const CZandrelDoc& document);
 // the grey display, so ShowComposite(k, k, k) draws what ShowBand(k) draws. Other numbers draw
 // nothing.
 void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue);
+// Three planes of the caller's own (a colour map's parts, a mask's overlay) as red, green and blue,
+// drawn as ShowComposite draws bands, and noted as showing bands notedRed, notedGreen and
+// notedBlue (all 0: the result plane), whose values the readout then gives.
+void ShowPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue, int notedRed,
+                int notedGreen, int notedBlue);
 // The colour-channel dialog, then the composite of its choice; nothing when it is cancelled.
 void ChooseChannels(CWnd& view, const CZandrelDoc& document);
 // Marks the whole view for repainting, which clears it.

@@ -97,10 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(raster, parts[2]);
 
   // The first byte chooses what is loaded: the metadata with its sensor's defaults, the VRT, or
-  // the raster, each of the latter two for plane 1.
+  // the raster, each of the latter two for plane 1. Metadata that starts as XML is a Sentinel-2
+  // product's instead.
   SceneRequest request;
   const unsigned choice = size > 0 ? data[0] % 3 : 0;
-  if (choice == 0) {
+  if (choice == 0 && parts[0].starts_with("<")) {
+    const std::string product = fixture.scene + "/MTD_MSIL1C.xml";
+    WriteFile(product, parts[0]);
+    request.files = {product};
+  } else if (choice == 0) {
     request.files = {metadata};
   } else {
     request.files = {choice == 1 ? vrt : raster};

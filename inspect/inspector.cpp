@@ -16,6 +16,7 @@
 #include "display/plane_display.h"
 #include "display/plot_geometry.h"
 #include "display/shown_content.h"
+#include "inspect/physical_readout.h"
 #include "inspect/profile_plot.h"
 #include "inspect/readout_text.h"
 #include "inspect/scene_zoom.h"
@@ -58,22 +59,32 @@ std::string SourceRangeOf(int grey, const StretchRange& range) {
   return Figure(low) + ".." + Figure(high);
 }
 
+Histogram256 UnmaskedCounts(const ShownContent& shown, const CZandrelDoc& document) {
+  const std::uint8_t* mask = document.ActiveMask();
+  if (mask == nullptr || shown.band < 0 || shown.band > kBandCount) return shown.counts;
+  Histogram256 counts;
+  CountPlaneExcluding(shown.band == 0 ? document.m_result.data() : document.m_band[shown.band - 1].data(), mask, counts);
+  return counts;
+}
+
 InspectionReport HistogramReport(const ShownContent& shown, CPoint point, const CWnd& view,
                                  const CZandrelDoc& document) {
   CRect client;
   view.GetClientRect(&client);
-  const HistogramFigures figures = FiguresOf(shown.counts);
+  // While the scene is masked, the figures count the samples the mask leaves in.
+  const Histogram256 counts = UnmaskedCounts(shown, document);
+  const HistogramFigures figures = FiguresOf(counts);
   InspectionReport report;
   report.line = "histogram band=" + std::to_string(shown.band) + " minimum=" + std::to_string(figures.minimum) +
                 " maximum=" + std::to_string(figures.maximum) + " mean=" + Figure(figures.mean) +
                 " std=" + Figure(figures.standardDeviation) + " median=" + Figure(figures.median);
   report.position = shown.band == 0 ? "result histogram" : "band " + std::to_string(shown.band) + " histogram";
-  report.values = HistogramFiguresText(shown.counts, shown.band);
+  report.values = HistogramFiguresText(counts, shown.band);
   const bool onPlot = client.right > kPlotMargins && point.x >= kPlotMargin && point.x <= client.right - kPlotMargin &&
                       point.y >= kPlotMargin && point.y <= client.bottom - kPlotMargin;
   if (!onPlot) return report;
   const int grey = std::clamp(PickGreyValue(point.x, client.right), 0, 255);
-  const std::string count = std::to_string(shown.counts[grey]);
+  const std::string count = std::to_string(counts[grey]);
   report.line += " grey=" + std::to_string(grey) + " count=" + count;
   report.position += "  grey " + std::to_string(grey) + ": " + count + " samples";
   if (shown.band >= 1 && shown.band <= kBandCount && document.m_scene) {
@@ -95,6 +106,7 @@ Readout ReadoutAt(CPoint point, const CWnd& view, const CZandrelDoc& document) {
   for (int k = 0; k < kBandCount; ++k) readout.values[k] = document.m_band[k][at];
   if (document.m_scene && document.m_scene->probe)
     readout.place = document.m_scene->probe->Probe(readout.sample->column, readout.sample->row);
+  AddPhysicalReadout(readout, document);
   return readout;
 }
 
@@ -273,13 +285,12 @@ void Inspector::PinAt(CPoint point, CWnd& view, CZandrelDoc& document) {
 }
 
 std::optional<ClientPicture> Inspector::ProfilePicture(const CZandrelDoc& document) const {
-  (void)document;
   std::vector<ProfilePlace> places;
-  if (place_ && pointer_) places.push_back({"cursor", *place_});
+  if (place_ && pointer_) places.push_back({"cursor", ProfiledPlace(*place_, document)});
   for (std::size_t i = 0; i < pins_.size(); ++i)
     places.push_back({"pin " + std::to_string(i + 1) + " " + std::to_string(pins_[i].sample.column) + "," +
                           std::to_string(pins_[i].sample.row),
-                      pins_[i].place});
+                      ProfiledPlace(pins_[i].place, document)});
   return ProfilePlot(places);
 }
 

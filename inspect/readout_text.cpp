@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "kernels/quality_flags.h"
+#include "scene/band_calibration.h"
+
 namespace zandrel {
 namespace {
 
@@ -26,6 +29,33 @@ std::vector<std::string> PlaneValues(const Readout& readout) {
   return values;
 }
 
+std::string Number(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string IndexText(const Readout& readout) { return readout.index ? Number(*readout.index) : "-"; }
+
+std::string MaskText(const ProbedPlace* place) {
+  return place != nullptr && place->quality ? QualityFlagList(*place->quality) : "-";
+}
+
+std::vector<std::string> PhysicalValues(const Readout& readout) {
+  std::vector<std::string> values;
+  if (readout.place)
+    for (const ProbedValue& value : readout.place->values) values.push_back(PhysicalValueText(value));
+  return values;
+}
+
+// A DN with its physical value after it, and its radiance where that is another, for the status bar.
+std::string WithPhysical(const ProbedValue& value) {
+  if (!value.valid || !value.integral || !value.physical) return {};
+  std::string text = " (" + Number(*value.physical) + " " + value.physicalUnit;
+  if (value.radiance && value.physicalUnit != kRadianceUnit) text += ", " + Number(*value.radiance) + " " + kRadianceUnit;
+  return text + ")";
+}
+
 std::vector<std::string> SourceValues(const Readout& readout) {
   std::vector<std::string> values;
   if (readout.place)
@@ -34,6 +64,10 @@ std::vector<std::string> SourceValues(const Readout& readout) {
 }
 
 }  // namespace
+
+std::string PhysicalValueText(const ProbedValue& value) {
+  return value.valid && value.physical ? Number(*value.physical) : "-";
+}
 
 std::string SourceValueText(const ProbedValue& value) {
   if (!value.valid) return "-";
@@ -70,8 +104,18 @@ InspectionReport ReadoutReport(const Readout& readout) {
     report.line += " source_values=" + Joined(SourceValues(readout), ",");
     std::vector<std::string> named;
     for (const ProbedValue& value : place->values)
-      named.push_back(value.name + " " + SourceValueText(value) + (value.valid && value.unit != "DN" ? " " + value.unit : ""));
+      named.push_back(value.name + " " + SourceValueText(value) + (value.valid && value.unit != "DN" ? " " + value.unit : "") +
+                      WithPhysical(value));
     report.values += "  " + Joined(named, ", ");
+    if (readout.physical) report.line += " physical_values=" + Joined(PhysicalValues(readout), ",");
+  }
+  if (readout.indexed) {
+    report.line += " index=" + IndexText(readout);
+    report.values += "  index " + IndexText(readout);
+  }
+  if (readout.masked) {
+    report.line += " mask=" + MaskText(place);
+    report.values += "  mask " + MaskText(place);
   }
   return report;
 }
@@ -85,6 +129,11 @@ std::string ReadoutHeaderLine(const Readout& readout) {
   for (int k = 1; k <= 7; ++k) headers.push_back("plane" + std::to_string(k));
   if (place != nullptr)
     for (const ProbedValue& value : place->values) headers.push_back(value.name + "_" + value.unit);
+  if (place != nullptr && readout.physical)
+    for (const ProbedValue& value : place->values)
+      headers.push_back("physical_" + value.name + (value.physicalUnit.empty() ? "" : "_" + value.physicalUnit));
+  if (readout.indexed) headers.push_back("index");
+  if (readout.masked) headers.push_back("mask");
   return Joined(headers, "\t");
 }
 
@@ -100,6 +149,10 @@ std::string ReadoutValueLine(const Readout& readout) {
     fields.insert(fields.end(), {Format("%.7f", (*place->lonLat)[0], 0), Format("%.7f", (*place->lonLat)[1], 0)});
   for (const std::string& value : PlaneValues(readout)) fields.push_back(value);
   for (const std::string& value : SourceValues(readout)) fields.push_back(value == "-" ? "" : value);
+  if (place != nullptr && readout.physical)
+    for (const std::string& value : PhysicalValues(readout)) fields.push_back(value == "-" ? "" : value);
+  if (readout.indexed) fields.push_back(readout.index ? Number(*readout.index) : "");
+  if (readout.masked) fields.push_back(place != nullptr && place->quality ? MaskText(place) : "");
   return Joined(fields, "\t");
 }
 

@@ -1,6 +1,7 @@
 // The readout of a place as the status bar shows it, as a session prints it, and as Edit > Copy
 // copies it. The printed line:
 //   pixel plane=C,R source=C,R map=X,Y lonlat=LON,LAT values=V1,...,V7 source_values=S1,...
+//         [physical_values=P1,...] [index=V] [mask=LIST]
 // with plane the plane sample, source the finest band's pixel, map the place in the scene's
 // coordinate system (three decimals), lonlat in degrees (seven decimals), values the seven planes'
 // grey values, and source_values each loaded plane's source value (a whole number for whole-number
@@ -22,6 +23,16 @@ struct Readout {
   std::optional<PlaneSample> sample;
   std::array<std::uint8_t, 7> values{};
   std::optional<ProbedPlace> place;
+  // View > Physical Values: the line gives physical_values=P1,... (one a loaded band, "-" where it
+  // has none), and Copy a column of each.
+  bool physical = false;
+  // Once a spectral index was computed from the scene: its value under the place ("-" where it
+  // has none), as index=V.
+  bool indexed = false;
+  std::optional<double> index;
+  // While the scene is masked: the flags of the quality pixel under the place, as mask=LIST
+  // ("clear" for none, "-" off the quality band).
+  bool masked = false;
 };
 
 // The panes and the line; the report's other parts are left empty.
@@ -32,5 +43,7 @@ std::string ReadoutValueLine(const Readout& readout);
 
 // A source value as the readout writes it.
 std::string SourceValueText(const ProbedValue& value);
+// A physical value (six significant digits) or "-".
+std::string PhysicalValueText(const ProbedValue& value);
 
 }  // namespace zandrel

@@ -41,4 +41,11 @@ void CountPlane(const std::uint8_t* plane, Histogram256& histogram) {
   }
 }
 
+void CountPlaneExcluding(const std::uint8_t* plane, const std::uint8_t* excluded, Histogram256& histogram) {
+  histogram = Histogram256{};
+  for (std::size_t i = 0; i < kPlaneSamples; ++i)
+    if (excluded[i] == 0) ++histogram[plane[i]];
+  for (int grey = 0; grey < 256; ++grey) histogram.maxCount = std::max(histogram.maxCount, histogram[grey]);
+}
+
 }  // namespace zandrel

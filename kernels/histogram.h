@@ -25,6 +25,9 @@ void CountSamples(const std::uint8_t* samples, std::size_t count, SampleCounts& 
 // Counts the 4,194,304 samples of a plane in one pass.
 void CountPlane(const std::uint8_t* plane, Histogram256& histogram);
 
+// The counts of the samples that `excluded` does not mark (nonzero: a masked sample).
+void CountPlaneExcluding(const std::uint8_t* plane, const std::uint8_t* excluded, Histogram256& histogram);
+
 // The same counts, the plane cut into parts counted on threads of their own and added up:
 // integers, so the counts are those of one pass whatever the number of parts.
 void CountPlaneOnThreads(const std::uint8_t* plane, Histogram256& histogram);

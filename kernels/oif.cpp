@@ -25,7 +25,6 @@ namespace zandrel {
 namespace {
 
 constexpr double kInverseSampleCount = 2.384185791015625e-07;  // 1 / 4,194,304
-constexpr double kSampleCountLessOne = 4194303.0;
 
 // The offsets of a line of the Fano plane: their differences are 1, 2 and 3 (mod 7), once each.
 constexpr int kLineOffsets[kChainBandLimit] = {0, 1, 3};
@@ -91,11 +90,13 @@ void AccumulateOifSums(std::span<const std::uint8_t* const> bands, OifSums& sums
 std::optional<OifTriple> ChooseOifTriple(const OifSums& sums) {
   const int m = sums.bandCount;
   if (m < 3 || m > kBandCount) return std::nullopt;
+  // 4,194,303 for the whole plane.
+  const double samplesLessOne = static_cast<double>(sums.samples - 1);
   double sd[kBandCount];
   double cov[kBandCount][kBandCount] = {};
-  for (int a = 0; a < m; ++a) sd[a] = std::sqrt(sums.sq[a] / kSampleCountLessOne);
+  for (int a = 0; a < m; ++a) sd[a] = std::sqrt(sums.sq[a] / samplesLessOne);
   for (int a = 0; a < m; ++a)
-    for (int b = a + 1; b < m; ++b) cov[a][b] = sums.prod[a][b] / kSampleCountLessOne;
+    for (int b = a + 1; b < m; ++b) cov[a][b] = sums.prod[a][b] / samplesLessOne;
 
   std::optional<OifTriple> best;
   double bestOif = 0.0;

@@ -14,6 +14,7 @@ namespace zandrel {
 // The accumulators of the two passes over a list of up to seven bands, indexed by list index.
 struct OifSums {
   int bandCount = 0;
+  std::int64_t samples = static_cast<std::int64_t>(kPlaneSamples);  // the positions that count
   std::array<double, kBandCount> sum{};                           // first pass: the samples
   std::array<double, kBandCount> sq{};                            // second pass: (x - mean)^2
   std::array<std::array<double, kBandCount>, kBandCount> prod{};  // second pass, a < b only
@@ -38,5 +39,14 @@ std::optional<OifTriple> ChooseOifTriple(const OifSums& sums);
 
 // AccumulateOifSums, then ChooseOifTriple.
 std::optional<OifTriple> FindOifTriple(std::span<const std::uint8_t* const> bands);
+
+// The same statistics over the positions that `excluded` does not mark (nonzero: a masked
+// sample): the means over those positions, each accumulator one term per counted position in
+// storage order, and the divisor their count less one. With nothing excluded they are the sums
+// of AccumulateOifSums.
+void AccumulateOifSumsExcluding(std::span<const std::uint8_t* const> bands, const std::uint8_t* excluded,
+                                OifSums& sums);
+std::optional<OifTriple> FindOifTripleExcluding(std::span<const std::uint8_t* const> bands,
+                                                const std::uint8_t* excluded);
 
 }  // namespace zandrel

@@ -10,6 +10,7 @@
 // Either way a call keeps at most as many threads busy as the process may use processors
 // (processor_count.h): more would only take turns on them.
 #include "kernels/parallel_tasks.h"
+#include "kernels/parallel_tasks_hook.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,8 @@ namespace {
 
 // More workers than this are never kept; a longer list of pieces is shared among them.
 constexpr std::size_t kMostWorkers = 32;
+
+std::atomic<void (*)()> workerLeavingHook{nullptr};
 
 // threads - 1 new threads and the calling thread take the pieces in turn; with fewer threads
 // started (none could be), the calling thread takes more.
@@ -125,6 +128,7 @@ class Workers {
         ++job->workers;
       }
       TakePieces(*job);
+      if (void (*const hook)() = workerLeavingHook.load(std::memory_order_acquire)) hook();
       const std::lock_guard<std::mutex> lock(mutex_);
       if (--job->workers == 0) left_.notify_all();
     }
@@ -146,6 +150,8 @@ Workers& TheWorkers() {
 }
 
 }  // namespace
+
+void SetWorkerLeavingHook(void (*hook)()) { workerLeavingHook.store(hook, std::memory_order_release); }
 
 void RunTasksInParallel(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;

@@ -22,7 +22,10 @@ void ShowBestTriple(CWnd& view, CZandrelDoc& document, std::span<const int> band
   SetCursor(SystemCursor::Wait);
   const std::uint8_t* planes[kBandCount] = {};
   for (std::size_t i = 0; i < bandNumbers.size(); ++i) planes[i] = document.m_band[bandNumbers[i] - 1].data();
-  const std::optional<OifTriple> triple = FindOifTriple(std::span(planes, bandNumbers.size()));
+  // With the mask on and its "oif", the statistics leave the masked samples out.
+  const std::uint8_t* mask = document.m_mask.oif ? document.ActiveMask() : nullptr;
+  const std::optional<OifTriple> triple = mask != nullptr ? FindOifTripleExcluding(std::span(planes, bandNumbers.size()), mask)
+                                                          : FindOifTriple(std::span(planes, bandNumbers.size()));
   if (!triple) {
     SetCursor(SystemCursor::Arrow);
     view.MessageBox(kNoOifTripleMessage, nullptr, MB_OK | MB_ICONWARNING);

@@ -3,6 +3,9 @@
 // table calls them; each is defined in the file of its operation.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "kernels/colour_maps.h"
 
 #include "scene/op_code.h"
 
@@ -48,8 +51,29 @@ void FilterMaximum(CWnd& view, CZandrelDoc& document);
 
 void EqualizeHistogram(CWnd& view, CZandrelDoc& document);
 
+// Image Processing > Spectral Index...: the dialog, then the index into m_result.
+void ComputeSpectralIndexCommand(CWnd& view, CZandrelDoc& document);
+// "Cannot compute the index "EXPRESSION":\nREASON", as its message box says it.
+std::string SpectralIndexMessage(const std::string& expression, const std::string& reason);
+// Image Processing > Export Index...: the chooser, then the index as a Float32 GeoTIFF.
+void ExportIndexCommand(CWnd& view, CZandrelDoc& document);
+// The index last computed as a Float32 GeoTIFF; false with the reason (no index, a write that failed).
+bool WriteSpectralIndex(const CZandrelDoc& document, const std::string& path, std::string& error);
+// View > Mask...: the dialog, then the scene masked or unmasked.
+void ChooseMaskCommand(CWnd& view, CZandrelDoc& document);
+// View > Mask Overlay: the picture with its masked samples washed toward magenta.
+void ShowMaskOverlay(CWnd& view, CZandrelDoc& document);
+// View > Colour Map: the result plane through a colour map.
+void ShowResultInColour(CWnd& view, const CZandrelDoc& document, ColourMap map);
+
 // Every "Display Picture" command: draws m_result only while m_lastOp holds op.
 void DisplayResultOf(CWnd& view, const CZandrelDoc& document, OpCode op);
+
+// What the index commands say without a scene, and without an index.
+inline constexpr const char* kIndexNeedsScene =
+    "a spectral index is computed from a scene's bands, and these planes hold none (File > Open Scene loads one)";
+inline constexpr const char* kNoIndexComputed =
+    "No spectral index has been computed: Image Processing > Spectral Index... computes one.";
 
 // What the OIF commands say when fewer than three of their bands vary.
 inline constexpr const char* kNoOifTripleMessage = "No band triple can be chosen: fewer than three of the bands vary.";

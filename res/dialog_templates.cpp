@@ -71,6 +71,28 @@ std::vector<DialogTemplate> Build() {
   sceneBands.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 283, 216, 50, 14});
   all.push_back(sceneBands);
 
+  // The spectral index: a name of the list or an expression over the scene's band names, and the
+  // values that grey 0 and grey 255 stand for.
+  DialogTemplate spectralIndex{IDD_SPECTRAL_INDEX, "Spectral Index", 300, 86, "MS Shell Dlg", 8, {}};
+  spectralIndex.controls.push_back({K::Static, IDC_STATIC, "Index (NDVI, EVI, SAVI, NDWI, MNDWI, NBR, NDBI, NDSI, NDMI) or an expression over band names:", 7, 7, 286, 8});
+  spectralIndex.controls.push_back({K::ComboBox, IDC_INDEX_EXPRESSION, "", 7, 18, 286, 12});
+  spectralIndex.controls.push_back({K::Static, IDC_STATIC, "Scale LOW,HIGH (the values of grey 0 and 255):", 7, 40, 180, 8});
+  spectralIndex.controls.push_back({K::Edit, IDC_INDEX_SCALE, "", 190, 38, 103, 12});
+  spectralIndex.controls.push_back({K::DefPushButton, IDOK, "OK", 189, 64, 50, 14});
+  spectralIndex.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 243, 64, 50, 14});
+  all.push_back(spectralIndex);
+
+  // The mask: the flags as a list, and on or off.
+  DialogTemplate mask{IDD_MASK, "Mask", 300, 92, "MS Shell Dlg", 8, {}};
+  mask.controls.push_back({K::Static, IDC_STATIC, "Flags to mask (fill, cloud, dilated, cirrus, shadow, snow, water; oif: the OIF too):", 7, 7, 286, 8});
+  mask.controls.push_back({K::ComboBox, IDC_MASK_FLAGS, "", 7, 18, 286, 12});
+  mask.controls.push_back({K::GroupBox, IDC_STATIC, "Mask", 7, 36, 120, 34});
+  mask.controls.push_back({K::AutoRadio, IDC_MASK_ON, "On", 15, 48, 40, 10, true});
+  mask.controls.push_back({K::AutoRadio, IDC_MASK_OFF, "Off", 65, 48, 40, 10});
+  mask.controls.push_back({K::DefPushButton, IDOK, "OK", 189, 72, 50, 14});
+  mask.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 243, 72, 50, 14});
+  all.push_back(mask);
+
   return all;
 }
 

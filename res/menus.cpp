@@ -46,7 +46,9 @@ std::vector<MenuItem> SharedPopups() {
                               Pair("y=log(x)", ID_LOG_HISTOGRAM, ID_LOG_DISPLAY), Pair("y=exp(nx)", ID_EXP_N_HISTOGRAM, ID_EXP_N_DISPLAY)}),
              Popup("Filters", {Pair("Mean", ID_FILTER_MEAN, ID_FILTER_MEAN_DISPLAY), Pair("Median", ID_FILTER_MEDIAN, ID_FILTER_MEDIAN_DISPLAY),
                                Pair("Weighted  Median", ID_FILTER_WEIGHTED_MEDIAN, ID_FILTER_WEIGHTED_MEDIAN_DISPLAY), Pair("Minimum", ID_FILTER_MINIMUM, ID_FILTER_MINIMUM_DISPLAY, "DIsplay Picture"),
-                               Pair("Maximum", ID_FILTER_MAXIMUM, ID_FILTER_MAXIMUM_DISPLAY)})}),
+                               Pair("Maximum", ID_FILTER_MAXIMUM, ID_FILTER_MAXIMUM_DISPLAY)}),
+             // After the seed's operations: the index of a scene and its export.
+             Item("Spectral &Index...", ID_SPECTRAL_INDEX), Item("E&xport Index...", ID_EXPORT_INDEX)}),
       Pair("Histogram Equalization", ID_HIST_EQ, ID_HIST_EQ_DISPLAY),
   };
 }
@@ -68,7 +70,11 @@ MenuItem BuildMenuBar() {
   root.children.push_back(Popup("&Edit", {Item("&Copy\tCtrl+C", ID_EDIT_COPY)}));
   root.children.push_back(Popup("&View", {CheckItem("Spectral &Profile", ID_VIEW_SPECTRAL_PROFILE),
                                           CheckItem("Keep &Aspect Ratio", ID_VIEW_KEEP_ASPECT),
-                                          Item("&Stretch to View", ID_VIEW_RESTRETCH)}));
+                                          Item("&Stretch to View", ID_VIEW_RESTRETCH),
+                                          CheckItem("Physical &Values", ID_VIEW_PHYSICAL_VALUES),
+                                          Item("&Mask...", ID_VIEW_MASK), Item("Mask &Overlay", ID_VIEW_MASK_OVERLAY),
+                                          Popup("&Colour Map", {Item("&Viridis", ID_VIEW_COLOUR_VIRIDIS),
+                                                                Item("&Diverging", ID_VIEW_COLOUR_DIVERGING)})}));
   return root;
 }
 

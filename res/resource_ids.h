@@ -69,6 +69,14 @@ enum : unsigned {
   ID_VIEW_SPECTRAL_PROFILE = 32870,
   ID_VIEW_KEEP_ASPECT = 32871,
   ID_VIEW_RESTRETCH = 32872,
+  // Physical values: the spectral index, its export, the mask, the colour maps, the readout's values.
+  ID_SPECTRAL_INDEX = 32900,
+  ID_EXPORT_INDEX = 32901,
+  ID_VIEW_PHYSICAL_VALUES = 32902,
+  ID_VIEW_MASK = 32903,
+  ID_VIEW_MASK_OVERLAY = 32904,
+  ID_VIEW_COLOUR_VIRIDIS = 32905,
+  ID_VIEW_COLOUR_DIVERGING = 32906,
 };
 
 // The status bar's readout panes, after the lock indicators: where the pointer is, the place on
@@ -87,6 +95,8 @@ enum : int {
   IDD_C_INSERT_N = 136,
   IDD_COLOR_CHANNELS = 138,
   IDD_SCENE_BANDS = 140,  // Open Scene's band dialog
+  IDD_SPECTRAL_INDEX = 150,
+  IDD_MASK = 151,
 };
 
 // Controls. Radio groups are numbered consecutively from their first button.
@@ -103,6 +113,11 @@ enum : int {
   IDC_SCENE_PLANE1 = 1031,  // planes 1 .. 7 are 1031 .. 1037
   IDC_SCENE_WINDOW = 1038,
   IDC_SCENE_STRETCH = 1039,
+  IDC_INDEX_EXPRESSION = 1050,  // IDD_SPECTRAL_INDEX: a name or an expression
+  IDC_INDEX_SCALE = 1051,       // LOW,HIGH of the fixed scale
+  IDC_MASK_FLAGS = 1052,        // IDD_MASK: the flags, as a list
+  IDC_MASK_ON = 1053,           // the radio group: on, then off
+  IDC_MASK_OFF = 1054,
 };
 
 }  // namespace zandrel

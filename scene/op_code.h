@@ -22,6 +22,7 @@ enum : OpCode {
   OP_MAX = 12,
   OP_MEDIAN = 13,
   OP_HIST_EQ = 14,
+  OP_SPECTRAL_INDEX = 15,  // the result holds a spectral index on its fixed scale
 };
 
 }  // namespace zandrel

@@ -43,7 +43,7 @@ OpenedFile ClassifyOpenedFile(const std::string& path) {
       opened.source = std::move(*source);
     return opened;
   }
-  if (IsLandsatMetadataName(path) || OpensAsSceneRaster(path)) {
+  if (IsLandsatMetadataName(path) || IsSentinel2MetadataName(path) || OpensAsSceneRaster(path)) {
     opened.kind = OpenedFile::Kind::Scene;
     SceneRequest request;
     std::error_code error;

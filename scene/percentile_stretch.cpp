@@ -64,8 +64,12 @@ std::optional<StretchRange> Stretch(const Sample* samples, std::size_t count, co
   }
   std::vector<Sample> sorted;
   sorted.reserve(count);
+  const std::uint8_t* excluded = validity.excluded;
   for (std::size_t i = 0; i < count; ++i)
-    if (valid(samples[i])) sorted.push_back(samples[i]);
+    if (valid(samples[i]) && (excluded == nullptr || excluded[i] == 0)) sorted.push_back(samples[i]);
+  if (sorted.empty() && excluded != nullptr)
+    for (std::size_t i = 0; i < count; ++i)
+      if (valid(samples[i])) sorted.push_back(samples[i]);
   if (sorted.empty()) {
     std::fill(grey, grey + count, kNoData);
     return std::nullopt;
@@ -124,8 +128,22 @@ std::optional<StretchRange> StretchBinned(const Sample* samples, std::size_t cou
     std::fill(grey, grey + count, kNoData);
     return std::nullopt;
   }
-  const double lo = fixed ? fixed->low : ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total));
-  const double hi = fixed ? fixed->high : ValueOfRank<Sample>(*counts, PercentileRank(stretch.high, total));
+  // The percentiles count the samples the mask leaves in, where it leaves any valid one.
+  std::unique_ptr<std::array<std::uint32_t, kBins>> ranked;
+  std::size_t rankedTotal = 0;
+  if (validity.excluded != nullptr && !fixed) {
+    ranked = std::make_unique<std::array<std::uint32_t, kBins>>();
+    for (std::size_t i = 0; i < count; ++i)
+      if (validity.excluded[i] == 0) ++(*ranked)[Bin(samples[i])];
+    if (noDataBin) (*ranked)[*noDataBin] = 0;
+    if (validity.zeroIsFill) (*ranked)[Bin(Sample{0})] = 0;
+    for (std::uint32_t n : *ranked) rankedTotal += n;
+    if (rankedTotal == 0) ranked.reset();
+  }
+  const std::array<std::uint32_t, kBins>& rankCounts = ranked ? *ranked : *counts;
+  const std::size_t rankTotal = ranked ? rankedTotal : total;
+  const double lo = fixed ? fixed->low : ValueOfRank<Sample>(rankCounts, PercentileRank(stretch.low, rankTotal));
+  const double hi = fixed ? fixed->high : ValueOfRank<Sample>(rankCounts, PercentileRank(stretch.high, rankTotal));
   // Every value's grey, the invalid ones 0; only the values that occur are worked out.
   std::array<std::uint8_t, kBins> table;
   for (std::size_t bin = 0; bin < kBins; ++bin)

@@ -20,6 +20,10 @@ namespace zandrel {
 struct SampleValidity {
   std::optional<double> noData;
   bool zeroIsFill = false;
+  // Where given, the samples it marks (nonzero: masked) take no part in the percentiles, though
+  // they are mapped to grey as any valid sample is; when it marks every valid sample, the
+  // percentiles are those of all of them.
+  const std::uint8_t* excluded = nullptr;
 };
 
 // The nearest-rank position (1..count) of percentile p among count sorted samples.

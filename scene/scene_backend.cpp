@@ -114,4 +114,13 @@ bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeorefe
   return backend != nullptr && backend->writeGeoTiffPlane(samples, side, georeference, path, error);
 }
 
+std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexRequest& request, SceneLoadProgress* progress) {
+  std::string reason;
+  const SceneBackend* backend = SceneBackendTable(reason);
+  if (backend == nullptr) return SceneLoadError{request.scene.files.empty() ? "" : request.scene.files.front(), reason};
+  IndexRequest counted = request;
+  counted.scene.readers = UsableProcessors();
+  return backend->computeSpectralIndex(counted, progress);
+}
+
 }  // namespace zandrel

@@ -1,9 +1,9 @@
 // The scene import's way in: one table of functions, filled by the import (scene/gdal/), which
 // the program takes from a module of its own, zandrel-gdal.so, loaded on the first call that
 // needs it. A session that reads no scene thus never maps GDAL and the hundred libraries it
-// brings. The public calls (LoadScene, OpensAsSceneRaster, DescribeScene, WriteGeoTiffPlane)
-// go through the table; programs that link the import in (tests, benchmarks, fuzz targets) hand
-// their table over instead, and no module is looked for.
+// brings. The public calls (LoadScene, OpensAsSceneRaster, DescribeScene, WriteGeoTiffPlane,
+// ComputeSpectralIndex) go through the table; programs that link the import in (tests, benchmarks,
+// fuzz targets) hand their table over instead, and no module is looked for.
 //
 // Adding an entry: append a pointer at the end of SceneBackend (never in the middle: the size
 // says how far a table goes), fill it in scene/gdal/backend_table.cpp, and forward the public
@@ -18,6 +18,7 @@
 #include "scene/geotiff_writer.h"
 #include "scene/scene_description.h"
 #include "scene/scene_import.h"
+#include "scene/spectral_index_source.h"
 
 namespace zandrel {
 
@@ -29,6 +30,8 @@ struct SceneBackend {
   std::variant<SceneDescription, SceneLoadError> (*describeScene)(const std::vector<std::string>& files) = nullptr;
   bool (*writeGeoTiffPlane)(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                             const std::string& path, std::string& error) = nullptr;
+  std::variant<IndexResult, SceneLoadError> (*computeSpectralIndex)(const IndexRequest& request,
+                                                                    SceneLoadProgress* progress) = nullptr;
 };
 
 // The program's version, the compiler that built it and whether with AddressSanitizer: the table's types (std::string,

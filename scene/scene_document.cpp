@@ -29,6 +29,8 @@ void PutSceneViewInDocument(const LoadedScene& scene, const SceneRequest& reques
   state.window = scene.window;
   state.stretches = scene.stretches;
   state.probe = scene.probe;
+  state.qualityBand = scene.qualityBand;
+  state.mask = scene.mask;
   document.m_scene = std::move(state);
 }
 
@@ -47,6 +49,9 @@ SceneLoadResult LoadSceneShowingProgress(const SceneRequest& request, bool waitC
 
 void PutSceneInDocument(const LoadedScene& scene, const SceneRequest& request, CZandrelDoc& document) {
   PutSceneViewInDocument(scene, request, document);
+  // A new scene starts unmasked, and no index was computed from it.
+  document.m_mask.on = false;
+  document.m_index.reset();
   // Full paths, so that the source loads again from any folder.
   SceneRequest source = request;
   for (std::string& file : source.files) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernels/plane.h"
 #include "scene/scene_georeference.h"
@@ -35,6 +36,11 @@ struct LoadedScene {
   std::array<std::optional<StretchRange>, kBandCount> stretches{};
   // The source behind the planes, for the readout; nothing where the import gives none.
   std::shared_ptr<SceneProbe> probe;
+  // The product's quality band ("QA_PIXEL", "BQA", "SCL"); empty when it has none.
+  std::string qualityBand;
+  // With the request's mask: 1 where a plane sample is masked, that is where more than half of
+  // the quality band's pixels under it carry a flag of the mask (kernels/plane_footprints.h).
+  std::shared_ptr<const std::vector<std::uint8_t>> mask;
 };
 
 // Why a scene could not be loaded: the file concerned and the reason.

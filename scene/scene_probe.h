@@ -5,6 +5,7 @@
 // source files open, so that a probe reads one sample per band.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct ProbedValue {
   bool integral = false;  // the source's type holds whole numbers and no scale applies
   std::string unit;     // "DN", "reflectance", "K"
   double centreMicrometres = 0;  // 0 where the sensor table gives no wavelength
+  // The physical value of the sample by its product's metadata (scene/band_calibration.h), with
+  // its unit; nothing where the metadata gives no rule. For a band whose value above is already
+  // scaled (a Level-2 product) it is that value.
+  std::optional<double> physical;
+  std::string physicalUnit;
+  std::optional<double> radiance;  // W / (m2 sr um), where a Landsat Level-1 product gives it
 };
 
 struct ProbedPlace {
@@ -28,6 +35,9 @@ struct ProbedPlace {
   std::optional<std::array<double, 2>> map;             // x, y in the scene's coordinate system
   std::optional<std::array<double, 2>> lonLat;          // degrees
   std::vector<ProbedValue> values;                      // one per loaded plane, in plane order
+  // While the scene is masked: the flags of its quality band's pixel under the place
+  // (kernels/quality_flags.h); nothing off that band or without a mask.
+  std::optional<std::uint8_t> quality;
 };
 
 class SceneProbe {

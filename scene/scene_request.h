@@ -3,6 +3,7 @@
 // script's `scene` event and a drop on the view; the reading itself is in scene_import.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ struct SceneRequest {
   // (kernels/processor_count.h), since the import, a module of its own, cannot see the limits
   // the program was given.
   int readers = 1;
+  // The quality flags (kernels/quality_flags.h) whose pixels a mask leaves out of the
+  // percentiles; nothing for no mask. No text form either: the mask is the view's.
+  std::optional<std::uint8_t> maskFlags{};
 };
 
 // The text forms, as `--scene-bands`, `--scene-window`, `--scene-stretch` and the script's

@@ -45,24 +45,30 @@ constexpr SensorBand kMsiBands[] = {
     {"B8A", 0.855, 0.875}, {"B09", 0.935, 0.955}, {"B10", 1.360, 1.390}, {"B11", 1.565, 1.655},
     {"B12", 2.100, 2.280}};
 
+// The roles of the spectral indices (blue, green, red, nir, swir1, swir2): MSS has neither blue
+// nor short-wave infrared bands.
 constexpr Sensor kSensors[] = {
     {"landsat-mss-1-3", "Landsat 1-3 MSS", SensorProduct::LandsatMetadata, kMssIds, kMss13Spacecraft, kMss13Bands,
-     {"B4", "B5", "B6", "B7", "0", "0", "0"}, true},
+     {"B4", "B5", "B6", "B7", "0", "0", "0"}, true, {"", "B4", "B5", "B7", "", ""}},
     // Landsat 4 and 5 MSS, and an MSS of any other spacecraft.
     {"landsat-mss-4-5", "Landsat 4-5 MSS", SensorProduct::LandsatMetadata, kMssIds, {}, kMss45Bands,
-     {"B1", "B2", "B3", "B4", "0", "0", "0"}, true},
+     {"B1", "B2", "B3", "B4", "0", "0", "0"}, true, {"", "B1", "B2", "B4", "", ""}},
     {"landsat-tm", "Landsat 4-5 TM", SensorProduct::LandsatMetadata, kTmIds, {}, kTmBands,
-     {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true},
+     {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B7"}},
     {"landsat-etm", "Landsat 7 ETM+", SensorProduct::LandsatMetadata, kEtmIds, {}, kEtmBands,
-     {"B1", "B2", "B3", "B4", "B5", "B6_VCID_1|B6", "B7"}, true},
+     {"B1", "B2", "B3", "B4", "B5", "B6_VCID_1|B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B7"}},
     // Band 6 of the seven planes stays the thermal band: B10.
     {"landsat-oli-tirs", "Landsat 8-9 OLI/TIRS", SensorProduct::LandsatMetadata, kOliTirsIds, {}, kOliTirsBands,
-     {"B2", "B3", "B4", "B5", "B6", "B10", "B7"}, true},
+     {"B2", "B3", "B4", "B5", "B6", "B10", "B7"}, true, {"B2", "B3", "B4", "B5", "B6", "B7"}},
     // Blue, green, red, near infrared and the two short-wave infrared bands in the places of
-    // the Landsat TM bands; the thermal plane stays black, since the sensor has none.
+    // the Landsat TM bands; the thermal plane stays black, since the sensor has none. The near
+    // infrared of the indices is the broad B08 at 10 m.
     {"sentinel-2-msi", "Sentinel-2 MSI", SensorProduct::BandFileNames, {}, {}, kMsiBands,
-     {"B02", "B03", "B04", "B08", "B11", "0", "B12"}, true},
+     {"B02", "B03", "B04", "B08", "B11", "0", "B12"}, true, {"B02", "B03", "B04", "B08", "B11", "B12"}},
 };
+
+constexpr std::size_t kSentinel2Entry = 5;
+static_assert(kSensors[kSentinel2Entry].id == "sentinel-2-msi");
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -98,6 +104,38 @@ bool IsLandsatMetadataName(const std::string& path) {
 }
 
 std::span<const Sensor> Sensors() { return kSensors; }
+
+std::string_view RoleBand(const Sensor& sensor, BandRole role) {
+  return sensor.roleBands[static_cast<std::size_t>(role)];
+}
+
+std::optional<QualityLayout> QualityLayoutOf(const Sensor& sensor, QualityBandKind kind) {
+  const std::string_view id = sensor.id;
+  if (kind == QualityBandKind::Sentinel2Scl)
+    return sensor.product == SensorProduct::BandFileNames ? std::optional(QualityLayout::Sentinel2Scl) : std::nullopt;
+  if (sensor.product != SensorProduct::LandsatMetadata) return std::nullopt;
+  // Only the OLI carries a cirrus band, and with it the cirrus bits.
+  const bool oli = id == "landsat-oli-tirs";
+  if (kind == QualityBandKind::LandsatQaPixel) return oli ? QualityLayout::LandsatQaPixel : QualityLayout::LandsatQaPixelTmEtm;
+  return oli ? QualityLayout::LandsatBqaOli : QualityLayout::LandsatBqaTmEtm;
+}
+
+std::string_view QualityBandName(QualityBandKind kind) {
+  switch (kind) {
+    case QualityBandKind::LandsatQaPixel: return "QA_PIXEL";
+    case QualityBandKind::LandsatBqa: return "BQA";
+    case QualityBandKind::Sentinel2Scl: return "SCL";
+  }
+  return {};
+}
+
+bool IsSentinel2MetadataName(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name == "mtd_msil1c.xml" || name == "mtd_msil2a.xml";
+}
+
+const Sensor& Sentinel2Sensor() { return kSensors[kSentinel2Entry]; }
 
 const Sensor* FindLandsatSensor(std::string_view spacecraft, std::string_view sensor) {
   for (const Sensor& entry : kSensors) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kernels/plane.h"
+#include "kernels/quality_flags.h"
+#include "kernels/spectral_index.h"
 
 namespace zandrel {
 
@@ -46,7 +48,24 @@ struct Sensor {
   std::array<std::string_view, kBandCount> defaultPlanes;
   // Whether sample value 0 marks fill (no data) in bands of a type other than Byte.
   bool zeroIsFill = false;
+  // The band that plays each role of the spectral indices, in BandRole order (blue, green, red,
+  // nir, swir1, swir2); empty where the sensor has none.
+  std::array<std::string_view, kBandRoleCount> roleBands{};
 };
+
+// The band of a role; empty where the sensor has none.
+std::string_view RoleBand(const Sensor& sensor, BandRole role);
+
+// The kinds of quality band a product names, and how each sensor's is laid out.
+enum class QualityBandKind { LandsatQaPixel, LandsatBqa, Sentinel2Scl };
+std::optional<QualityLayout> QualityLayoutOf(const Sensor& sensor, QualityBandKind kind);
+// "QA_PIXEL", "BQA", "SCL".
+std::string_view QualityBandName(QualityBandKind kind);
+
+// Whether the file is a Sentinel-2 product's metadata: MTD_MSIL1C.xml or MTD_MSIL2A.xml, in any case.
+bool IsSentinel2MetadataName(const std::string& path);
+// The Sentinel-2 entry of the table.
+const Sensor& Sentinel2Sensor();
 
 // Whether the file's name ends in _MTL.txt or _MTL.json, in any case: a Landsat metadata file.
 bool IsLandsatMetadataName(const std::string& path);

@@ -92,4 +92,29 @@ std::variant<PlacedWindow, PlacementError> PlaceSceneWindow(const std::optional<
   return placed;
 }
 
+std::optional<SourceWindow> CarrySceneWindow(const SceneWindow& square, const BandGrid& fine, const BandGrid& other) {
+  // The corners as PlaceSceneWindow finds them, whichever grid is the finer.
+  const std::array<double, 6>& t = fine.geoTransform;
+  const auto x0 = static_cast<double>(square.x), y0 = static_cast<double>(square.y);
+  const auto x1 = static_cast<double>(square.x + square.size), y1 = static_cast<double>(square.y + square.size);
+  const double left = fine.georeferenced ? t[0] + x0 * t[1] : x0;
+  const double top = fine.georeferenced ? t[3] + y0 * t[5] : y0;
+  const double right = fine.georeferenced ? t[0] + x1 * t[1] : x1;
+  const double bottom = fine.georeferenced ? t[3] + y1 * t[5] : y1;
+  const std::array<double, 6>& g = other.geoTransform;
+  double a = left, b = right, c = top, d = bottom;
+  if (other.georeferenced) {
+    a = (left - g[0]) / g[1];
+    b = (right - g[0]) / g[1];
+    c = (top - g[3]) / g[5];
+    d = (bottom - g[3]) / g[5];
+  }
+  const double first = SnapToWhole(std::min(a, b)), last = SnapToWhole(std::max(a, b));
+  const double upper = SnapToWhole(std::min(c, d)), lower = SnapToWhole(std::max(c, d));
+  const bool covered = first >= 0 && upper >= 0 && last <= static_cast<double>(other.width) &&
+                       lower <= static_cast<double>(other.height) && last > first && lower > upper;
+  if (!covered) return std::nullopt;
+  return SourceWindow{first, upper, last - first, lower - upper};
+}
+
 }  // namespace zandrel

@@ -56,4 +56,8 @@ struct PlacementError {
 std::variant<PlacedWindow, PlacementError> PlaceSceneWindow(const std::optional<SceneWindow>& requested,
                                                              std::span<const BandGrid> grids);
 
+// The square (in fine's pixels) carried onto another grid of the same coordinate system, as
+// PlaceSceneWindow carries it onto each band; nothing where that grid does not cover it.
+std::optional<SourceWindow> CarrySceneWindow(const SceneWindow& square, const BandGrid& fine, const BandGrid& other);
+
 }  // namespace zandrel

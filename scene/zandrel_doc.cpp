@@ -96,6 +96,10 @@ void CZandrelDoc::ResultHistogram(Histogram256& counts, std::int32_t& minCount, 
   maxCount = counts.maxCount;
 }
 
+const std::uint8_t* CZandrelDoc::ActiveMask() const {
+  return m_mask.on && m_scene && m_scene->mask ? m_scene->mask->data() : nullptr;
+}
+
 bool CZandrelDoc::OnDocumentCommand(unsigned id, CommandAction action) {
   if (id != ID_FILE_OPEN) return false;
   if (action == CommandAction::Run) LoadBands();

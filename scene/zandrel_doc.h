@@ -19,6 +19,8 @@
 #include "scene/scene_georeference.h"
 #include "scene/scene_probe.h"
 #include "scene/scene_request.h"
+#include "scene/spectral_index_source.h"
+#include "kernels/quality_flags.h"
 
 namespace zandrel {
 
@@ -99,8 +101,32 @@ class CZandrelDoc : public CDocument {
     SceneWindow window;
     std::array<std::optional<StretchRange>, kBandCount> stretches{};
     std::shared_ptr<SceneProbe> probe;
+    std::string qualityBand;  // the product's quality band; empty for none
+    // While the scene is masked: 1 where a plane sample is masked.
+    std::shared_ptr<const std::vector<std::uint8_t>> mask;
   };
   std::optional<SceneState> m_scene;
+  // View > Mask: the flags whose pixels are left out, whether the scene is masked now (a new scene
+  // starts unmasked), and whether the OIF leaves masked samples out too.
+  struct MaskSettings {
+    std::uint8_t flags = kDefaultMaskFlags;
+    bool on = false;
+    bool oif = false;
+  };
+  MaskSettings m_mask;
+  // The spectral index last computed from the scene, while the result plane may hold it.
+  struct IndexState {
+    std::string expression;  // as asked: a name or an expression
+    std::string formula;     // as computed, over the scene's bands
+    IndexScale scale;
+    std::vector<std::uint8_t> noValue;  // 1 where a sample of the result has no value
+    std::shared_ptr<SpectralIndexSource> source;
+  };
+  std::optional<IndexState> m_index;
+  // View > Physical Values: the readout's printed line and Edit > Copy give them too.
+  bool m_physicalReadout = false;
+  // The plane mask in force: the scene's mask while it is masked; null otherwise.
+  const std::uint8_t* ActiveMask() const;
 
  protected:
   bool OnDocumentCommand(unsigned id, CommandAction action) override;

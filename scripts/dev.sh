@@ -15,7 +15,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           qt6-base-dev libgl-dev libfreetype-dev fonts-dejavu-core libpng-dev libhwy-dev
           libopencv-dev xvfb xauth clang libclang-rt-dev
           librsvg2-bin desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db dpkg-dev file
-          libgdal-dev gdal-bin parallel
+          libgdal-dev gdal-bin parallel libmuparser-dev
           libxcb1-dev libxcb-xkb-dev xdotool x11-utils strace poppler-utils openbox python3-numpy
           slurm-wlm munge)
 

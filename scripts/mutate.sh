@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 only=${1:-}
 build=build/mutate
-targets=(zandrel zandrel-gdal zandrel_tests zandrel_window_tests)
+targets=(zandrel zandrel-gdal zandrel_tests zandrel_window_tests zandrel_work_tests)
 
 # One fault a line: FILE ‖ WHAT ‖ TEXT ‖ FAULT ‖ TESTS
 #   TEXT is replaced once by FAULT; "⏎" stands for a line break, "∅" for nothing.
@@ -90,6 +90,30 @@ scene/gdal/scene_probe_reader.cpp ‖ longitude and latitude swapped ‖ place.l
 scene/gdal/scene_probe_reader.cpp ‖ Level-2 values left in DN ‖ if (band.scale) sample = sample * band.scale->multiply + band.scale->add; ‖ ∅ ‖ *Readout*:Inspection*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ the source pixel rounded, not floored ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::floor(fineX)), ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::round(fineX)), ‖ *Readout*:Inspection*:*Probe*
 session/session_recorder.cpp ‖ a window starting with the aspect kept records nothing of it ‖ void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); } ‖ void SessionRecorder::StartsWithAspectKept() {} ‖ Inspection*:*Record*
+# --- tests made strong: the metadata reader's work, the transfer references, the plain kernels,
+# the picking table, the demonstration scene's properties, the workers' completion guarantee
+scene/gdal/landsat_metadata.cpp ‖ a repeated band name looked for in the list read so far ‖ if (!seen_.insert(name).second) return; ‖ if (std::any_of(metadata_.bands.begin(), metadata_.bands.end(), [&](const LandsatBandFile& band) { return band.name == name; })) return; ‖ ctest:MetadataWork
+scene/gdal/landsat_metadata.cpp ‖ a JSON object's children fetched afresh for each child ‖ for (const CPLJSONObject& child : object.GetChildren()) { ‖ for (std::size_t i = 0; i < object.GetChildren().size(); ++i) {⏎    const CPLJSONObject child = object.GetChildren()[i]; ‖ ctest:MetadataWork
+kernels/transfer_div_n.cpp ‖ y=(x)/n divides n by d before the product ‖ return StoreByte(std::ceil((static_cast<double>(x) * n) / d)); ‖ return StoreByte(std::ceil(static_cast<double>(x) * (n / d))); ‖ Transfer*:DivN*
+kernels/transfer_div_n.cpp ‖ y=(x)/n's scale keeps the sign of n ‖ return (n > -1.0 && n < 1.0) ? 1.0 : std::fabs(n); ‖ return (n > -1.0 && n < 1.0) ? 1.0 : n; ‖ Transfer*:DivN*
+kernels/transfer_pow_n.cpp ‖ y=(x)^n multiplies by 255 before it divides ‖ StoreByte((std::pow(static_cast<double>(i), n) / divisor) * 255.0) ‖ StoreByte(std::pow(static_cast<double>(i), n) * 255.0 / divisor) ‖ Transfer*:PowN*
+kernels/transfer_pow_n.cpp ‖ y=(x)^n divides by 255^n for a negative n too ‖ return n >= 0.0 ? std::pow(255.0, n) : 1.0; ‖ return std::pow(255.0, n); ‖ Transfer*:PowN*
+kernels/transfer_log.cpp ‖ y=log(x) divided by log 256 ‖ const double divisor = std::log(255.0); ‖ const double divisor = std::log(256.0); ‖ Transfer*
+kernels/transfer_exp_n.cpp ‖ y=exp(nx) as exp(n) to the power x ‖ StoreByte((std::exp(static_cast<double>(i) * n) / divisor) * 255.0) ‖ StoreByte((std::pow(std::exp(n), i) / divisor) * 255.0) ‖ Transfer*
+kernels/transfer_exp_n.cpp ‖ y=exp(nx)'s divisor taken at 256 ‖ return n >= 0.0 ? std::exp(n * 255.0) : 1.0; ‖ return n >= 0.0 ? std::exp(n * 256.0) : 1.0; ‖ Transfer*
+kernels/plane_picture.cpp ‖ a picture's pixel positions rounded, not truncated ‖ const int p = sum / 2048 + 2; ‖ const int p = (sum + 1024) / 2048 + 2; ‖ RewrittenKernels*
+kernels/oif.cpp ‖ the OIF's means divided by N - 1 ‖ mean[a] = sums.sum[a] * kInverseSampleCount; ‖ mean[a] = sums.sum[a] / 4194303.0; ‖ RewrittenKernels*
+ops/contrast_enhancement.cpp ‖ re-arming the stretch leaves the maximum awaited ‖ document.m_waitMax = 0; ‖ ∅ ‖ PickingSession*
+picking/histogram_picking.cpp ‖ a served correction stays armed ‖ document.m_waitRadMin = 0; ‖ ∅ ‖ PickingSession*
+scene/demo_scene.cpp ‖ the demonstration scene without its road ‖ if (road > -7440 && road < 7440) { ‖ if (road > -7440 && road < -7440) { ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ the demonstration town without its streets ‖ if ((x & 63) < 4 || (y & 63) < 4) cell(kAsphalt, 0); ‖ if (false) cell(kAsphalt, 0); ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ the demonstration river a trickle ‖ const int halfWidth = 9 + riverWidth_[y] / 64; ‖ const int halfWidth = riverWidth_[y] / 128; ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ the demonstration forest dark in the near infrared ‖ {9, 9, 5, 76, 36, 11},      // forest ‖ {9, 9, 5, 26, 36, 11},      // forest ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ blue without its haze offset ‖ constexpr int kOffset[6] = {52, 20, 15, 12, 15, 13}; ‖ constexpr int kOffset[6] = {20, 20, 15, 12, 15, 13}; ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ demonstration water as warm as the town ‖ constexpr int kTemperature[kCoverCount] = {108, 118, ‖ constexpr int kTemperature[kCoverCount] = {148, 118, ‖ DemoScene.Shows*
+scene/demo_scene.cpp ‖ the fields in one row of parcels ‖ const int parcelRow = y / 80; ‖ const int parcelRow = 0; ‖ DemoScene.Shows*
+kernels/parallel_tasks.cpp ‖ a call returns before its workers have left it ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ *WorkersLeave*
+kernels/parallel_tasks.cpp ‖ the workers inside a call not counted ‖ ++job->workers; ‖ ∅ ‖ *WorkersLeave*
 EOF
 }
 

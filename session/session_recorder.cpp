@@ -16,7 +16,9 @@
 #include "res/resource_ids.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "scene/mask_list.h"
 #include "scene/scene_request.h"
+#include "scene/spectral_index_source.h"
 
 namespace zandrel {
 namespace {
@@ -41,11 +43,14 @@ std::optional<ScriptLine> ReadBack(const std::string& line) {
 // The kept aspect ratio is written as the state it ends in: this word, then "on" or "off" once
 // its handler has returned.
 constexpr const char* kAspectLine = "aspect";
+// View > Physical Values likewise.
+constexpr const char* kPhysicalLine = "physical";
 
 // The commands that have a word of their own.
 std::optional<std::string> OwnWordLine(unsigned command) {
   switch (command) {
     case ID_VIEW_KEEP_ASPECT: return kAspectLine;
+    case ID_VIEW_PHYSICAL_VALUES: return kPhysicalLine;
     case ID_VIEW_RESTRETCH: return "restretch";
     case ID_EDIT_COPY: return "copy";
     default: return std::nullopt;
@@ -164,6 +169,33 @@ std::string AnswerLine(const DialogAnswer& answer, bool refused) {
   return DialogForm(answer);
 }
 
+// The line of a dialog's one accepted answer together with the command that opened it, where the
+// dialog has such a line (`index NAME|EXPR [scale=LOW,HIGH]`, `mask LIST on|off`) and it reads
+// back as the same answer and command; empty otherwise.
+std::string OwnAnswerLine(const DialogAnswer& answer) {
+  std::string line;
+  unsigned command = 0;
+  if (answer.dialogId == IDD_SPECTRAL_INDEX) {
+    command = ID_SPECTRAL_INDEX;
+    const std::string expression = TextOf(answer, IDC_INDEX_EXPRESSION);
+    // An expression that reads like a scale is quoted, as quoted words are never one.
+    line = "index " + (expression.starts_with("scale=") ? session_log::Quote(expression) : ScriptWord(expression));
+    const std::string scale = TextOf(answer, IDC_INDEX_SCALE);
+    if (scale != IndexScaleText(IndexScale{})) line += " " + ScriptWord("scale=" + scale);
+  } else if (answer.dialogId == IDD_MASK) {
+    command = ID_VIEW_MASK;
+    const bool on = std::find(answer.radios.begin(), answer.radios.end(), IDC_MASK_ON) != answer.radios.end();
+    line = "mask " + ScriptWord(TextOf(answer, IDC_MASK_FLAGS)) + (on ? " on" : " off");
+  } else {
+    return {};
+  }
+  const std::optional<ScriptLine> read = ReadBack(line);
+  if (!read || read->kind != ScriptLine::Kind::AnsweredCommand || read->command != command) return {};
+  const auto* reply = std::get_if<DialogAnswer>(&read->answer.value);
+  if (reply == nullptr || reply->texts != answer.texts || reply->radios != answer.radios) return {};
+  return line;
+}
+
 std::string FileLine(const std::optional<std::string>& path) {
   return "file " + (path ? ScriptWord(*path) : std::string("cancel"));
 }
@@ -222,13 +254,13 @@ void SessionRecorder::Begin(Group group) {
   groups_.push_back(std::move(group));
 }
 
-void SessionRecorder::BeginMenuCommand(unsigned command) { Begin({CommandLine(command), false, {}, {}}); }
+void SessionRecorder::BeginMenuCommand(unsigned command) { Begin({CommandLine(command), false, {}, {}, {}}); }
 
 void SessionRecorder::BeginKey(const std::string& key, unsigned command) {
-  Begin({KeyLine(key, command), false, {}, {}});
+  Begin({KeyLine(key, command), false, {}, {}, {}});
 }
 
-void SessionRecorder::BeginPopup(CPoint client) { Begin({{}, true, client, {}}); }
+void SessionRecorder::BeginPopup(CPoint client) { Begin({{}, true, client, {}, {}}); }
 
 void SessionRecorder::PopupChosen(unsigned command) {
   if (groups_.empty() || !groups_.back().popup || !groups_.back().event.empty() || command == 0) return;
@@ -236,7 +268,7 @@ void SessionRecorder::PopupChosen(unsigned command) {
 }
 
 void SessionRecorder::BeginClick(CPoint client) {
-  Begin({"click " + std::to_string(client.x) + " " + std::to_string(client.y), false, {}, {}});
+  Begin({"click " + std::to_string(client.x) + " " + std::to_string(client.y), false, {}, {}, {}});
 }
 
 void SessionRecorder::BeginDrop(const FileDrop& drop) {
@@ -245,7 +277,7 @@ void SessionRecorder::BeginDrop(const FileDrop& drop) {
   for (const std::string& path : drop.paths)
     line += " " + (IsSceneSettingWord(path) ? session_log::Quote(path) : ScriptWord(path));
   for (const std::string& setting : drop.settings) line += " " + ScriptWord(setting);
-  Begin({line, false, {}, {}});
+  Begin({line, false, {}, {}, {}});
 }
 
 void SessionRecorder::BeginInspection(const InspectionEvent& event) {
@@ -267,7 +299,7 @@ void SessionRecorder::BeginInspection(const InspectionEvent& event) {
       break;
     default: break;
   }
-  Begin({InspectionLine(event), false, {}, {}});
+  Begin({InspectionLine(event), false, {}, {}, {}});
 }
 
 void SessionRecorder::EndEvent() {
@@ -275,7 +307,12 @@ void SessionRecorder::EndEvent() {
   Group group = std::move(groups_.back());
   groups_.pop_back();
   if (group.event == kAspectLine) group.event += checked_(ID_VIEW_KEEP_ASPECT) ? " on" : " off";
+  if (group.event == kPhysicalLine) group.event += checked_(ID_VIEW_PHYSICAL_VALUES) ? " on" : " off";
   if (group.event.empty()) return;  // a dismissed popup did nothing; a move is written apart
+  if (!group.ownLine.empty() && group.answers.size() == 1) {
+    group.answers.clear();
+    group.event = group.ownLine;
+  }
   // A resize while a modal window was open goes before the event: its handler drew after it.
   std::string lines = groups_.empty() ? SizeChange() : std::string();
   for (const std::string& answer : group.answers) lines += answer + "\n";
@@ -339,6 +376,9 @@ void SessionRecorder::DialogEnded(const CDialog& dialog) {
     entry.attempts.push_back(cancel);
   }
   for (const DialogAnswer& attempt : entry.attempts) Answer(AnswerLine(attempt, entry.refused));
+  // One accepted answer of a dialog with a line of its own: the event may be written as that line.
+  if (!entry.refused && entry.attempts.size() == 1 && entry.attempts.front().ok && !groups_.empty())
+    groups_.back().ownLine = OwnAnswerLine(entry.attempts.front());
 }
 
 std::string UtcTimeNow() {

@@ -65,6 +65,9 @@ class SessionRecorder : public SessionRecording {
     bool popup = false;
     CPoint client;
     std::vector<std::string> answers;
+    // The event and its one dialog answer as one line of their own (`index ...`, `mask ...`),
+    // written in their place when that answer is all the group holds.
+    std::string ownLine;
   };
   // The presses of an open dialog, each an answer.
   struct OpenDialog {

@@ -12,6 +12,7 @@
 #include "platform/control_characters.h"
 #include "platform/image_files.h"
 #include "res/resource_ids.h"
+#include "ops/operations.h"
 #include "scene/plane_export.h"
 #include "scene/zandrel_doc.h"
 
@@ -68,6 +69,21 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
     case Kind::Aspect:
       // The command turns the setting over: it runs only when the setting is not as wanted.
       if (view.IsCommandChecked(ID_VIEW_KEEP_ASPECT) != line.aspectOn) driver.Command(ID_VIEW_KEEP_ASPECT);
+      break;
+    case Kind::DumpIndex: {
+      std::string error;
+      if (!WriteSpectralIndex(document, line.file, error)) throw CannotWrite(line, error);
+      break;
+    }
+    case Kind::Physical:
+      if (view.IsCommandChecked(line.command) != line.aspectOn) driver.Command(line.command);
+      break;
+    case Kind::AnsweredCommand:
+      if (driver.Answers().Size() >= kMaxQueuedAnswers)
+        throw SessionError(line.line, "more than " + std::to_string(kMaxQueuedAnswers) +
+                                          " answers are queued ahead of the modal UI that takes them");
+      driver.Answers().Push(line.answer);
+      driver.Command(line.command);
       break;
     case Kind::State: session_log::Line(SessionStateLine(document, view)); break;
     case Kind::Answer:

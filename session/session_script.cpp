@@ -11,7 +11,10 @@
 #include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "kernels/plane.h"
+#include "scene/geotiff_writer.h"
+#include "scene/mask_list.h"
 #include "scene/scene_request.h"
+#include "scene/spectral_index_source.h"
 
 namespace zandrel {
 namespace {
@@ -85,6 +88,9 @@ class LineParser {
     else if (word == "aspect") ok = ParseAspect();
     else if (word == "restretch") ok = Count(1, "restretch takes nothing after it") && CommandOf(ID_VIEW_RESTRETCH);
     else if (word == "copy") ok = Count(1, "copy takes nothing after it") && CommandOf(ID_EDIT_COPY);
+    else if (word == "index") ok = ParseIndex();
+    else if (word == "mask") ok = ParseMask();
+    else if (word == "physical") ok = ParsePhysical();
     else error_ = "unknown event or answer '" + MessageExcerpt(word) + "'";
     if (!ok) {
       error = error_;
@@ -172,13 +178,18 @@ class LineParser {
       result_.file = tokens_[2].text;
       return Set(ScriptLine::Kind::DumpResult);
     }
+    if (tokens_.size() == 3 && IsWord(1, "index")) {
+      result_.file = tokens_[2].text;
+      if (!IsGeoTiffName(result_.file)) return Fail("an index is dumped as a GeoTIFF (.tif or .tiff)");
+      return Set(ScriptLine::Kind::DumpIndex);
+    }
     if (tokens_.size() == 4 && IsWord(1, "band")) {
       if (!Int(2, result_.band, "K")) return false;
       if (result_.band < 1 || result_.band > kBandCount) return Fail("the band must be 1 to 7");
       result_.file = tokens_[3].text;
       return Set(ScriptLine::Kind::DumpBand);
     }
-    return Fail("expected dump result FILE or dump band K FILE");
+    return Fail("expected dump result FILE, dump band K FILE or dump index FILE.tif");
   }
   bool ParseScreenshot() {
     if (!Count(2, "screenshot FILE")) return false;
@@ -314,6 +325,48 @@ class LineParser {
     result_.command = ID_VIEW_KEEP_ASPECT;
     return Set(ScriptLine::Kind::Aspect);
   }
+  // index NAME|EXPR [scale=LOW,HIGH]: the words of an unquoted expression are joined by blanks.
+  bool ParseIndex() {
+    const std::string usage = "expected index NAME|EXPR [scale=LOW,HIGH]";
+    std::size_t end = tokens_.size();
+    std::string scale = IndexScaleText(IndexScale{});
+    if (end >= 2 && !tokens_[end - 1].quoted && tokens_[end - 1].text.starts_with("scale=")) {
+      scale = tokens_[end - 1].text.substr(6);
+      IndexScale parsed;
+      std::string error;
+      if (!ParseIndexScale(scale, parsed, error)) return Fail(error);
+      --end;
+    }
+    if (end < 2) return Fail(usage);
+    std::string expression;
+    for (std::size_t i = 1; i < end; ++i) expression += (i == 1 ? "" : " ") + tokens_[i].text;
+    if (expression.find_first_not_of(" \t") == std::string::npos) return Fail(usage);
+    return AnsweredCommand(ID_SPECTRAL_INDEX, SpectralIndexAnswer(expression, scale));
+  }
+  // mask LIST on|off
+  bool ParseMask() {
+    if (!Count(3, "mask LIST on or mask LIST off")) return false;
+    if (!IsWord(2, "on") && !IsWord(2, "off")) return Fail("expected mask LIST on or mask LIST off");
+    MaskList list;
+    std::string error;
+    if (!ParseMaskList(tokens_[1].text, list, error)) return Fail(error);
+    return AnsweredCommand(ID_VIEW_MASK, MaskAnswer(tokens_[1].text, IsWord(2, "on")));
+  }
+  bool ParsePhysical() {
+    if (!Count(2, "physical on or physical off")) return false;
+    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail("expected physical on or physical off");
+    result_.aspectOn = IsWord(1, "on");
+    result_.command = ID_VIEW_PHYSICAL_VALUES;
+    return Set(ScriptLine::Kind::Physical);
+  }
+  bool AnsweredCommand(unsigned command, DialogAnswer answer) {
+    result_.command = command;
+    result_.answer.line = result_.line;
+    result_.answer.kind = tokens_[0].text;
+    result_.answer.value = std::move(answer);
+    return Set(ScriptLine::Kind::AnsweredCommand);
+  }
+
   // A command that has a word of its own.
   bool CommandOf(unsigned id) {
     result_.command = id;
@@ -326,6 +379,23 @@ class LineParser {
 };
 
 }  // namespace
+
+DialogAnswer SpectralIndexAnswer(const std::string& expression, const std::string& scale) {
+  DialogAnswer answer;
+  answer.dialogId = IDD_SPECTRAL_INDEX;
+  answer.ok = true;
+  answer.texts = {{IDC_INDEX_EXPRESSION, expression}, {IDC_INDEX_SCALE, scale}};
+  return answer;
+}
+
+DialogAnswer MaskAnswer(const std::string& list, bool on) {
+  DialogAnswer answer;
+  answer.dialogId = IDD_MASK;
+  answer.ok = true;
+  answer.texts = {{IDC_MASK_FLAGS, list}};
+  answer.radios = {on ? IDC_MASK_ON : IDC_MASK_OFF};
+  return answer;
+}
 
 ParsedLine ParseScriptLine(std::string_view text, int number) {
   ParsedLine parsed;

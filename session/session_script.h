@@ -14,7 +14,10 @@ namespace zandrel {
 
 struct ScriptLine {
   enum class Kind {
-    Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene, Inspect, Aspect
+    Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene, Inspect, Aspect,
+    DumpIndex,        // dump index FILE.tif
+    Physical,         // physical on|off: View > Physical Values, when its check mark is not as asked
+    AnsweredCommand,  // index ... and mask ...: the answer to the command's dialog, then the command
   };
   Kind kind;
   int line = 0;
@@ -27,8 +30,13 @@ struct ScriptLine {
   FileDrop scene;             // scene: its files and load settings
   SessionAnswer answer;       // answer
   InspectionEvent inspection;  // move, zoom, pan, home, pin
-  bool aspectOn = false;       // aspect: the state the kept aspect ratio must end in
+  bool aspectOn = false;       // aspect, physical: the state the check mark must end in
 };
+
+// The dialog answers of `index NAME|EXPR [scale=LOW,HIGH]` and `mask LIST on|off`, as the script
+// reader makes them; the recorder writes those lines where an answer reads back as one.
+DialogAnswer SpectralIndexAnswer(const std::string& expression, const std::string& scale);
+DialogAnswer MaskAnswer(const std::string& list, bool on);
 
 struct ScriptParseError {
   int line;

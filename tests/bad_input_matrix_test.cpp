@@ -73,6 +73,13 @@ constexpr Contract kContracts[] = {
     {ID_FILTER_MAXIMUM, Role::Operation, OP_MAX}, {ID_FILTER_MAXIMUM_DISPLAY, Role::Display, OP_MAX},
     {ID_FILTER_MEDIAN, Role::Operation, OP_MEDIAN}, {ID_FILTER_MEDIAN_DISPLAY, Role::Display, OP_MEDIAN},
     {ID_HIST_EQ, Role::Operation, OP_HIST_EQ}, {ID_HIST_EQ_DISPLAY, Role::Display, OP_HIST_EQ},
+    // A spectral index needs a scene: on band files it says so and changes nothing; so do its
+    // export without an index, the mask without a scene and its overlay while it is off. The
+    // colour maps draw the result without writing anything; Physical Values only turns the
+    // readout's fields on.
+    {ID_SPECTRAL_INDEX, Role::Operation, OP_SPECTRAL_INDEX}, {ID_EXPORT_INDEX, Role::Viewer},
+    {ID_VIEW_PHYSICAL_VALUES, Role::Viewer}, {ID_VIEW_MASK, Role::Viewer}, {ID_VIEW_MASK_OVERLAY, Role::Viewer},
+    {ID_VIEW_COLOUR_VIRIDIS, Role::Viewer}, {ID_VIEW_COLOUR_DIVERGING, Role::Viewer},
 };
 
 const Contract* FindContract(unsigned id) {

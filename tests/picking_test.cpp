@@ -204,152 +204,177 @@ using testing::RunSession;
 using testing::SessionRun;
 using testing::TempFolder;
 
-// Seven different bands, each holding every grey value, loaded through File Open.
+// Seven different bands, each holding every grey value.
+const std::vector<std::uint8_t>& SevenBands(int k) {
+  static const std::vector<std::vector<std::uint8_t>> bands = [] {
+    std::vector<std::vector<std::uint8_t>> made;
+    for (int b = 1; b <= kBandCount; ++b) {
+      std::vector<std::uint8_t> band(kPlaneSamples);
+      std::mt19937 random(static_cast<unsigned>(100 + b));
+      for (auto& sample : band) sample = static_cast<std::uint8_t>(random());
+      made.push_back(std::move(band));
+    }
+    return made;
+  }();
+  return bands[static_cast<std::size_t>(k - 1)];
+}
+
+// The seven bands written into folder, and the script lines that load them through File Open.
 std::string LoadSevenBands(const TempFolder& folder) {
   std::vector<std::string> files;
   for (int k = 1; k <= kBandCount; ++k) {
-    std::vector<std::uint8_t> band(kPlaneSamples);
-    std::mt19937 random(static_cast<unsigned>(100 + k));
-    for (auto& sample : band) sample = static_cast<std::uint8_t>(random());
     files.push_back("band" + std::to_string(k) + ".raw");
-    testing::WriteFile(folder / files.back(), band);
+    testing::WriteFile(folder / files.back(), SevenBands(k));
   }
   return testing::FileOpenScript(files);
 }
 
-std::string State(int lastOp, int selBand, Flags flags, int pickedMin, int pickedMax) {
+// The state line; `loaded` for the seven bands of LoadSevenBands, else nothing loaded.
+std::string State(int lastOp, int selBand, Flags flags, int pickedMin, int pickedMax, bool loaded = true) {
   return "state lastOp=" + std::to_string(lastOp) + " selBand=" + std::to_string(selBand) +
          " waitRadMin=" + std::to_string(flags.radiometric) + " waitMin=" + std::to_string(flags.minimum) +
          " waitMax=" + std::to_string(flags.maximum) + " pickedMin=" + std::to_string(pickedMin) +
-         " pickedMax=" + std::to_string(pickedMax) + " loaded=1111111 allLoaded=1 fileName=band7.raw";
+         " pickedMax=" + std::to_string(pickedMax) +
+         (loaded ? " loaded=1111111 allLoaded=1 fileName=band7.raw" : " loaded=0000000 allLoaded=0 fileName=\"\"");
 }
 
-int Corrected(int v, int g) { return std::clamp(v - g, 0, 255); }
+// What a result dumped by a session holds, sample by sample, from its band.
+struct ResultRule {
+  enum Kind { Corrected, Stretched, Black } kind;
+  int low = 0;   // the picked minimum
+  int high = 0;  // the picked maximum of a stretch
 
-int Stretched(int v, int min, int max) {
-  if (v >= max) return 255;
-  if (v < min) return 0;
-  return ((v - min) * 255 + (max - min) - 1) / (max - min);
-}
+  int operator()(int v) const {
+    switch (kind) {
+      case Corrected: return std::clamp(v - low, 0, 255);
+      case Stretched: return v >= high ? 255 : v < low ? 0 : ((v - low) * 255 + (high - low) - 1) / (high - low);
+      case Black: return 0;
+    }
+    return -1;
+  }
+};
 
-// Every sample of the dumped result against the dumped band through a per-sample rule.
-template <typename Rule>
-void ExpectResultFromBand(const TempFolder& folder, const std::string& bandFile, Rule rule) {
-  const std::vector<std::uint8_t> band = testing::ReadFile(folder / bandFile);
-  const std::vector<std::uint8_t> result = testing::ReadFile(folder / "result.raw");
-  ASSERT_EQ(band.size(), kPlaneSamples);
-  ASSERT_EQ(result.size(), kPlaneSamples);
-  for (std::size_t i = 0; i < kPlaneSamples; ++i) ASSERT_EQ(result[i], rule(band[i])) << "sample " << i;
-}
+ResultRule CorrectedBy(int g) { return {ResultRule::Corrected, g}; }
+ResultRule StretchedBetween(int min, int max) { return {ResultRule::Stretched, min, max}; }
 
-// The client area is 296 wide throughout, so a click at x picks x - 20.
-TEST(PickingSession, BothPicksArmedAreServedRadiometricFirst) {
+struct DumpedResult {
+  const char* file;  // written by the script's `dump result FILE`
+  int band;          // the band it comes from (0 for none)
+  ResultRule rule;
+};
+
+struct PickingCase {
+  const char* name;
+  bool bandsLoaded;  // the seven bands of LoadSevenBands, through File Open, first
+  const char* script;
+  std::vector<std::string> lines;  // what the session prints
+  std::vector<DumpedResult> results;
+};
+
+void PrintTo(const PickingCase& c, std::ostream* out) { *out << c.name; }
+
+const char kNoBand[] = "message \"No band was chosen, so nothing was changed.\" caption=\"Zandrel\" icon=warning";
+
+// Where the client area is 296 wide, a click at x picks x - 20.
+const PickingCase kPickingCases[] = {
+    {"BothPicksArmedAreServedRadiometricFirst", true,
+     "size 296 300\n"
+     "band 2\ncommand 32822\n"
+     "band 2\ncommand 32808\nstate\n"
+     "click 60 100\nstate\n"
+     "click 50 100\nstate\n"
+     "click 220 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 2, {1, 1, 0}, 0, 0), State(OP_RADIOMETRIC, 2, {0, 1, 0}, 0, 0),
+      State(OP_RADIOMETRIC, 2, {0, 0, 1}, 30, 0), State(OP_CONTRAST, 2, {0, 0, 0}, 30, 200)},
+     {{"result.raw", 2, StretchedBetween(30, 200)}}},
+    // Radiometric correction armed while contrast waits for its maximum, on another band: the
+    // next release corrects that band, the one after stretches it with the minimum picked before.
+    {"RadiometricArmedWhileMaximumAwaitedComesFirst", true,
+     "size 296 300\n"
+     "band 3\ncommand 32822\n"
+     "click 70 100\n"
+     "band 6\ncommand 32808\nstate\n"
+     "click 45 100\nstate\n"
+     "dump result corrected.raw\n"
+     "click 200 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 6, {1, 0, 1}, 50, 0), State(OP_RADIOMETRIC, 6, {0, 0, 1}, 50, 0),
+      State(OP_CONTRAST, 6, {0, 0, 0}, 50, 180)},
+     {{"corrected.raw", 6, CorrectedBy(25)}, {"result.raw", 6, StretchedBetween(50, 180)}}},
+    // Re-arming while the maximum is awaited goes back to the minimum; the old minimum stays
+    // until the next first click replaces it.
+    {"RearmingWhileMaximumAwaitedWaitsForANewMinimum", true,
+     "size 296 300\n"
+     "band 3\ncommand 32822\n"
+     "click 70 100\nstate\n"
+     "band 3\ncommand 32822\nstate\n"
+     "click 90 100\nstate\n"
+     "click 170 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 3, {0, 0, 1}, 50, 0), State(0, 3, {0, 1, 0}, 50, 0), State(0, 3, {0, 0, 1}, 70, 0),
+      State(OP_CONTRAST, 3, {0, 0, 0}, 70, 150)},
+     {{"result.raw", 3, StretchedBetween(70, 150)}}},
+    // Another operation's band dialog between arming and the click: the click reads m_selBand then.
+    {"ClickWorksOnTheBandChosenLast", true,
+     "size 296 300\n"
+     "band 2\ncommand 32808\n"
+     "band 5\ncommand 32822\nstate\n"
+     "click 60 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 5, {1, 1, 0}, 0, 0), State(OP_RADIOMETRIC, 5, {0, 1, 0}, 0, 0)},
+     {{"result.raw", 5, CorrectedBy(40)}}},
+    // The pick takes the width at the click: 80 on a 296-wide area, where the plot drawn 800
+    // wide would have put 26 under the same position. A re-arm of the armed correction changes
+    // nothing.
+    {"ResizingBetweenPlotAndClickUsesTheNewWidth", true,
+     "size 800 600\n"
+     "band 1\ncommand 32808\nband 1\ncommand 32808\nstate\n"
+     "size 296 300\n"
+     "click 100 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 1, {1, 0, 0}, 0, 0), State(OP_RADIOMETRIC, 1, {0, 0, 0}, 0, 0)},
+     {{"result.raw", 1, CorrectedBy(80)}}},
+    // OK with no band selected, when none was ever chosen: the prompt arms, and the completing
+    // click tells the user, clears its flag like any served click and changes nothing else.
+    // Clearing it spares a message on every later release; choosing a band and arming again is
+    // the way on.
+    {"CompletingClickWithNoBandEverChosenOnlyTellsTheUser", false,
+     "size 296 300\n"
+     "band none\ncommand 32808\nstate\n"
+     "click 60 100\nstate\n"
+     "band none\ncommand 32822\n"
+     "click 50 100\nstate\n"
+     "click 220 100\nstate\n"
+     "click 220 100\nstate\n"
+     "dump result result.raw\n",
+     {State(0, 0, {1, 0, 0}, 0, 0, false), kNoBand, State(0, 0, {0, 0, 0}, 0, 0, false),
+      State(0, 0, {0, 0, 1}, 30, 0, false), kNoBand, State(0, 0, {0, 0, 0}, 30, 0, false),
+      State(0, 0, {0, 0, 0}, 30, 0, false)},
+     {{"result.raw", 0, {ResultRule::Black}}}},
+};
+
+class PickingSession : public ::testing::TestWithParam<PickingCase> {};
+
+TEST_P(PickingSession, ServesTheClicksInTurn) {
+  const PickingCase& c = GetParam();
   TempFolder folder;
-  const SessionRun run = RunSession(folder, LoadSevenBands(folder) +
-                                                "size 296 300\n"
-                                                "band 2\ncommand 32822\n"
-                                                "band 2\ncommand 32808\nstate\n"
-                                                "click 60 100\nstate\n"
-                                                "click 50 100\nstate\n"
-                                                "click 220 100\nstate\n"
-                                                "dump result result.raw\ndump band 2 band2.raw\n");
+  const SessionRun run = RunSession(folder, (c.bandsLoaded ? LoadSevenBands(folder) : std::string()) + c.script);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::vector<std::string> expected = {
-      State(0, 2, {1, 1, 0}, 0, 0),
-      State(OP_RADIOMETRIC, 2, {0, 1, 0}, 0, 0),
-      State(OP_RADIOMETRIC, 2, {0, 0, 1}, 30, 0),
-      State(OP_CONTRAST, 2, {0, 0, 0}, 30, 200),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  ExpectResultFromBand(folder, "band2.raw", [](int v) { return Stretched(v, 30, 200); });
+  EXPECT_EQ(run.OutLines(), c.lines);
+  for (const DumpedResult& dumped : c.results) {
+    SCOPED_TRACE(dumped.file);
+    const std::vector<std::uint8_t> result = testing::ReadFile(folder / dumped.file);
+    ASSERT_EQ(result.size(), kPlaneSamples);
+    for (std::size_t i = 0; i < kPlaneSamples; ++i) {
+      const int v = dumped.band == 0 ? 0 : SevenBands(dumped.band)[i];
+      ASSERT_EQ(result[i], dumped.rule(v)) << "sample " << i;
+    }
+  }
 }
 
-// Radiometric correction armed while contrast waits for its maximum, on another band: the next
-// release corrects that band, the one after stretches it with the minimum picked before.
-TEST(PickingSession, RadiometricArmedWhileMaximumAwaitedComesFirst) {
-  TempFolder folder;
-  const SessionRun run = RunSession(folder, LoadSevenBands(folder) +
-                                                "size 296 300\n"
-                                                "band 3\ncommand 32822\n"
-                                                "click 70 100\n"
-                                                "band 6\ncommand 32808\nstate\n"
-                                                "click 45 100\nstate\n"
-                                                "dump result corrected.raw\n"
-                                                "click 200 100\nstate\n"
-                                                "dump result result.raw\ndump band 6 band6.raw\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::vector<std::string> expected = {
-      State(0, 6, {1, 0, 1}, 50, 0),
-      State(OP_RADIOMETRIC, 6, {0, 0, 1}, 50, 0),
-      State(OP_CONTRAST, 6, {0, 0, 0}, 50, 180),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  ExpectResultFromBand(folder, "band6.raw", [](int v) { return Stretched(v, 50, 180); });
-  const std::vector<std::uint8_t> band = testing::ReadFile(folder / "band6.raw");
-  const std::vector<std::uint8_t> corrected = testing::ReadFile(folder / "corrected.raw");
-  ASSERT_EQ(corrected.size(), kPlaneSamples);
-  for (std::size_t i = 0; i < kPlaneSamples; ++i) ASSERT_EQ(corrected[i], Corrected(band[i], 25)) << i;
-}
-
-// Re-arming while the maximum is awaited goes back to the minimum; the old minimum stays until
-// the next first click replaces it.
-TEST(PickingSession, RearmingWhileMaximumAwaitedWaitsForANewMinimum) {
-  TempFolder folder;
-  const SessionRun run = RunSession(folder, LoadSevenBands(folder) +
-                                                "size 296 300\n"
-                                                "band 3\ncommand 32822\n"
-                                                "click 70 100\nstate\n"
-                                                "band 3\ncommand 32822\nstate\n"
-                                                "click 90 100\nstate\n"
-                                                "click 170 100\nstate\n"
-                                                "dump result result.raw\ndump band 3 band3.raw\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::vector<std::string> expected = {
-      State(0, 3, {0, 0, 1}, 50, 0),
-      State(0, 3, {0, 1, 0}, 50, 0),
-      State(0, 3, {0, 0, 1}, 70, 0),
-      State(OP_CONTRAST, 3, {0, 0, 0}, 70, 150),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  ExpectResultFromBand(folder, "band3.raw", [](int v) { return Stretched(v, 70, 150); });
-}
-
-// Another operation's band dialog between arming and the click: the click reads m_selBand then.
-TEST(PickingSession, ClickWorksOnTheBandChosenLast) {
-  TempFolder folder;
-  const SessionRun run = RunSession(folder, LoadSevenBands(folder) +
-                                                "size 296 300\n"
-                                                "band 2\ncommand 32808\n"
-                                                "band 5\ncommand 32822\nstate\n"
-                                                "click 60 100\nstate\n"
-                                                "dump result result.raw\ndump band 5 band5.raw\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::vector<std::string> expected = {
-      State(0, 5, {1, 1, 0}, 0, 0),
-      State(OP_RADIOMETRIC, 5, {0, 1, 0}, 0, 0),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  ExpectResultFromBand(folder, "band5.raw", [](int v) { return Corrected(v, 40); });
-}
-
-// The pick takes the width at the click: 80 on a 296-wide area, where the plot drawn 800 wide
-// would have put 26 under the same position. A re-arm of the armed correction changes nothing.
-TEST(PickingSession, ResizingBetweenPlotAndClickUsesTheNewWidth) {
-  TempFolder folder;
-  const SessionRun run = RunSession(folder, LoadSevenBands(folder) +
-                                                "size 800 600\n"
-                                                "band 1\ncommand 32808\nband 1\ncommand 32808\nstate\n"
-                                                "size 296 300\n"
-                                                "click 100 100\nstate\n"
-                                                "dump result result.raw\ndump band 1 band1.raw\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  const std::vector<std::string> expected = {
-      State(0, 1, {1, 0, 0}, 0, 0),
-      State(OP_RADIOMETRIC, 1, {0, 0, 0}, 0, 0),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  ExpectResultFromBand(folder, "band1.raw", [](int v) { return Corrected(v, 80); });
-}
+INSTANTIATE_TEST_SUITE_P(Sessions, PickingSession, ::testing::ValuesIn(kPickingCases),
+                         [](const ::testing::TestParamInfo<PickingCase>& info) { return std::string(info.param.name); });
 
 struct ArmingCase {
   const char* name;
@@ -404,38 +429,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArmingCase{"radiometric", ID_RADIOMETRIC_HISTOGRAM, "Click the first minimum point", {1, 0, 0}},
                       ArmingCase{"contrast", ID_CONTRAST_HISTOGRAM, "Click minimum point", {0, 1, 0}}),
     [](const ::testing::TestParamInfo<ArmingCase>& info) { return std::string(info.param.name); });
-
-// OK with no band selected, when none was ever chosen: the prompt arms, and the completing click
-// tells the user, clears its flag like any served click and changes nothing else. Clearing it
-// spares a message on every later release; choosing a band and arming again is the way on.
-TEST(PickingSession, CompletingClickWithNoBandEverChosenOnlyTellsTheUser) {
-  TempFolder folder;
-  const std::string noBand =
-      "message \"No band was chosen, so nothing was changed.\" caption=\"Zandrel\" icon=warning";
-  const SessionRun run = RunSession(folder,
-                                    "size 296 300\n"
-                                    "band none\ncommand 32808\nstate\n"
-                                    "click 60 100\nstate\n"
-                                    "band none\ncommand 32822\n"
-                                    "click 50 100\nstate\n"
-                                    "click 220 100\nstate\n"
-                                    "click 220 100\nstate\n"
-                                    "dump result result.raw\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  auto state = [](Flags flags, int pickedMin) {
-    return "state lastOp=0 selBand=0 waitRadMin=" + std::to_string(flags.radiometric) +
-           " waitMin=" + std::to_string(flags.minimum) + " waitMax=" + std::to_string(flags.maximum) +
-           " pickedMin=" + std::to_string(pickedMin) + " pickedMax=0 loaded=0000000 allLoaded=0 fileName=\"\"";
-  };
-  const std::vector<std::string> expected = {
-      state({1, 0, 0}, 0), noBand, state({0, 0, 0}, 0), state({0, 0, 1}, 30), noBand, state({0, 0, 0}, 30),
-      state({0, 0, 0}, 30),
-  };
-  EXPECT_EQ(run.OutLines(), expected);
-  const std::vector<std::uint8_t> result = testing::ReadFile(folder / "result.raw");
-  ASSERT_EQ(result.size(), kPlaneSamples);
-  EXPECT_TRUE(std::all_of(result.begin(), result.end(), [](std::uint8_t v) { return v == 0; }));
-}
 
 }  // namespace
 }  // namespace zandrel

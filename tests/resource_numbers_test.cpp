@@ -48,6 +48,7 @@ TEST(ResourceNumbers, AcceleratorsAndDialogs) {
   const std::map<int, std::vector<int>> controls = {
       {132, {1, 1001}}, {133, {1, 1000, 1001}}, {134, {1, 1000}}, {136, {1, 1000}}, {138, {1, 2, 1002, 1009, 1016}},
       {140, {1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1, 2}},
+      {150, {1050, 1051, 1, 2}}, {151, {1052, 1053, 1, 2}},
   };
   for (const auto& [dialog, ids] : controls) {
     const DialogTemplate* found = FindDialogTemplate(dialog);

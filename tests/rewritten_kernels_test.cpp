@@ -1,7 +1,8 @@
-// The kernels that were made faster against the kernels as they were (tests/support/
-// previous_kernels.h), byte for byte and bit for bit, over the demo scene and random planes:
-// the pictures in every instruction set, at awkward client sizes and wherever their rows start,
-// and the OIF sums; and the table map against a plain loop, out of place and in place.
+// The fast kernels against their definitions written plainly, one sample at a time (tests/support/
+// plain_kernels.h), byte for byte and bit for bit, over the demo scene and random planes: the
+// pictures in every instruction set, at awkward client sizes and wherever their rows start,
+// against every sample painted in storage order; the OIF sums against the two passes; and the
+// table map against a plain loop, out of place and in place.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,7 +19,7 @@
 #include "kernels/plane_lookup.h"
 #include "kernels/plane_picture.h"
 #include "tests/support/demo_bands.h"
-#include "tests/support/previous_kernels.h"
+#include "tests/support/plain_kernels.h"
 
 namespace zandrel {
 namespace {
@@ -64,7 +65,7 @@ const std::pair<int, int> kPictureSizes[] = {
 
 // The picture starts `shift` pixels past the start of its buffer, so that its rows start at
 // every place from a 16-byte boundary.
-std::vector<std::uint32_t> Picture(int width, int height, const PlanesCase& planes, bool previous, int shift = 0) {
+std::vector<std::uint32_t> Picture(int width, int height, const PlanesCase& planes, bool plainly, int shift = 0) {
   // Pixels that no sample reaches keep this pattern, so a pixel written wrongly shows.
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height + static_cast<std::size_t>(shift));
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xFF000000u;
@@ -72,14 +73,14 @@ std::vector<std::uint32_t> Picture(int width, int height, const PlanesCase& plan
   const std::uint8_t* red = PlaneNumber(planes.red).data();
   const std::uint8_t* green = PlaneNumber(planes.green).data();
   const std::uint8_t* blue = PlaneNumber(planes.blue).data();
-  if (previous)
-    previous::DrawPlanePicture(picture, red, green, blue);
+  if (plainly)
+    plain::PaintPlanePicture(picture, red, green, blue);
   else
     DrawPlanePicture(picture, red, green, blue);
   return pixels;
 }
 
-TEST(RewrittenKernels, PicturesAreThePreviousPixelsInEveryInstructionSet) {
+TEST(RewrittenKernels, PicturesAreEverySamplePaintedInEveryInstructionSet) {
   for (const PlanesCase& planes : kPicturePlanes) {
     for (const auto& [width, height] : kPictureSizes) {
       SCOPED_TRACE(std::string(planes.name) + ", " + std::to_string(width) + " x " + std::to_string(height));
@@ -93,7 +94,7 @@ TEST(RewrittenKernels, PicturesAreThePreviousPixelsInEveryInstructionSet) {
   }
 }
 
-TEST(RewrittenKernels, PicturesAreThePreviousPixelsWhereverTheirRowsStart) {
+TEST(RewrittenKernels, PicturesAreEverySamplePaintedWhereverTheirRowsStart) {
   const std::pair<int, int> sizes[] = {{1004, 804}, {414, 415}, {2052, 9}, {3000, 200}, {7, 7}};
   for (const PlanesCase& planes : {kPicturePlanes[0], kPicturePlanes[3]}) {
     for (const auto& [width, height] : sizes) {
@@ -156,7 +157,7 @@ TEST(TableMap, GivesThePlainLoopsBytesOutOfPlaceAndInPlace) {
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-TEST(RewrittenKernels, OifSumsAreThePreviousBits) {
+TEST(RewrittenKernels, OifSumsAreTheBitsOfThePlainPasses) {
   std::vector<const std::uint8_t*> demo, random;
   for (int k = 1; k <= kBandCount; ++k) demo.push_back(Demo(k).data());
   for (int k = 0; k < kBandCount; ++k) random.push_back(Random(k % 3).data() + 0);
@@ -172,7 +173,7 @@ TEST(RewrittenKernels, OifSumsAreThePreviousBits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OifSums expected, sums;
-    previous::AccumulateOifSums(c.bands, expected);
+    plain::AccumulateOifSums(c.bands, expected);
     AccumulateOifSums(c.bands, sums);
     ASSERT_EQ(sums.bandCount, expected.bandCount);
     for (int a = 0; a < sums.bandCount; ++a) {

@@ -48,7 +48,7 @@ struct BandCase {
   std::vector<std::string> bands;  // the request's list; empty for the defaults
   std::array<int, 7> planes;       // each plane's value, 0 for black
   const char* loaded;
-  const char* fileName;
+  std::string fileName;
   const char* summary = "";        // what the status bar says of the defaults
 };
 
@@ -66,11 +66,6 @@ std::vector<std::string> SevenFiles(const TempFolder& folder) {
     WriteRaster(files.back(), ConstantBands(1, [k](int) { return 10 * k; }));
   }
   return files;
-}
-
-LandsatProduct Landsat(const char* spacecraft, const char* sensor, const char* product,
-                    const std::vector<std::string>& suffixes) {
-  return {spacecraft, sensor, product, suffixes};
 }
 
 const BandCase kBandCases[] = {
@@ -119,60 +114,66 @@ const BandCase kBandCases[] = {
      "band1.tif"},
     {"SameBandTwice", SevenFiles, {"2", "2", "0", "0", "0", "0", "0"}, {20, 20, 0, 0, 0, 0, 0}, "1100000",
      "band1.tif"},
-    // Landsat 8 and 9 OLI/TIRS: B2, B3, B4, B5, B6, B10, B7.
-    {"Landsat8",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L1TP_190026_20230611_20230614_02_T1", kOliTirsBands))};
-     },
-     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt"},
-    {"Landsat9",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_9", "OLI_TIRS", "LC09_L1TP_190026_20230603_20230603_02_T1", kOliTirsBands))};
-     },
-     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC09_L1TP_190026_20230603_20230603_02_T1_MTL.txt"},
-    {"Landsat8Json",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L2SP_190026_20230611_20230614_02_T1", kOliTirsBands), true)};
-     },
-     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L2SP_190026_20230611_20230614_02_T1_MTL.json"},
-    // Level-2: the surface temperature band, FILE_NAME_BAND_ST_B10, is B10.
-    {"Landsat8Level2",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L2SP_190026_20230611_20230614_02_T1", {"1", "2", "3", "4", "5", "6", "7", "ST_B10"}))};
-     },
-     {}, {20, 30, 40, 50, 60, 100, 70}, "1111111", "LC08_L2SP_190026_20230611_20230614_02_T1_MTL.txt"},
-    // Landsat 7 ETM+: B1..B5, the low-gain thermal B6_VCID_1, B7.
-    {"Landsat7",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_7", "ETM", "LE07_L1TP_190026_20020611_20200916_02_T1", kEtmBands))};
-     },
-     {}, {10, 20, 30, 40, 50, 61, 70}, "1111111", "LE07_L1TP_190026_20020611_20200916_02_T1_MTL.txt"},
-    // Landsat 4 and 5 TM: B1..B7.
-    {"Landsat5",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_5", "TM", "LT05_L1TP_190026_19900611_20200916_02_T1", {"1", "2", "3", "4", "5", "6", "7"}))};
-     },
-     {}, {10, 20, 30, 40, 50, 60, 70}, "1111111", "LT05_L1TP_190026_19900611_20200916_02_T1_MTL.txt"},
-    // MSS: its four bands (numbered 4 to 7 on Landsat 1 to 3) fill planes 1 to 4.
-    {"LandsatMss",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_2", "MSS", "LM02_L1TP_205026_19780611_20200906_02_T2", {"4", "5", "6", "7"}))};
-     },
-     {}, {40, 50, 60, 70, 0, 0, 0}, "1111000", "LM02_L1TP_205026_19780611_20200906_02_T2_MTL.txt"},
-    {"LandsatNamesChosen",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_8", "OLI_TIRS", "LC08_L1TP_190026_20230611_20230614_02_T1", kOliTirsBands))};
-     },
-     {"B10", "B11", "B1", "0", "0", "0", "B9"}, {100, 110, 10, 0, 0, 0, 90}, "1110001",
-     "LC08_L1TP_190026_20230611_20230614_02_T1_MTL.txt"},
-    // Numbers count the band files in the metadata's order: 7 is B6_VCID_2 of ETM+.
-    {"LandsatNumbersChosen",
-     [](const TempFolder& f) {
-       return std::vector<std::string>{WriteLandsat(f, Landsat("LANDSAT_7", "ETM", "LE07_L1TP_190026_20020611_20200916_02_T1", kEtmBands))};
-     },
-     {"7", "6", "1", "9", "0", "0", "0"}, {62, 61, 10, 80, 0, 0, 0}, "1111000",
-     "LE07_L1TP_190026_20020611_20200916_02_T1_MTL.txt"},
 };
+
+// A Landsat product: its metadata (text, or Collection 2 JSON) and one band file per suffix.
+struct LandsatCase {
+  const char* name;
+  const char* spacecraft;
+  const char* sensor;
+  const char* productId;
+  std::vector<std::string> suffixes;
+  bool json;
+  std::vector<std::string> bands;  // the request's list; empty for the defaults
+  std::array<int, 7> planes;
+  const char* loaded;
+};
+
+const char kOliL1[] = "LC08_L1TP_190026_20230611_20230614_02_T1";
+const char kOliL2[] = "LC08_L2SP_190026_20230611_20230614_02_T1";
+const char kEtmL1[] = "LE07_L1TP_190026_20020611_20200916_02_T1";
+
+const LandsatCase kLandsatCases[] = {
+    // Landsat 8 and 9 OLI/TIRS: B2, B3, B4, B5, B6, B10, B7.
+    {"Landsat8", "LANDSAT_8", "OLI_TIRS", kOliL1, kOliTirsBands, false, {}, {20, 30, 40, 50, 60, 100, 70}, "1111111"},
+    {"Landsat9", "LANDSAT_9", "OLI_TIRS", "LC09_L1TP_190026_20230603_20230603_02_T1", kOliTirsBands, false, {},
+     {20, 30, 40, 50, 60, 100, 70}, "1111111"},
+    {"Landsat8Json", "LANDSAT_8", "OLI_TIRS", kOliL2, kOliTirsBands, true, {}, {20, 30, 40, 50, 60, 100, 70}, "1111111"},
+    // Level-2: the surface temperature band, FILE_NAME_BAND_ST_B10, is B10.
+    {"Landsat8Level2", "LANDSAT_8", "OLI_TIRS", kOliL2, {"1", "2", "3", "4", "5", "6", "7", "ST_B10"}, false, {},
+     {20, 30, 40, 50, 60, 100, 70}, "1111111"},
+    // Landsat 7 ETM+: B1..B5, the low-gain thermal B6_VCID_1, B7.
+    {"Landsat7", "LANDSAT_7", "ETM", kEtmL1, kEtmBands, false, {}, {10, 20, 30, 40, 50, 61, 70}, "1111111"},
+    // Landsat 4 and 5 TM: B1..B7.
+    {"Landsat5", "LANDSAT_5", "TM", "LT05_L1TP_190026_19900611_20200916_02_T1", {"1", "2", "3", "4", "5", "6", "7"},
+     false, {}, {10, 20, 30, 40, 50, 60, 70}, "1111111"},
+    // MSS: its four bands (numbered 4 to 7 on Landsat 1 to 3) fill planes 1 to 4.
+    {"LandsatMss", "LANDSAT_2", "MSS", "LM02_L1TP_205026_19780611_20200906_02_T2", {"4", "5", "6", "7"}, false, {},
+     {40, 50, 60, 70, 0, 0, 0}, "1111000"},
+    {"LandsatNamesChosen", "LANDSAT_8", "OLI_TIRS", kOliL1, kOliTirsBands, false, {"B10", "B11", "B1", "0", "0", "0", "B9"},
+     {100, 110, 10, 0, 0, 0, 90}, "1110001"},
+    // Numbers count the band files in the metadata's order: 7 is B6_VCID_2 of ETM+.
+    {"LandsatNumbersChosen", "LANDSAT_7", "ETM", kEtmL1, kEtmBands, false, {"7", "6", "1", "9", "0", "0", "0"},
+     {62, 61, 10, 80, 0, 0, 0}, "1111000"},
+};
+
+// The case of a product: the request names its metadata file.
+BandCase LandsatBandCase(const LandsatCase& c) {
+  const LandsatProduct product{c.spacecraft, c.sensor, c.productId, c.suffixes};
+  const bool json = c.json;
+  return {c.name,
+          [product, json](const TempFolder& f) { return std::vector<std::string>{WriteLandsat(f, product, json)}; },
+          c.bands,
+          c.planes,
+          c.loaded,
+          std::string(c.productId) + (json ? "_MTL.json" : "_MTL.txt")};
+}
+
+std::vector<BandCase> AllBandCases() {
+  std::vector<BandCase> cases(std::begin(kBandCases), std::end(kBandCases));
+  for (const LandsatCase& c : kLandsatCases) cases.push_back(LandsatBandCase(c));
+  return cases;
+}
 
 class SceneBands : public ::testing::TestWithParam<BandCase> {};
 
@@ -198,7 +199,7 @@ TEST_P(SceneBands, EachPlaneTakesItsBand) {
   EXPECT_EQ(scene.summary, test.summary);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SceneBands, ::testing::ValuesIn(kBandCases),
+INSTANTIATE_TEST_SUITE_P(Sources, SceneBands, ::testing::ValuesIn(AllBandCases()),
                          [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@ const SceneBackend& Backend() {
     filled.opensAsSceneRaster = OpensAsSceneRaster;
     filled.describeScene = DescribeScene;
     filled.writeGeoTiffPlane = WriteGeoTiffPlane;
+    filled.computeSpectralIndex = ComputeSpectralIndex;
     return filled;
   }();
   return table;

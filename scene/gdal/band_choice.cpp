@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/gdal/landsat_metadata.h"
+#include "scene/gdal/sentinel2_metadata.h"
 
 namespace zandrel::gdal {
 namespace {
@@ -48,6 +49,80 @@ const SourceBand* FindByName(const SourceBands& source, const std::string& name)
   return nullptr;
 }
 
+constexpr const char* kWithoutMetadata =
+    "its bands carry no physical values of a product: open it by its metadata file (a Landsat *_MTL.txt or "
+    "*_MTL.json, a Sentinel-2 MTD_MSIL1C.xml or MTD_MSIL2A.xml)";
+
+// A Landsat band's physical values: the Level-2 scale where the product has one, else the
+// Level-1 top-of-atmosphere reflectance of a reflective band or the brightness temperature of a
+// thermal one, else its radiance; nothing where the metadata gives no factors.
+std::optional<BandCalibration> LandsatCalibration(const LandsatMetadata& metadata, const Sensor* sensor,
+                                                  const std::string& name) {
+  const SensorBand* known = sensor != nullptr ? FindSensorBand(*sensor, name) : nullptr;
+  if (const auto scale = metadata.level2Scales.find(name); scale != metadata.level2Scales.end()) {
+    const bool temperature = known != nullptr && known->quantity == BandQuantity::Temperature;
+    return BandCalibration::Linear(scale->second.multiply, scale->second.add, temperature ? "K" : "reflectance");
+  }
+  const auto found = metadata.level1.find(name);
+  if (found == metadata.level1.end()) return std::nullopt;
+  const LandsatMetadata::Level1Factors& f = found->second;
+  const bool radiance = f.radianceMultiply && f.radianceAdd;
+  if (radiance && f.k1 && f.k2 && *f.k1 > 0)
+    return BandCalibration::LandsatBrightnessTemperature(*f.radianceMultiply, *f.radianceAdd, *f.k1, *f.k2);
+  if (f.reflectanceMultiply && f.reflectanceAdd && metadata.sunElevation && *metadata.sunElevation > 0) {
+    BandCalibration calibration =
+        BandCalibration::LandsatReflectance(*f.reflectanceMultiply, *f.reflectanceAdd, *metadata.sunElevation);
+    if (radiance) calibration.radiance = std::array<double, 2>{*f.radianceMultiply, *f.radianceAdd};
+    return calibration;
+  }
+  if (radiance) {
+    BandCalibration calibration = BandCalibration::Linear(*f.radianceMultiply, *f.radianceAdd, kRadianceUnit);
+    calibration.radiance = std::array<double, 2>{*f.radianceMultiply, *f.radianceAdd};
+    return calibration;
+  }
+  return std::nullopt;
+}
+
+std::variant<SourceBands, SceneLoadError> ListSentinel2Bands(const std::string& path) {
+  std::string reason;
+  const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
+  if (!chosen) return SceneLoadError{path, reason};
+  Sentinel2Metadata metadata;
+  if (!ReadSentinel2Metadata(chosen->real, metadata, reason)) return SceneLoadError{path, reason};
+  SourceBands source;
+  const Sensor& sensor = Sentinel2Sensor();
+  source.sensor = &sensor;
+  for (const Sentinel2BandFile& band : metadata.bands) {
+    source.all.push_back(SourceBand{*chosen, band.path, 1, sensor.zeroIsFill, &sensor, band.name, {}, {}});
+    const auto offset = metadata.offsets.find(band.name);
+    source.all.back().calibration =
+        BandCalibration::Sentinel2Reflectance(offset != metadata.offsets.end() ? offset->second : 0.0, metadata.quantification);
+  }
+  if (!metadata.sceneClassificationPath.empty())
+    source.quality = QualitySource{SourceBand{*chosen, metadata.sceneClassificationPath, 1, false, &sensor, "SCL", {}, {}},
+                                   QualityLayout::Sentinel2Scl, std::string(QualityBandName(QualityBandKind::Sentinel2Scl))};
+  return source;
+}
+
+// Sentinel-2 band files given one by one: a scene classification file beside the first, named
+// as it is with SCL in place of its band (and any resolution), is the product's quality band.
+std::optional<QualitySource> SceneClassificationBeside(const ChosenFile& chosen, const std::string& bandName) {
+  const std::filesystem::path file(chosen.path);
+  const std::string name = file.filename().string();
+  const std::size_t at = name.rfind("_" + bandName);
+  if (at == std::string::npos) return std::nullopt;
+  const std::string prefix = name.substr(0, at + 1);
+  const std::string extension = file.extension().string();
+  for (const char* suffix : {"SCL_20m", "SCL_60m", "SCL_10m", "SCL"}) {
+    const std::string candidate = (std::filesystem::path(chosen.real).parent_path() / (prefix + suffix + extension)).string();
+    std::string reason;
+    if (CheckNamedFile(candidate, chosen, reason))
+      return QualitySource{SourceBand{chosen, candidate, 1, false, &Sentinel2Sensor(), "SCL", {}, {}}, QualityLayout::Sentinel2Scl,
+                           std::string(QualityBandName(QualityBandKind::Sentinel2Scl))};
+  }
+  return std::nullopt;
+}
+
 std::variant<SourceBands, SceneLoadError> ListLandsatBands(const std::string& path) {
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
@@ -60,9 +135,17 @@ std::variant<SourceBands, SceneLoadError> ListLandsatBands(const std::string& pa
   source.sensorId = metadata.sensor;
   const bool zeroIsFill = source.sensor == nullptr || source.sensor->zeroIsFill;
   for (const LandsatBandFile& band : metadata.bands) {
-    source.all.push_back(SourceBand{*chosen, band.path, 1, zeroIsFill, source.sensor, band.name, {}});
+    source.all.push_back(SourceBand{*chosen, band.path, 1, zeroIsFill, source.sensor, band.name, {}, {}});
     if (const auto scale = metadata.level2Scales.find(band.name); scale != metadata.level2Scales.end())
       source.all.back().scale = scale->second;
+    source.all.back().calibration = LandsatCalibration(metadata, source.sensor, band.name);
+  }
+  if (!metadata.qualityPath.empty() && source.sensor != nullptr) {
+    const QualityBandKind kind = metadata.qualityIsBqa ? QualityBandKind::LandsatBqa : QualityBandKind::LandsatQaPixel;
+    if (const std::optional<QualityLayout> layout = QualityLayoutOf(*source.sensor, kind))
+      source.quality = QualitySource{SourceBand{*chosen, metadata.qualityPath, 1, false, source.sensor,
+                                                std::string(QualityBandName(kind)), {}, {}},
+                                     *layout, std::string(QualityBandName(kind))};
   }
   return source;
 }
@@ -81,7 +164,7 @@ std::variant<SourceBands, SceneLoadError> ListRasterBands(const std::vector<std:
     const int count = GDALGetRasterCount(dataset.get());
     if (count < 1) return SceneLoadError{file, "it holds no raster band"};
     oneBandEach = oneBandEach && count == 1;
-    for (int band = 1; band <= count; ++band) source.all.push_back(SourceBand{*chosen, "", band, false, nullptr, "", {}});
+    for (int band = 1; band <= count; ++band) source.all.push_back(SourceBand{*chosen, "", band, false, nullptr, "", {}, {}});
   }
   // A known sensor's band files hold a band each, named by its file.
   if (named && oneBandEach) {
@@ -91,7 +174,9 @@ std::variant<SourceBands, SceneLoadError> ListRasterBands(const std::vector<std:
       source.all[i].bandName = named->bandNames[i];
       source.all[i].zeroIsFill = named->sensor->zeroIsFill;
     }
+    if (!source.all.empty()) source.quality = SceneClassificationBeside(source.all.front().chosen, source.all.front().bandName);
   }
+  source.withoutMetadata = kWithoutMetadata;
   return source;
 }
 
@@ -136,8 +221,17 @@ std::variant<const SourceBand*, SceneLoadError> FindEntry(const SourceBands& sou
 
 }  // namespace
 
+const SourceBand* FindSourceBand(const SourceBands& source, const std::string& name) {
+  if (source.ByName()) return FindByName(source, name);
+  if (name.size() < 2 || (name[0] != 'B' && name[0] != 'b')) return nullptr;
+  unsigned long number = 0;
+  if (!ParseNumber(name.substr(1), number) || number < 1 || number > source.all.size()) return nullptr;
+  return &source.all[number - 1];
+}
+
 std::variant<SourceBands, SceneLoadError> ListSourceBands(const std::vector<std::string>& files) {
   if (files.size() == 1 && IsLandsatMetadataName(files.front())) return ListLandsatBands(files.front());
+  if (files.size() == 1 && IsSentinel2MetadataName(files.front())) return ListSentinel2Bands(files.front());
   return ListRasterBands(files);
 }
 
@@ -183,6 +277,7 @@ std::optional<SceneLoadError> ChooseSceneBands(const SceneRequest& request, Sour
     choice.planes[k] = *std::get<const SourceBand*>(found);
   }
   choice.fileName = FileName(request.files.front());
+  choice.quality = source.quality;
   return std::nullopt;
 }
 

@@ -116,10 +116,11 @@ GDALDataType BufferType(const PlaneJob& job) {
 template <typename Sample>
 std::optional<StretchRange> StretchSamples(const std::uint8_t* samples, const PlaneJob& job,
                                            const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
-                                           std::uint8_t* plane) {
+                                           std::uint8_t* plane, const std::uint8_t* excluded) {
   SampleValidity validity;
   validity.noData = NoDataRead(job);
   validity.zeroIsFill = job.source.zeroIsFill;
+  validity.excluded = excluded;
   return StretchToGrey(reinterpret_cast<const Sample*>(samples), kPlaneSamples, validity, stretch, plane, fixed);
 }
 
@@ -178,10 +179,10 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
   if (pending_.fetch_sub(1) != 1 || failed_) return read;
   switch (bufferType_) {
     case GDT_Byte: break;
-    case GDT_UInt16: range_ = StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, fixed_, plane_); break;
-    case GDT_Int16: range_ = StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, fixed_, plane_); break;
-    case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_); break;
-    default: range_ = StretchSamples<double>(samples_.get(), job_, stretch_, fixed_, plane_); break;
+    case GDT_UInt16: range_ = StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
+    case GDT_Int16: range_ = StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
+    case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
+    default: range_ = StretchSamples<double>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
   }
   if (!keepSamples_) samples_.reset();
   return read;
@@ -195,10 +196,11 @@ Dataset FillMarkedBand(void* dataset, int band, std::string& reason) { return Fi
 
 std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
                                          const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
-                                         std::uint8_t* plane) {
+                                         std::uint8_t* plane, const std::uint8_t* excluded) {
   SampleValidity validity;
   validity.noData = NoDataRead(job);
   validity.zeroIsFill = job.source.zeroIsFill;
+  validity.excluded = excluded;
   switch (BufferType(job)) {
     case GDT_Byte: std::copy(samples, samples + count, plane); return std::nullopt;
     case GDT_UInt16:

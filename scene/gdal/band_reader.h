@@ -47,6 +47,9 @@ class PlaneRead {
   PlaneRead& operator=(const PlaneRead&) = delete;
 
   int Parts() const { return parts_; }
+  // Leaves the samples that mask marks out of the percentiles (percentile_stretch.h); the mask
+  // stays the caller's until the plane is stretched.
+  void ExcludeFromPercentiles(const std::uint8_t* mask) { excluded_ = mask; }
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
   // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
   bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
@@ -64,6 +67,7 @@ class PlaneRead {
   std::optional<StretchRange> fixed_;
   std::optional<StretchRange> range_;
   std::uint8_t* plane_;
+  const std::uint8_t* excluded_ = nullptr;
   int parts_;
   GDALDataType bufferType_;
   std::once_flag allocated_;
@@ -85,9 +89,10 @@ bool ReadsFillAsNoData(const PlaneJob& job);
 // the copy refers to the dataset, which must outlive it.
 Dataset FillMarkedBand(void* dataset, int band, std::string& reason);
 // Stretches `count` resampled samples of PlaneSampleType(job) into greys, as a read stretches its
-// plane (a Byte band is copied); the range as Range() gives it.
+// plane (a Byte band is copied), the samples `excluded` marks (of a whole plane, or none) left out
+// of the percentiles; the range as Range() gives it.
 std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
                                          const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
-                                         std::uint8_t* greys);
+                                         std::uint8_t* greys, const std::uint8_t* excluded);
 
 }  // namespace zandrel::gdal

@@ -16,6 +16,8 @@ std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<s
 bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                        const std::string& path, std::string& error);
 
+std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexRequest& request, SceneLoadProgress* progress);
+
 // The table of these calls.
 const SceneBackend& Backend();
 

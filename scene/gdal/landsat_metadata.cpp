@@ -3,9 +3,12 @@
 // after the groups. Read: SPACECRAFT_ID, SENSOR_ID and every FILE_NAME_BAND_<SUFFIX>, whose suffix
 // names the band ("6_VCID_1" is band B6_VCID_1; the Level-2 surface temperature band "ST_B10" is
 // B10), and the Level-2 scale factors REFLECTANCE_MULT/ADD_BAND_<N> and TEMPERATURE_MULT/ADD_BAND_ST_B<N>
-// of the groups LEVEL2_SURFACE_REFLECTANCE_PARAMETERS and LEVEL2_SURFACE_TEMPERATURE_PARAMETERS
-// (the Level-1 group of the same keys holds top-of-atmosphere factors, which are not read).
-// Reading takes time linear in the file's length.
+// of the groups LEVEL2_SURFACE_REFLECTANCE_PARAMETERS and LEVEL2_SURFACE_TEMPERATURE_PARAMETERS;
+// from every other group, the Level-1 factors RADIANCE_MULT/ADD_BAND_<N>, REFLECTANCE_MULT/ADD_BAND_<N>
+// and K1/K2_CONSTANT_BAND_<N> (LEVEL1_RADIOMETRIC_RESCALING and LEVEL1_THERMAL_CONSTANTS of
+// Collection 2, RADIOMETRIC_RESCALING and the thermal constants' groups of Collection 1), and
+// SUN_ELEVATION; the quality band's file from FILE_NAME_QUALITY_L1_PIXEL (Collection 2) or
+// FILE_NAME_BAND_QUALITY (Collection 1). Reading takes time linear in the file's length.
 #include "scene/gdal/landsat_metadata.h"
 
 #include <cpl_json.h>
@@ -34,6 +37,13 @@ constexpr std::string_view kReflectanceMultiply = "REFLECTANCE_MULT_BAND_";
 constexpr std::string_view kReflectanceAdd = "REFLECTANCE_ADD_BAND_";
 constexpr std::string_view kTemperatureMultiply = "TEMPERATURE_MULT_BAND_";
 constexpr std::string_view kTemperatureAdd = "TEMPERATURE_ADD_BAND_";
+constexpr std::string_view kLevel2GroupPrefix = "LEVEL2_";
+constexpr std::string_view kRadianceMultiply = "RADIANCE_MULT_BAND_";
+constexpr std::string_view kRadianceAdd = "RADIANCE_ADD_BAND_";
+constexpr std::string_view kThermalK1 = "K1_CONSTANT_BAND_";
+constexpr std::string_view kThermalK2 = "K2_CONSTANT_BAND_";
+constexpr std::string_view kQaPixelKey = "FILE_NAME_QUALITY_L1_PIXEL";
+constexpr std::string_view kBqaKey = "FILE_NAME_BAND_QUALITY";
 // Metadata files are a few tens of kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kLargestMetadata = 16 << 20;
 
@@ -69,6 +79,7 @@ class MetadataBuilder {
       : folder_(std::filesystem::path(path).parent_path()), metadata_(metadata) {}
 
   void Take(std::string_view group, std::string_view key, const std::string& value) {
+    if (key == kQaPixelKey || key == kBqaKey) TakeQuality(key, value);
     if (key == "SPACECRAFT_ID") {
       metadata_.spacecraft = value;
     } else if (key == "SENSOR_ID") {
@@ -86,7 +97,14 @@ class MetadataBuilder {
       metadata_.bands.push_back({std::move(name), (folder_ / value).string()});
     } else if (group == kReflectanceGroup || group == kTemperatureGroup) {
       TakeScale(key, value);
+    } else if (!group.starts_with(kLevel2GroupPrefix)) {
+      TakeLevel1(key, value);
     }
+  }
+
+  void TakeNumber(std::string_view group, std::string_view key, const std::string& value) {
+    if (group == kReflectanceGroup || group == kTemperatureGroup) TakeScale(key, value);
+    else if (!group.starts_with(kLevel2GroupPrefix)) TakeLevel1(key, value);
   }
 
   const std::string& Error() const { return error_; }
@@ -103,6 +121,33 @@ class MetadataBuilder {
       (multiply ? scale.multiply : scale.add) = *number;
       return;
     }
+  }
+
+  void TakeLevel1(std::string_view key, const std::string& value) {
+    const std::optional<double> number = Number(value);
+    if (!number) return;
+    if (key == "SUN_ELEVATION") {
+      metadata_.sunElevation = *number;
+      return;
+    }
+    using Factors = LandsatMetadata::Level1Factors;
+    for (const auto& [prefix, field] :
+         {std::pair{kRadianceMultiply, &Factors::radianceMultiply}, std::pair{kRadianceAdd, &Factors::radianceAdd},
+          std::pair{kReflectanceMultiply, &Factors::reflectanceMultiply},
+          std::pair{kReflectanceAdd, &Factors::reflectanceAdd}, std::pair{kThermalK1, &Factors::k1},
+          std::pair{kThermalK2, &Factors::k2}}) {
+      if (!key.starts_with(prefix) || key.size() == prefix.size()) continue;
+      metadata_.level1[BandName(key.substr(prefix.size()))].*field = *number;
+      return;
+    }
+  }
+
+  // The first quality file named; one that is not a plain file name in the folder is left out
+  // (the band list's own check refuses it where it is also a band).
+  void TakeQuality(std::string_view key, const std::string& value) {
+    if (!metadata_.qualityPath.empty() || !IsPlainFileName(value)) return;
+    metadata_.qualityPath = (folder_ / value).string();
+    metadata_.qualityIsBqa = key == kBqaKey;
   }
 
   std::filesystem::path folder_;
@@ -132,8 +177,13 @@ constexpr int kDeepestObject = 16;
 void ReadJsonObject(const CPLJSONObject& object, const std::string& group, int depth, MetadataBuilder& builder) {
   if (depth > kDeepestObject) return;
   for (const CPLJSONObject& child : object.GetChildren()) {
-    if (child.GetType() == CPLJSONObject::Type::Object) ReadJsonObject(child, child.GetName(), depth + 1, builder);
-    else if (child.GetType() == CPLJSONObject::Type::String) builder.Take(group, child.GetName(), child.ToString());
+    const CPLJSONObject::Type type = child.GetType();
+    if (type == CPLJSONObject::Type::Object) ReadJsonObject(child, child.GetName(), depth + 1, builder);
+    else if (type == CPLJSONObject::Type::String) builder.Take(group, child.GetName(), child.ToString());
+    // Factors written as JSON numbers rather than strings are read as numbers only.
+    else if (type == CPLJSONObject::Type::Integer || type == CPLJSONObject::Type::Long ||
+             type == CPLJSONObject::Type::Double)
+      builder.TakeNumber(group, child.GetName(), child.ToString());
   }
 }
 

@@ -28,8 +28,8 @@ bool DebugReads() {
 
 PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const SceneStretch& stretch,
                      const std::optional<StretchRange>& fixed, std::uint8_t* plane, std::optional<KeptPlane> kept,
-                     int parts)
-    : job_(job), stretch_(stretch), fixed_(fixed), plane_(plane), identity_(IdentityOf(job.source)) {
+                     int parts, const std::uint8_t* excluded)
+    : job_(job), stretch_(stretch), fixed_(fixed), plane_(plane), excluded_(excluded), identity_(IdentityOf(job.source)) {
   const std::size_t sampleBytes = static_cast<std::size_t>(GDALGetDataTypeSizeBytes(PlaneSampleType(job)));
   std::optional<std::string> refusal;
   {
@@ -84,6 +84,7 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
     mode_ = Mode::kGdal;
     gdalRead_ = std::make_unique<PlaneRead>(job, stretch, fixed, plane, parts);
     gdalRead_->KeepSamples();
+    if (excluded != nullptr) gdalRead_->ExcludeFromPercentiles(excluded);
     for (int part = 0; part < gdalRead_->Parts(); ++part) pieces_.push_back({-1, part, {}});
     how_ = "by GDAL in " + Plural(gdalRead_->Parts(), "part", "parts") + " (" + *refusal + ")";
   }
@@ -230,7 +231,7 @@ void PlaneLoad::Stretch() {
     StretchExposed();
     return;
   }
-  range_ = StretchPlane(job_, samples_.get(), kPlaneSamples, stretch_, fixed_, plane_);
+  range_ = StretchPlane(job_, samples_.get(), kPlaneSamples, stretch_, fixed_, plane_, excluded_);
 }
 
 void PlaneLoad::StretchExposed() {
@@ -245,7 +246,7 @@ void PlaneLoad::StretchExposed() {
       std::memcpy(samples.data() + row * width * bytes,
                   samples_.get() + (static_cast<std::size_t>(rect.row + row) * kSide + rect.column) * bytes,
                   width * bytes);
-    anyValid |= StretchPlane(job_, samples.data(), count, stretch_, fixed_, greys.data()).has_value();
+    anyValid |= StretchPlane(job_, samples.data(), count, stretch_, fixed_, greys.data(), nullptr).has_value();
     for (int row = 0; row < rect.rows; ++row)
       std::memcpy(plane_ + static_cast<std::size_t>(rect.row + row) * kSide + rect.column, greys.data() + row * width,
                   width);

@@ -24,9 +24,11 @@ bool DebugReads();
 class PlaneLoad {
  public:
   // `kept`, when given, is the last load's plane of the same number; `parts` as ExactRowParts
-  // gives them for a read by GDAL.
+  // gives them for a read by GDAL; `excluded`, where given, the mask of the samples left out of
+  // the percentiles (PlaneRead::ExcludeFromPercentiles), the caller's until the plane is stretched.
   PlaneLoad(const PlaneJob& job, const InspectedBand& band, const SceneStretch& stretch,
-            const std::optional<StretchRange>& fixed, std::uint8_t* plane, std::optional<KeptPlane> kept, int parts);
+            const std::optional<StretchRange>& fixed, std::uint8_t* plane, std::optional<KeptPlane> kept, int parts,
+            const std::uint8_t* excluded);
   ~PlaneLoad();
   PlaneLoad(const PlaneLoad&) = delete;
   PlaneLoad& operator=(const PlaneLoad&) = delete;
@@ -65,6 +67,7 @@ class PlaneLoad {
   SceneStretch stretch_;
   std::optional<StretchRange> fixed_;
   std::uint8_t* plane_;
+  const std::uint8_t* excluded_;
   FileIdentity identity_;
   Mode mode_ = Mode::kGdal;
   std::string how_;

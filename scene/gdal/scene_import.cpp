@@ -24,6 +24,7 @@
 #include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
 #include "scene/gdal/plane_load.h"
+#include "scene/gdal/quality_mask.h"
 #include "scene/gdal/safe_open.h"
 #include "scene/gdal/scene_probe_reader.h"
 
@@ -77,6 +78,10 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
   const std::vector<PlaneJob>& jobs = plan.jobs;
+  // A masked load decodes its quality band first: the mask's samples stay out of the percentiles.
+  std::variant<LoadMask, SceneLoadError> masked = MaskOfLoad(request, plan, progress);
+  if (SceneLoadError* error = std::get_if<SceneLoadError>(&masked)) return std::move(*error);
+  const LoadMask& mask = std::get<LoadMask>(masked);
   // As many readers at once as the process may use processors: with processors to spare, each plane is read in parts
   // (where they give the samples of one read); with fewer processors than planes, the planes wait
   // their turn, holding no memory meanwhile.
@@ -101,7 +106,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     const PlaneJob& job = jobs[i];
     loads.push_back(std::make_unique<PlaneLoad>(job, plan.bands[i], request.stretch, request.fixedStretch[job.plane],
                                                 scene.planes[job.plane].data(), std::move(kept[job.plane]),
-                                                ExactRowParts(job.window, wantedParts)));
+                                                ExactRowParts(job.window, wantedParts),
+                                                mask.plane ? mask.plane->data() : nullptr));
     if (DebugReads())
       std::fprintf(stderr, "zandrel: plane %d (%s, band %d): %s\n", job.plane + 1,
                    EscapeControlCharacters(job.source.File()).c_str(), job.source.band, loads.back()->How().c_str());
@@ -138,7 +144,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
         }
       });
     // The readout's probe opens its own datasets meanwhile.
-    scene.probe = MakeSceneProbe(plan);
+    scene.probe =
+        MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -158,6 +165,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   const BandGrid& finest = plan.bands[plan.placed.finest].grid;
   scene.extent = {finest.width, finest.height};
   scene.window = plan.placed.square;
+  if (plan.choice.quality) scene.qualityBand = plan.choice.quality->name;
+  scene.mask = mask.plane;
   return scene;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "scene/gdal/gdal_handles.h"
+#include "scene/gdal/physical_rule.h"
 #include "scene/gdal/safe_open.h"
 
 namespace zandrel::gdal {
@@ -35,6 +36,7 @@ struct ProbedBand {
   bool zeroIsFill = false;
   bool integralType = false;
   std::optional<LandsatScale> scale;
+  std::optional<BandCalibration> calibration;
   double gdalScale = 1, gdalOffset = 0;
   std::string name;
   std::string unit;
@@ -57,10 +59,19 @@ CoordinateTransform ToLonLat(const std::string& coordinateSystem) {
   return CoordinateTransform(OCTNewCoordinateTransformation(source.get(), target.get()));
 }
 
+// The quality band under the places, open.
+struct ProbedQuality {
+  Dataset dataset;
+  GDALRasterBandH band = nullptr;
+  SourceWindow window;
+  long long width = 0, height = 0;
+  QualityLayout layout = QualityLayout::LandsatQaPixel;
+};
+
 class GdalSceneProbe final : public SceneProbe {
  public:
-  GdalSceneProbe(const LoadPlan& plan, std::vector<ProbedBand> bands)
-      : bands_(std::move(bands)), placed_(plan.placed) {
+  GdalSceneProbe(const LoadPlan& plan, std::vector<ProbedBand> bands, std::optional<ProbedQuality> quality)
+      : bands_(std::move(bands)), placed_(plan.placed), quality_(std::move(quality)) {
     if (plan.placed.planeTransform) toLonLat_ = ToLonLat(plan.bands[plan.placed.finest].coordinateSystem);
   }
 
@@ -86,6 +97,7 @@ class GdalSceneProbe final : public SceneProbe {
         place.lonLat = std::array<double, 2>{x, y};
     }
     for (ProbedBand& band : bands_) place.values.push_back(Read(band, u, v));
+    if (quality_) place.quality = ReadQuality(*quality_, u, v);
     return place;
   }
 
@@ -109,6 +121,12 @@ class GdalSceneProbe final : public SceneProbe {
       return value;
     if (!std::isfinite(sample) || (band.noData && sample == *band.noData) || (band.zeroIsFill && sample == 0))
       return value;
+    if (band.calibration) {
+      const double physical = PhysicalValue(*band.calibration, sample);
+      if (std::isfinite(physical)) value.physical = physical;
+      value.physicalUnit = band.calibration->unit;
+      value.radiance = RadianceValue(*band.calibration, sample);
+    }
     if (band.scale) sample = sample * band.scale->multiply + band.scale->add;
     else sample = sample * band.gdalScale + band.gdalOffset;
     value.value = sample;
@@ -116,9 +134,23 @@ class GdalSceneProbe final : public SceneProbe {
     return value;
   }
 
+  static std::optional<std::uint8_t> ReadQuality(ProbedQuality& quality, double u, double v) {
+    const double column = std::floor(quality.window.x + u * quality.window.width / kPlaneSide);
+    const double row = std::floor(quality.window.y + v * quality.window.height / kPlaneSide);
+    if (!(column >= 0 && row >= 0 && column < static_cast<double>(quality.width) && row < static_cast<double>(quality.height)))
+      return std::nullopt;
+    double sample = 0;
+    if (GDALRasterIO(quality.band, GF_Read, static_cast<int>(column), static_cast<int>(row), 1, 1, &sample, 1, 1,
+                     GDT_Float64, 0, 0) != CE_None ||
+        !(sample >= 0 && sample <= 65535))
+      return std::nullopt;
+    return DecodeQuality(quality.layout, static_cast<std::uint32_t>(sample));
+  }
+
   std::mutex mutex_;
   std::vector<ProbedBand> bands_;
   PlacedWindow placed_;
+  std::optional<ProbedQuality> quality_;
   CoordinateTransform toLonLat_;
 };
 
@@ -143,7 +175,8 @@ std::string BandTitle(const LoadPlan& plan, const PlaneJob& job) {
 
 }  // namespace
 
-std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan) {
+std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan, const std::optional<GridBand>& quality,
+                                           QualityLayout layout) {
   const QuietGdalErrors quiet;
   std::vector<ProbedBand> bands;
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
@@ -169,6 +202,7 @@ std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan) {
     const double offset = GDALGetRasterOffset(probed.band, &hasOffset);
     if (hasScale && std::isfinite(scale)) probed.gdalScale = scale;
     if (hasOffset && std::isfinite(offset)) probed.gdalOffset = offset;
+    probed.calibration = PhysicalRule(job.source, probed.band);
     const SensorBand* sensorBand =
         job.source.sensor != nullptr ? FindSensorBand(*job.source.sensor, job.source.bandName) : nullptr;
     probed.name = BandTitle(plan, job);
@@ -176,7 +210,21 @@ std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan) {
     if (sensorBand != nullptr && sensorBand->HasWavelength()) probed.centreMicrometres = sensorBand->CentreMicrometres();
     bands.push_back(std::move(probed));
   }
-  return std::make_shared<GdalSceneProbe>(plan, std::move(bands));
+  std::optional<ProbedQuality> probedQuality;
+  if (quality) {
+    std::string reason;
+    ProbedQuality opened;
+    opened.dataset = OpenSceneRaster(quality->source.chosen, quality->source.named, reason);
+    if (opened.dataset) opened.band = GDALGetRasterBand(opened.dataset.get(), quality->source.band);
+    if (opened.band != nullptr) {
+      opened.window = quality->window;
+      opened.width = quality->grid.width;
+      opened.height = quality->grid.height;
+      opened.layout = layout;
+      probedQuality = std::move(opened);
+    }
+  }
+  return std::make_shared<GdalSceneProbe>(plan, std::move(bands), std::move(probedQuality));
 }
 
 }  // namespace zandrel::gdal

@@ -159,7 +159,7 @@ TEST_F(InspectionWindowTest, CheckMarksFollowTheFrameAtEachOpening) {
   for (QMenu* menu : menus)
     for (QAction* action : menu->actions())
       if (action->isCheckable()) checkable.push_back(ActionCommand(action));
-  EXPECT_EQ(checkable, (std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE, ID_VIEW_KEEP_ASPECT}));
+  EXPECT_EQ(checkable, (std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE, ID_VIEW_KEEP_ASPECT, ID_VIEW_PHYSICAL_VALUES}));
 
   View().checked = {ID_VIEW_KEEP_ASPECT};
   QAction* aspect = OpenedAction(ID_VIEW_KEEP_ASPECT);

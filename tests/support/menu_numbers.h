@@ -48,6 +48,8 @@ inline std::vector<MenuNumber> SharedMenuNumbers() {
       {"Image Processing > Filters > Minimum > DIsplay Picture", 32848},
       {"Image Processing > Filters > Maximum > Histogram", 32849},
       {"Image Processing > Filters > Maximum > Display Picture", 32850},
+      // Appended after the seed's operations.
+      {"Image Processing > Spectral &Index...", 32900}, {"Image Processing > E&xport Index...", 32901},
       {"Histogram Equalization > Histogram", 32854}, {"Histogram Equalization > Display Picture", 32855},
   };
 }
@@ -68,6 +70,11 @@ inline std::vector<MenuNumber> AddedMenuNumbers() {
       {"&View > Spectral &Profile", 32870},
       {"&View > Keep &Aspect Ratio", 32871},
       {"&View > &Stretch to View", 32872},
+      {"&View > Physical &Values", 32902},
+      {"&View > &Mask...", 32903},
+      {"&View > Mask &Overlay", 32904},
+      {"&View > &Colour Map > &Viridis", 32905},
+      {"&View > &Colour Map > &Diverging", 32906},
   };
 }
 
