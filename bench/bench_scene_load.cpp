@@ -482,30 +482,34 @@ struct ProgramRun {
   ::_exit(written ? 0 : 1);
 }();
 
-// Runs the program on ARGS and an empty session script through the launcher.
-// The empty session script the program rows run, removed when the benchmark ends.
-class EmptyScript {
+// A session script the program rows run, in the temporary folder, removed when the benchmark ends.
+class ScriptFile {
  public:
-  EmptyScript()
-      : path_((std::filesystem::temp_directory_path() / ("zandrel-bench-empty-" + std::to_string(::getpid()) + ".txt"))
+  ScriptFile(const std::string& name, const std::string& text)
+      : path_((std::filesystem::temp_directory_path() /
+               ("zandrel-bench-" + name + "-" + std::to_string(::getpid()) + ".txt"))
                   .string()) {
-    std::ofstream{path_};
+    std::ofstream(path_) << text;
   }
-  ~EmptyScript() {
+  ~ScriptFile() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
   }
-  EmptyScript(const EmptyScript&) = delete;
-  EmptyScript& operator=(const EmptyScript&) = delete;
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
 };
 
-ProgramRun RunProgram(const std::vector<std::string>& args) {
-  static const EmptyScript empty;
-  const std::string& script = empty.Path();
+const std::string& EmptyScript() {
+  static const ScriptFile empty("empty", "");
+  return empty.Path();
+}
+
+// Runs the program on ARGS and a session script (the empty one unless given) through the launcher.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& script = EmptyScript()) {
   ProgramRun run;
   int channel[2];
   if (::pipe(channel) != 0) return run;
@@ -532,10 +536,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
 }
 
 // The program's own time (without the launcher's start) and its peak memory over the iterations.
-void ProgramRow(benchmark::State& state, const std::vector<std::string>& args) {
+void ProgramRow(benchmark::State& state, const std::vector<std::string>& args,
+                const std::string& script = EmptyScript()) {
   long peakKb = 0;
   for (auto _ : state) {
-    const ProgramRun run = RunProgram(args);
+    const ProgramRun run = RunProgram(args, script);
     if (run.status != 0) {
       state.SkipWithError("the program failed");
       return;
@@ -553,6 +558,18 @@ void BM_ProgramLoadsLandsatScene(benchmark::State& state) {
   ProgramRow(state, {"--scene", scene.Metadata()});
 }
 BENCHMARK(BM_ProgramLoadsLandsatScene)->Apply(SceneArgs)->UseManualTime();
+
+// The view's steps as a session takes them: two zooms in at the centre of the client area, then
+// pans by a quarter of the plane each way and a zoom out; the time of the whole session and its
+// peak memory, the kept samples and GDAL's blocks of the zoomed windows included.
+void BM_ProgramZoomsAndPansLandsatScene(benchmark::State& state) {
+  static const ScriptFile steps("steps", "zoom in 502 402\nzoom in 502 402\npan -256 0\npan -256 0\npan 0 -256\n"
+                                         "pan 256 0\npan 256 0\npan 0 256\nzoom out 502 402\n");
+  const FirstCores pin(static_cast<int>(state.range(0)));
+  ProgramRow(state, {"--scene", LandsatScene::Full().Metadata()}, steps.Path());
+}
+BENCHMARK(BM_ProgramZoomsAndPansLandsatScene)->ArgName("cores")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseManualTime();
 
 // Start-up: an empty session script, and the same with the demonstration scene (whose first
 // picture is drawn and counted too).
