@@ -39,7 +39,12 @@ CSceneBandsDlg::CSceneBandsDlg(const SceneDescription& description)
     m_planes[k] = static_cast<std::size_t>(k) < description.defaultBands.size() ? description.defaultBands[k]
                                                                                   : kNoSourceBand;
   m_window = description.defaultWindow.size > 0 ? SceneWindowText(description.defaultWindow) : "";
-  m_stretch = SceneStretchText(SceneStretch{});
+  // Byte bands are taken as they are unless a stretch is typed: for a source with Byte bands the
+  // box starts empty, so that OK keeps them so.
+  bool anyByte = false;
+  for (const SourceBandDescription& band : description.bands) anyByte = anyByte || band.type == "Byte";
+  m_stretch = anyByte ? std::string() : SceneStretchText(SceneStretch{});
+  prefilledStretch_ = m_stretch;
 }
 
 void CSceneBandsDlg::OnInitDialog() {
@@ -63,7 +68,7 @@ void CSceneBandsDlg::DoDataExchange(CDataExchange* pDX) {
     pDX->Fail(error, IDC_SCENE_PLANE1);
   } else if (!m_window.empty() && !ParseSceneWindow(m_window, window, error)) {
     pDX->Fail(error, IDC_SCENE_WINDOW);
-  } else if (!ParseSceneStretch(m_stretch, stretch, error)) {
+  } else if (!m_stretch.empty() && !ParseSceneStretch(m_stretch, stretch, error)) {
     pDX->Fail(error, IDC_SCENE_STRETCH);
   }
 }
@@ -77,7 +82,9 @@ SceneRequest CSceneBandsDlg::Request(const std::vector<std::string>& files) cons
     SceneWindow window;
     if (ParseSceneWindow(m_window, window, error)) request.window = window;
   }
-  ParseSceneStretch(m_stretch, request.stretch, error);
+  // A stretch counts as asked for once the box holds another text than it started with.
+  if (!m_stretch.empty() && ParseSceneStretch(m_stretch, request.stretch, error))
+    request.stretch.given = m_stretch != prefilledStretch_;
   return request;
 }
 

@@ -251,6 +251,8 @@ void Inspector::Restretch(CWnd& view, CZandrelDoc& document) {
   SceneRequest request = document.m_scene->request;
   request.window = document.m_scene->window;
   request.fixedStretch = {};
+  // Byte bands too: the stretch is asked for.
+  request.stretch.given = true;
   Reload(std::move(request), " restretched", view, document);
 }
 

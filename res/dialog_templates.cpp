@@ -65,7 +65,7 @@ std::vector<DialogTemplate> Build() {
   }
   sceneBands.controls.push_back({K::Static, IDC_STATIC, "Window X,Y,SIZE (empty: the largest centred square):", 7, 180, 190, 8});
   sceneBands.controls.push_back({K::Edit, IDC_SCENE_WINDOW, "", 200, 178, 133, 12});
-  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Stretch LOW,HIGH (percentiles of the valid samples):", 7, 198, 190, 8});
+  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Stretch LOW,HIGH (percentiles; empty: the default, Byte as it is):", 7, 198, 190, 8});
   sceneBands.controls.push_back({K::Edit, IDC_SCENE_STRETCH, "", 200, 196, 133, 12});
   sceneBands.controls.push_back({K::DefPushButton, IDOK, "OK", 229, 216, 50, 14});
   sceneBands.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 283, 216, 50, 14});

@@ -361,10 +361,10 @@ TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
     const std::vector<std::string> xyz = Split(views[2], ',');
     for (int k = 1; k <= kBandCount; ++k) {
       const std::optional<std::array<double, 2>> range =
-          PlainRange(TranslatedWindow(folder / "scene.tif", k, 100, 0, 700, "bilinear", GDT_UInt16), {});
+          PlainRange(TranslatedWindow(folder / "scene.tif", k, 100, 0, 700, "nearest", GDT_UInt16), {});
       ASSERT_TRUE(range.has_value());
       const std::vector<std::uint8_t> expected = PlainStretchBetween(
-          TranslatedWindow(folder / "scene.tif", k, std::stoi(xyz[0]), std::stoi(xyz[1]), std::stoi(xyz[2]), "bilinear",
+          TranslatedWindow(folder / "scene.tif", k, std::stoi(xyz[0]), std::stoi(xyz[1]), std::stoi(xyz[2]), "nearest",
                            GDT_UInt16),
           {}, (*range)[0], (*range)[1]);
       EXPECT_TRUE(ReadFile(folder / ("kept" + std::to_string(k) + ".raw")) == expected) << "plane " << k;
@@ -440,7 +440,7 @@ TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
   const SessionRun run = RunSession(folder, script + "dump band 1 plane.raw\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
-  const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "bilinear", GDT_UInt16);
+  const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "nearest", GDT_UInt16);
   ASSERT_EQ(plane.size(), samples.size());
   int checked = 0;
   for (const std::string& line : run.OutLines()) {
