@@ -50,9 +50,14 @@ void DrawHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount
 // The plotted counts are what the view shows now; the status bar says their figures.
 constexpr int kResultPlane = 0;
 
-void NoteHistogram(const CWnd& view, const Histogram256& counts, int band) {
-  NoteShownHistogram(view, counts, band);
-  SetStatusText(HistogramFiguresText(counts, band));
+void NoteHistogram(const CWnd& view, const Histogram256& counts, int band, bool zeroIsNoData = false) {
+  NoteShownHistogram(view, counts, band, zeroIsNoData);
+  SetStatusText(HistogramFiguresText(counts, band, zeroIsNoData));
+}
+
+// A scene band stretched to grey holds its fill and nodata samples, and only those, at grey 0.
+bool IsStretchedSceneBand(const CZandrelDoc& document, int k) {
+  return document.m_scene && document.m_scene->stretches[k - 1].has_value();
 }
 
 }  // namespace
@@ -79,7 +84,7 @@ void DrawBandHistogram(CWnd& view, const Histogram256& counts) {
 
 void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) {
   DrawHistogram(view, document.BandCounts(k), 0, document.BandCounts(k).maxCount, EmptyGreyValues::Plotted);
-  NoteHistogram(view, document.BandCounts(k), k);
+  NoteHistogram(view, document.BandCounts(k), k, IsStretchedSceneBand(document, k));
 }
 
 void PlotHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount) {

@@ -62,13 +62,15 @@ InspectionReport HistogramReport(const ShownContent& shown, CPoint point, const 
                                  const CZandrelDoc& document) {
   CRect client;
   view.GetClientRect(&client);
-  const HistogramFigures figures = FiguresOf(shown.counts);
+  // A stretched scene band's fill and nodata (its grey 0) take no part in the figures.
+  const HistogramFigures figures = FiguresOf(FiguredCounts(shown.counts, shown.zeroIsNoData));
   InspectionReport report;
   report.line = "histogram band=" + std::to_string(shown.band) + " minimum=" + std::to_string(figures.minimum) +
                 " maximum=" + std::to_string(figures.maximum) + " mean=" + Figure(figures.mean) +
                 " std=" + Figure(figures.standardDeviation) + " median=" + Figure(figures.median);
+  if (shown.zeroIsNoData) report.line += " left_out=" + std::to_string(shown.counts[0]);
   report.position = shown.band == 0 ? "result histogram" : "band " + std::to_string(shown.band) + " histogram";
-  report.values = HistogramFiguresText(shown.counts, shown.band);
+  report.values = HistogramFiguresText(shown.counts, shown.band, shown.zeroIsNoData);
   const bool onPlot = client.right > kPlotMargins && point.x >= kPlotMargin && point.x <= client.right - kPlotMargin &&
                       point.y >= kPlotMargin && point.y <= client.bottom - kPlotMargin;
   if (!onPlot) return report;

@@ -466,5 +466,52 @@ TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
   EXPECT_GE(checked, 10) << run.out;
 }
 
+// A stretched scene band's histogram figures leave out its fill and nodata (grey 0, where the
+// stretch puts them and nothing else) and say how many; a Byte band taken as it is counts its 0s.
+TEST(HistogramFiguresSession, StretchedSceneBandLeavesOutItsFill) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 700, layout.height = 700;
+  layout.type = GDT_UInt16;
+  layout.noData = 9;
+  layout.value = [](int, int x, int y) { return x < 150 ? 9.0 : y < 90 ? 0.0 : static_cast<double>((x * 37 + y * 11) % 2000 + 500); };
+  WriteRaster(folder / "scene.tif", layout);
+  layout.type = GDT_Byte;
+  layout.noData.reset();
+  layout.value = [](int, int x, int y) { return x < 150 ? 0.0 : static_cast<double>((x + 3 * y) % 200 + 20); };
+  WriteRaster(folder / "byte.tif", layout);
+  for (const bool stretched : {true, false}) {
+    SCOPED_TRACE(stretched ? "stretched" : "as it is");
+    const std::string scene = stretched ? "scene.tif" : "byte.tif";
+    const SessionRun run = RunSession(folder, "scene " + scene + "\ncommand \"Hist > Show Pic 1 Histogram\"\nmove 500 400\n"
+                                                                 "dump band 1 plane.raw\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
+    ASSERT_EQ(plane.size(), kPlaneSamples);
+    std::vector<std::string> lines = run.OutLines();
+    ASSERT_FALSE(lines.empty());
+    std::map<std::string, std::string> figures = Fields(lines.back());
+    long zeros = 0, minimum = 256, count = 0;
+    double sum = 0;
+    for (std::uint8_t v : plane) {
+      zeros += v == 0;
+      if (v == 0 && stretched) continue;
+      minimum = std::min<long>(minimum, v);
+      sum += v;
+      ++count;
+    }
+    ASSERT_GT(zeros, 100000) << "the plane must hold fill";
+    EXPECT_EQ(std::stol(figures["minimum"]), minimum) << lines.back();
+    EXPECT_NEAR(std::stod(figures["mean"]), sum / static_cast<double>(count), 5e-6 * sum / static_cast<double>(count));
+    if (stretched) {
+      EXPECT_EQ(minimum, 1);
+      EXPECT_EQ(figures["left_out"], std::to_string(zeros)) << lines.back();
+    } else {
+      EXPECT_EQ(minimum, 0);
+      EXPECT_FALSE(figures.contains("left_out")) << lines.back();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel::testing
