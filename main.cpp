@@ -320,7 +320,9 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     // The user's kept aspect ratio holds in the window; a replay, like a script, starts without it
     // and sets it as the session says.
     if (options.replay.empty()) View(app).GetInspector().LoadSavedAspect();
+    if (options.replay.empty()) View(app).LoadSavedKeepPicture();
     if (recording && KeepPictureAspect()) recorder.StartsWithAspectKept();
+    if (recording && View(app).KeepsPicture()) recorder.StartsWithPictureKept();
     if (options.demo) FillDemoScene(Document(app));
     // The window can start: the recording now takes the place of the file.
     if (recording && !recordFile.Begin(recordError)) {

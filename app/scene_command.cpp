@@ -23,6 +23,7 @@ constexpr const char* kCancelledText = "The scene was not loaded: the load was c
 
 void CZandrelView::OnDropFiles(const FileDrop& drop) {
   if (drop.paths.empty()) return;
+  inspector_.Settle();
   SceneRequest request;
   request.files = drop.paths;
   std::string error;

@@ -44,9 +44,27 @@ class CZandrelView : public CView {
   bool IsCommandChecked(unsigned id) const override;
   void OnCopyReadout();
   void OnToggleProfile();
+  void OnToggleInformation();
   void OnToggleAspect();
+  void OnToggleKeepPicture();
   void OnRestretch();
+  // View > Keep Picture: a resize or an expose draws again what the view showed, in the new size,
+  // instead of leaving the background. Off in a session (the Part's rule, nothing retained) until
+  // the script says otherwise; the window takes the settings file's (on by default).
+  bool KeepsPicture() const { return keepPicture_; }
+  void SetKeepPicture(bool keep);
+  void LoadSavedKeepPicture();
   Inspector& GetInspector() { return inspector_; }
+  const Inspector& GetInspector() const { return inspector_; }
+
+  // Every command runs on exact planes: a zoom step's read still running ends first.
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+
+ protected:
+  void OnResized(std::vector<Redraw> drawnBefore) override;
+  void OnExposed(const CRect& rect, std::vector<Redraw> drawnBefore) override;
+
+ public:
 
   // The grey values of the contrast stretch's two clicks.
   std::int32_t m_pickedMin = 0;
@@ -59,6 +77,7 @@ class CZandrelView : public CView {
   // Where Open Scene's chooser starts: the folder of the scene chosen before.
   std::string sceneFolder_;
   Inspector inspector_;
+  bool keepPicture_ = false;
 };
 
 }  // namespace zandrel

@@ -46,10 +46,14 @@ void DrawPlanesWithoutCursor(CWnd& view, const std::uint8_t* red, const std::uin
   }
 }
 
-void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
-  SetCursor(SystemCursor::Wait);
+// The planes drawn under a cursor that the caller has set, noted as what the view shows (bands
+// red, green and blue, 0 for the result plane), and kept for a redraw at another size: drawn
+// again from the planes as they are then.
+void PaintPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                 int redBand, int greenBand, int blueBand) {
   DrawPlanesWithoutCursor(view, red, green, blue);
-  SetCursor(SystemCursor::Arrow);
+  NoteShownPicture(view, redBand, greenBand, blueBand);
+  view.RetainDrawing([=](CWnd& again) { PaintPlanes(again, red, green, blue, redBand, greenBand, blueBand); }, true);
 }
 
 // The first picture's colour composite: near infrared, red, green.
@@ -61,8 +65,9 @@ constexpr int kFirstPictureBlue = 2;
 constexpr int kResultPlane = 0;
 
 void ShowPlane(CWnd& view, const BandPlane& plane, int band) {
-  DrawPlanes(view, plane.data(), plane.data(), plane.data());
-  NoteShownPicture(view, band, band, band);
+  SetCursor(SystemCursor::Wait);
+  PaintPlanes(view, plane.data(), plane.data(), plane.data(), band, band, band);
+  SetCursor(SystemCursor::Arrow);
 }
 
 bool AreBands(int red, int green, int blue) {
@@ -73,8 +78,7 @@ bool AreBands(int red, int green, int blue) {
 // Bands red, green and blue (1..7) drawn under a cursor that the caller has set.
 void DrawBandsWithoutCursor(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   const BandPlane* bands = document.m_band;
-  DrawPlanesWithoutCursor(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
-  NoteShownPicture(view, red, green, blue);
+  PaintPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data(), red, green, blue);
 }
 
 }  // namespace
@@ -86,9 +90,9 @@ void ShowResult(CWnd& view, const CZandrelDoc& document) { ShowPlane(view, docum
 void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   // Band numbers come from the colour dialog or the OIF commands, always 1..7.
   if (!AreBands(red, green, blue)) return;
-  const BandPlane* bands = document.m_band;
-  DrawPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
-  NoteShownPicture(view, red, green, blue);
+  SetCursor(SystemCursor::Wait);
+  DrawBandsWithoutCursor(view, document, red, green, blue);
+  SetCursor(SystemCursor::Arrow);
 }
 
 void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
@@ -114,8 +118,7 @@ void RedrawPictureInNewLayout(CWnd& view, const CZandrelDoc& document, int red, 
     return;
   }
   const std::uint8_t* samples = document.m_result.data();
-  DrawPlanesWithoutCursor(view, samples, samples, samples);
-  NoteShownPicture(view, kResultPlane, kResultPlane, kResultPlane);
+  PaintPlanes(view, samples, samples, samples, kResultPlane, kResultPlane, kResultPlane);
 }
 
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {

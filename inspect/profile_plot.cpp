@@ -23,6 +23,14 @@ class Canvas : public CWnd {
   bool OnCmdMsg(unsigned, CommandAction) override { return false; }
 };
 
+}  // namespace
+
+COLORREF PinColour(int number) {
+  return number >= 0 && number < static_cast<int>(std::size(kColours)) ? kColours[number] : kColours[0];
+}
+
+namespace {
+
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", value);
@@ -90,8 +98,8 @@ ClientPicture ProfilePlot(const std::vector<ProfilePlace>& places) {
   dc.TextOut(4, kTop, Number(yHigh));
   dc.TextOut(kLeft + 60, plotBottom + 22, axes.wavelengths ? "wavelength (\xC2\xB5m)" : "plane");
   dc.TextOut(4, kTop + 20, axes.unit.empty() ? "value" : axes.unit);
-  for (std::size_t i = 0; i < places.size() && i < std::size(kColours); ++i) {
-    const CPen pen(PS_SOLID, i == 0 ? 1 : 2, kColours[i]);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const CPen pen(PS_SOLID, places[i].number == 0 ? 1 : 2, PinColour(places[i].number));
     const CPen* previous = dc.SelectObject(&pen);
     const std::vector<ProfilePoint>& curve = curves[i];
     for (std::size_t j = 0; j < curve.size(); ++j) {

@@ -19,9 +19,14 @@ inline constexpr int kProfileWidth = 480;
 inline constexpr int kProfileHeight = 320;
 
 struct ProfilePlace {
-  std::string label;  // "cursor 812,344", "pin 1 812,344"
+  std::string label;  // "pointer", "1: 512345.5, 4187654.5"
   ProbedPlace place;
+  int number = 0;  // 0 for the pointer's place, else the pin's number, which gives its colour
 };
+
+// The colour of pin number (1..kMostPins), or of the pointer's place for 0; the view's marks
+// and the profile dock's list show it too.
+COLORREF PinColour(int number);
 
 // One point of a place's curve.
 struct ProfilePoint {

@@ -1,5 +1,4 @@
-// The readout of a place as the status bar shows it, as a session prints it, and as Edit > Copy
-// copies it. The printed line:
+// The readout of a place as a session prints it. The printed line:
 //   pixel plane=C,R source=C,R map=X,Y lonlat=LON,LAT values=V1,...,V7 source_values=S1,...
 // with plane the plane sample, source the finest band's pixel, map the place in the scene's
 // coordinate system (three decimals), lonlat in degrees (seven decimals), values the seven planes'
@@ -24,11 +23,8 @@ struct Readout {
   std::optional<ProbedPlace> place;
 };
 
-// The panes and the line; the report's other parts are left empty.
+// The line; the report's other parts are left empty (readout_fields.h fills the panes).
 InspectionReport ReadoutReport(const Readout& readout);
-// Edit > Copy's two lines: the headers and the values, tab-separated, the same fields.
-std::string ReadoutHeaderLine(const Readout& readout);
-std::string ReadoutValueLine(const Readout& readout);
 
 // A source value as the readout writes it.
 std::string SourceValueText(const ProbedValue& value);

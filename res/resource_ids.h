@@ -69,6 +69,8 @@ enum : unsigned {
   ID_VIEW_SPECTRAL_PROFILE = 32870,
   ID_VIEW_KEEP_ASPECT = 32871,
   ID_VIEW_RESTRETCH = 32872,
+  ID_VIEW_PIXEL_INFORMATION = 32873,
+  ID_VIEW_KEEP_PICTURE = 32874,
 };
 
 // The status bar's readout panes, after the lock indicators: where the pointer is, the place on

@@ -22,6 +22,8 @@ const std::map<unsigned, std::string>& Table() {
       {ID_VIEW_SPECTRAL_PROFILE, "Show or hide the source values under the pointer against wavelength\nSpectral Profile"},
       {ID_VIEW_KEEP_ASPECT, "Show the planes square, centred in the view\nKeep Aspect Ratio"},
       {ID_VIEW_RESTRETCH, "Stretch the scene's bands over the window the view shows\nStretch to View"},
+      {ID_VIEW_PIXEL_INFORMATION, "Show or hide every value of the place under the pointer and of the last pin\nPixel Information"},
+      {ID_VIEW_KEEP_PICTURE, "Draw the picture again when the view changes size, instead of clearing it\nKeep Picture"},
       {ID_INDICATOR_POSITION, ""},
       {ID_INDICATOR_PLACE, ""},
       {ID_INDICATOR_VALUES, ""},

@@ -38,14 +38,16 @@ std::optional<ScriptLine> ReadBack(const std::string& line) {
   return std::move(parsed.lines[0]);
 }
 
-// The kept aspect ratio is written as the state it ends in: this word, then "on" or "off" once
-// its handler has returned.
+// The kept aspect ratio and the kept picture are written as the state they end in: this word,
+// then "on" or "off" once the handler has returned.
 constexpr const char* kAspectLine = "aspect";
+constexpr const char* kKeepLine = "keep";
 
 // The commands that have a word of their own.
 std::optional<std::string> OwnWordLine(unsigned command) {
   switch (command) {
     case ID_VIEW_KEEP_ASPECT: return kAspectLine;
+    case ID_VIEW_KEEP_PICTURE: return kKeepLine;
     case ID_VIEW_RESTRETCH: return "restretch";
     case ID_EDIT_COPY: return "copy";
     default: return std::nullopt;
@@ -190,6 +192,8 @@ bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::s
 
 void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); }
 
+void SessionRecorder::StartsWithPictureKept() { Write(std::string(kKeepLine) + " on\n"); }
+
 void SessionRecorder::Finish() {
   groups_.clear();
   dialogs_.clear();
@@ -275,6 +279,7 @@ void SessionRecorder::EndEvent() {
   Group group = std::move(groups_.back());
   groups_.pop_back();
   if (group.event == kAspectLine) group.event += checked_(ID_VIEW_KEEP_ASPECT) ? " on" : " off";
+  if (group.event == kKeepLine) group.event += checked_(ID_VIEW_KEEP_PICTURE) ? " on" : " off";
   if (group.event.empty()) return;  // a dismissed popup did nothing; a move is written apart
   // A resize while a modal window was open goes before the event: its handler drew after it.
   std::string lines = groups_.empty() ? SizeChange() : std::string();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 #include "platform/client_picture.h"
 #include "platform/image_files.h"
@@ -83,7 +84,10 @@ class LineParser {
     else if (word == "pan") ok = ParsePan();
     else if (word == "home") ok = Count(1, "home takes nothing after it") && Inspect(InspectionEvent::Kind::Home);
     else if (word == "pin") ok = ParsePointInspection(InspectionEvent::Kind::Pin, "pin X Y");
-    else if (word == "aspect") ok = ParseAspect();
+    else if (word == "unpin") ok = ParseUnpin();
+    else if (word == "window") ok = ParseWindow();
+    else if (word == "aspect") ok = ParseSetting("aspect", ID_VIEW_KEEP_ASPECT);
+    else if (word == "keep") ok = ParseSetting("keep", ID_VIEW_KEEP_PICTURE);
     else if (word == "restretch") ok = Count(1, "restretch takes nothing after it") && CommandOf(ID_VIEW_RESTRETCH);
     else if (word == "copy") ok = Count(1, "copy takes nothing after it") && CommandOf(ID_EDIT_COPY);
     else error_ = "unknown event or answer '" + MessageExcerpt(word) + "'";
@@ -308,11 +312,34 @@ class LineParser {
     return Count(3, "pan DX DY") && Int(1, result_.inspection.dx, "DX") && Int(2, result_.inspection.dy, "DY") &&
            Inspect(InspectionEvent::Kind::Pan);
   }
-  bool ParseAspect() {
-    if (!Count(2, "aspect on or aspect off")) return false;
-    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail("expected aspect on or aspect off");
+  bool ParseUnpin() {
+    const std::string usage = "unpin K or unpin all";
+    if (!Count(2, usage)) return false;
+    if (IsWord(1, "all")) return Inspect(InspectionEvent::Kind::Unpin);
+    if (!Int(1, result_.inspection.dx, "K")) return false;
+    if (result_.inspection.dx < 1) return Fail("a pin's number is 1 or more");
+    return Inspect(InspectionEvent::Kind::Unpin);
+  }
+  // window X,Y,SIZE: the view shows the scene's window, as a saved session's view does.
+  bool ParseWindow() {
+    if (!Count(2, "window X,Y,SIZE")) return false;
+    SceneWindow window;
+    std::string error;
+    if (!ParseSceneWindow(tokens_[1].text, window, error)) return Fail(error);
+    constexpr long long kLargest = std::numeric_limits<int>::max();
+    if (window.x > kLargest || window.y > kLargest || window.size > kLargest)
+      return Fail("the window's corner and size must be below 2^31");
+    result_.inspection.point = {static_cast<int>(window.x), static_cast<int>(window.y)};
+    result_.inspection.dx = static_cast<int>(window.size);
+    return Inspect(InspectionEvent::Kind::Window);
+  }
+  // A view setting that its command turns on and off: `aspect on`, `keep off`.
+  bool ParseSetting(const std::string& word, unsigned command) {
+    const std::string usage = "expected " + word + " on or " + word + " off";
+    if (tokens_.size() != 2) return Fail(usage);
+    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail(usage);
     result_.aspectOn = IsWord(1, "on");
-    result_.command = ID_VIEW_KEEP_ASPECT;
+    result_.command = command;
     return Set(ScriptLine::Kind::Aspect);
   }
   // A command that has a word of its own.
@@ -361,6 +388,9 @@ std::string InspectionLine(const InspectionEvent& event) {
     case Kind::Pan: return "pan " + std::to_string(event.dx) + " " + std::to_string(event.dy);
     case Kind::Home: return "home";
     case Kind::Pin: return point("pin");
+    case Kind::Unpin: return event.dx == 0 ? "unpin all" : "unpin " + std::to_string(event.dx);
+    case Kind::Window:
+      return "window " + std::to_string(event.point.x) + "," + std::to_string(event.point.y) + "," + std::to_string(event.dx);
   }
   return {};
 }

@@ -308,8 +308,11 @@ TEST(SceneReadout, Level2ValuesAreScaledByTheMetadatasFactors) {
     EXPECT_NEAR(std::stod(values[k]), expected, 5e-6 * std::abs(expected)) << "plane " << k + 1;
   }
   EXPECT_EQ(Fields(lines[1])["source_values"], pixel["source_values"]);
-  EXPECT_NE(lines[2].find("B2_reflectance"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find("B10_K"), std::string::npos) << lines[2];
+  // The copy holds the dock's band rows: each band's DN as the file holds it and its value in
+  // reflectance or kelvin.
+  const std::string dn2 = std::to_string(7000 + 100 + x + 3 * y), dn10 = std::to_string(7000 + 700 + x + 3 * y);
+  EXPECT_NE(lines[2].find("\\tB2\\t0.483\\t" + dn2 + "\\t" + values[0] + " reflectance\\t"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\\tB10\\t10.895\\t" + dn10 + "\\t" + values[5] + " K\\t"), std::string::npos) << lines[2];
 }
 
 std::string DumpPlanes(const std::string& prefix) {

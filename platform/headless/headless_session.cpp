@@ -109,7 +109,7 @@ void HeadlessSession::Resize(int width, int height) {
 
 void HeadlessSession::Expose(const CRect& rect) {
   FinishEvent();
-  View().Repaint(rect);
+  View().Expose(rect);
   FinishEvent();
 }
 

@@ -97,7 +97,7 @@ const RecordCase kCases[] = {
      "file DIR/scene/band1.raw\nfile cancel\nkey Ctrl+O\n" + kLoadRecorded +
          "key Ctrl+O\nchannels 3 2 1\ncommand \"Disp Color > Choose Channels\"\nband none\n"
          "command \"Image Processing > Invert > Histogram\"\nband cancel\n"
-         "command \"Image Processing > Invert > Histogram\"\nfile DIR/saved.zan\nkey Ctrl+S\nfile cancel\n"
+         "command \"Image Processing > Invert > Histogram\"\nfile DIR/saved.zan\ncommand \"File > Save Session...\"\nfile cancel\n"
          "key Ctrl+P\nfile DIR/printed.pdf\nkey Ctrl+P\nkey Ctrl+N\n"},
 };
 
