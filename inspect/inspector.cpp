@@ -25,6 +25,7 @@
 #include "inspect/scene_zoom.h"
 #include "kernels/histogram_figures.h"
 #include "picking/histogram_picking.h"
+#include "platform/resources.h"
 #include "platform/session.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
@@ -381,13 +382,19 @@ void Inspector::ShowWindow(SceneRequest request, const std::string& said, bool r
 void Inspector::ReadEnded(SceneLoadResult& result, const PendingRead& read, CWnd& view, CZandrelDoc& document) {
   const ShownContent shown = ShownOn(view);
   if (!result) {
-    if (result.Error().cancelled) TheWindowSystem().SetStatusText(kNotMoved);
+    if (result.Error().cancelled) {
+      TheWindowSystem().SetStatusText(kNotMoved);
+      saidNotMoved_ = true;
+    }
     else view.MessageBox(SceneLoadMessage(result.Error()), kErrorCaption, MB_OK | MB_ICONERROR);
     // The view shows its planes again, not the quick picture of a window it did not reach.
     if (!read.restretch && ShowsBands(shown)) DrawShownAgain(view, document, shown);
     return;
   }
   PutSceneViewInDocument(result.Scene(), read.request, document);
+  // A cancel's message before no longer holds.
+  if (saidNotMoved_) TheWindowSystem().SetStatusText(LoadString(AFX_IDS_IDLEMESSAGE));
+  saidNotMoved_ = false;
   if (read.restretch) restretchedAt_ = read.window;
   kept_.Keep(result.Scene(), read.window == HomeWindow(document.m_scene->extent));
   DrawShownAgain(view, document, shown);

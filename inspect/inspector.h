@@ -95,6 +95,7 @@ class Inspector {
   std::string histogramHeader_, histogramLine_;
   std::vector<Pin> pins_;
   bool saidNoZoom_ = false;
+  bool saidNotMoved_ = false;  // the status bar says a step's read was cancelled
   KeptViews kept_;
   std::optional<PendingRead> pending_;
   int readsStarted_ = 0;  // a read's number: one that a later step replaced shows nothing

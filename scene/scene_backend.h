@@ -1,7 +1,8 @@
 // The scene import's way in: one table of functions, filled by the import (scene/gdal/), which
 // the program takes from a module of its own, zandrel-gdal.so, loaded on the first call that
 // needs it. A session that reads no scene thus never maps GDAL and the hundred libraries it
-// brings. The public calls (LoadScene, OpensAsSceneRaster, DescribeScene, WriteGeoTiffPlane)
+// brings. The public calls (LoadScene, OpensAsSceneRaster, DescribeScene, WriteGeoTiffPlane,
+// SceneFileTypes)
 // go through the table; programs that link the import in (tests, benchmarks, fuzz targets) hand
 // their table over instead, and no module is looked for.
 //
@@ -29,6 +30,7 @@ struct SceneBackend {
   std::variant<SceneDescription, SceneLoadError> (*describeScene)(const std::vector<std::string>& files) = nullptr;
   bool (*writeGeoTiffPlane)(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                             const std::string& path, std::string& error) = nullptr;
+  std::vector<SceneFileType> (*sceneFileTypes)() = nullptr;
 };
 
 // The program's version, the compiler that built it and whether with AddressSanitizer: the table's types (std::string,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernels/plane.h"
 #include "scene/scene_georeference.h"
@@ -84,6 +85,14 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
 
 // Whether GDAL reads the file as a raster under the scene rule: a file to load as a scene.
 bool OpensAsSceneRaster(const std::string& path);
+
+// A kind of raster file GDAL reads here: its name and its files' extensions (without the dot, as
+// GDAL's driver metadata gives them; none for files that take any name).
+struct SceneFileType {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+std::vector<SceneFileType> SceneFileTypes();
 
 // "Cannot load the scene from "FILE":\nREASON", as the message box and the start-up error say it.
 std::string SceneLoadMessage(const SceneLoadError& error);

@@ -10,6 +10,7 @@ const SceneBackend& Backend() {
     filled.opensAsSceneRaster = OpensAsSceneRaster;
     filled.describeScene = DescribeScene;
     filled.writeGeoTiffPlane = WriteGeoTiffPlane;
+    filled.sceneFileTypes = SceneFileTypes;
     return filled;
   }();
   return table;
