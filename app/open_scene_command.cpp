@@ -57,6 +57,11 @@ void CZandrelView::OnOpenScene() {
   if (!chosen) return;
   std::filesystem::path path(*chosen);
   if (path.is_relative()) path = std::filesystem::path(sceneFolder_) / path;
+  OpenSceneFile(path.lexically_normal().string());
+}
+
+void CZandrelView::OpenSceneFile(const std::string& chosen) {
+  const std::filesystem::path path(chosen);
   const std::vector<std::string> files = {path.lexically_normal().string()};
   sceneFolder_ = path.parent_path().string();
   std::variant<SceneDescription, SceneLoadError> described = DescribeScene(files);

@@ -17,7 +17,11 @@ bool CZandrelApp::InitInstance() {
                   []() -> std::unique_ptr<CDocument> { return std::make_unique<CZandrelDoc>(); },
                   []() -> std::unique_ptr<CFrameWnd> { return std::make_unique<CMainFrame>(); },
                   []() -> std::unique_ptr<CView> { return std::make_unique<CZandrelView>(); }});
-  return ProcessShellCommand();
+  if (!ProcessShellCommand()) return false;
+  // File Open given a scene's raster offers Open Scene's band dialog on it.
+  auto* view = static_cast<CZandrelView*>(View());
+  static_cast<CZandrelDoc*>(Document())->SetSceneOffer([view](const std::string& path) { view->OpenSceneFile(path); });
+  return true;
 }
 
 std::string CZandrelApp::RecentFileMenuText(const std::string& entry) const {

@@ -33,6 +33,9 @@ class CZandrelView : public CView {
 
   // File's Open Scene: the chooser, the band dialog, the load.
   void OnOpenScene();
+  // The band dialog on a file already chosen, then the load: Open Scene after its chooser, and
+  // File Open given a scene's raster.
+  void OpenSceneFile(const std::string& path);
   // File's exports: the result or a band as a GeoTIFF, the view's picture as PNG.
   void OnExportResult();
   void OnExportBand();

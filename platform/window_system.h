@@ -21,6 +21,8 @@ enum class SystemCursor { Arrow, Wait };
 // Message box styles and results, with their usual values.
 enum : unsigned {
   MB_OK = 0x00,
+  MB_YESNO = 0x04,  // a question: Yes gives IDYES, No IDNO
+  MB_TYPEMASK = 0x0F,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,

@@ -37,6 +37,8 @@ class CZandrelDoc : public CDocument {
   // The same reads, of seven files named beforehand instead of chosen one by one (a recent-file
   // entry, a saved session): what File Open would do had the user chosen them.
   void LoadBandFiles(const std::vector<std::string>& paths);
+  // How a File Open that was given a scene's raster opens it with Open Scene, where the user says so.
+  void SetSceneOffer(std::function<void(const std::string& path)> open);
   // Counts m_result; minCount is always 0.
   void ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const;
 
@@ -63,6 +65,7 @@ class CZandrelDoc : public CDocument {
   mutable std::array<Histogram256, kBandCount> bandCounts_;
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
+  std::function<void(const std::string& path)> sceneOffer_;
 
   // The chain of File Open, over the files that choose gives band by band (nothing: cancel).
   void LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose);

@@ -332,6 +332,8 @@ void SessionRecorder::DialogButton(const CDialog& dialog, const DialogControls& 
 
 void SessionRecorder::DialogRefused(const CDialog& dialog) { DialogEntry(dialog).refused = true; }
 
+void SessionRecorder::BoxAnswered(bool yes) { Answer(yes ? "reply yes" : "reply no"); }
+
 void SessionRecorder::DialogEnded(const CDialog& dialog) {
   OpenDialog entry = DialogEntry(dialog);
   dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(),

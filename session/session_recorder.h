@@ -53,6 +53,7 @@ class SessionRecorder : public SessionRecording {
   void DialogButton(const CDialog& dialog, const DialogControls& controls, int button) override;
   void DialogRefused(const CDialog& dialog) override;
   void DialogEnded(const CDialog& dialog) override;
+  void BoxAnswered(bool yes) override;
 
  private:
   struct Size {

@@ -79,6 +79,7 @@ class LineParser {
     else if (word == "slices") ok = ParseEditAnswer(IDD_SLICE_NUM_DLG, {IDC_SLICE_COUNT}, "slices TEXT or slices cancel");
     else if (word == "slice") ok = ParseEditAnswer(IDD_SLICE_SIZE_VAL_DLG, {IDC_SLICE_SIZE, IDC_SLICE_VALUE}, "slice SIZE VALUE or slice cancel");
     else if (word == "channels") ok = ParseChannels();
+    else if (word == "reply") ok = ParseReply();
     else if (word == "move") ok = ParsePointInspection(InspectionEvent::Kind::Move, "move X Y");
     else if (word == "zoom") ok = ParseZoom();
     else if (word == "pan") ok = ParsePan();
@@ -209,7 +210,7 @@ class LineParser {
     return Set(ScriptLine::Kind::Scene);
   }
 
-  bool Answer(std::variant<FileAnswer, DialogAnswer> value) {
+  bool Answer(std::variant<FileAnswer, DialogAnswer, ReplyAnswer> value) {
     result_.answer.line = result_.line;
     result_.answer.kind = tokens_[0].text;
     result_.answer.value = std::move(value);
@@ -274,6 +275,12 @@ class LineParser {
     answer.ok = true;
     for (std::size_t i = 0; i < boxes.size(); ++i) answer.texts.emplace_back(boxes[i], tokens_[i + 1].text);
     return Answer(answer);
+  }
+  // reply yes / reply no: the next message box that asks a question.
+  bool ParseReply() {
+    if (!Count(2, "reply yes or reply no")) return false;
+    if (!IsWord(1, "yes") && !IsWord(1, "no")) return Fail("expected reply yes or reply no");
+    return Answer(ReplyAnswer{IsWord(1, "yes")});
   }
   bool ParseChannels() {
     DialogAnswer answer;

@@ -224,6 +224,22 @@ void QtWindowSystem::ReportValidationFailure(CDialog& dialog, const std::string&
 int QtWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
   ShowDrawing();
   if (Logging()) session_log::Message(request.text, request.caption, request.style);
+  if ((request.style & MB_TYPEMASK) == MB_YESNO) {
+    // A question, which is rare: a box of its own, Yes and No.
+    QMessageBox question(BoxIcon(request.style), QString::fromStdString(request.caption),
+                         QString::fromStdString(request.text), QMessageBox::Yes | QMessageBox::No,
+                         request.owned ? Owner() : nullptr);
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setEscapeButton(QMessageBox::No);
+    if (replay_ != nullptr) {
+      replay_->Reopening(question);
+      replay_->QuestionBoxOpening(question);
+    }
+    const ModalCursor arrow(*this);
+    const bool yes = question.exec() == QMessageBox::Yes;
+    if (SessionRecording* recording = TheSessionRecording()) recording->BoxAnswered(yes);
+    return yes ? IDYES : IDNO;
+  }
   QMessageBox& box = boxes_.Box(BoxIcon(request.style), request.owned ? Owner() : nullptr);
   box.setWindowTitle(QString::fromStdString(request.caption));
   box.setText(QString::fromStdString(request.text));
