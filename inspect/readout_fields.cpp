@@ -87,7 +87,8 @@ constexpr ReadoutField kReadoutFields[] = {
 
 std::string OrMissing(const std::optional<std::string>& text) { return text ? *text : kMissing; }
 
-void Append(std::string& text, const std::string& part) { text += (text.empty() ? "" : "  ") + part; }
+// The short forms sit side by side, one space apart: every band name starts a new value.
+void Append(std::string& text, const std::string& part) { text += (text.empty() ? "" : " ") + part; }
 
 InformationTable BandTable(const Readout& readout, const std::string& title) {
   InformationTable table;

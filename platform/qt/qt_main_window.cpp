@@ -111,7 +111,7 @@ void QtMainWindow::BuildStatusBar() {
       // The program's messages are shown whole: the pane takes its text's width, and the readout
       // panes what is left (see ShowStatusText).
       messagePane_ = new QLabel(bar);
-      messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      messagePane_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
       bar->addWidget(messagePane_, 1);
       ShowStatusText(LoadString(AFX_IDS_IDLEMESSAGE));
     } else if (IsLockPane(pane)) {

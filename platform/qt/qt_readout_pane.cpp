@@ -12,7 +12,9 @@ QtReadoutPane::QtReadoutPane(QWidget* parent) : QLabel(parent) {
 void QtReadoutPane::SetReadout(const QString& text) {
   if (text == this->text()) return;
   setText(text);
-  const int width = fontMetrics().horizontalAdvance(text);
+  // The glyphs' ink may reach a little past the advance, which eliding counts: a few pixels more.
+  constexpr int kSlack = 4;
+  const int width = std::max(fontMetrics().horizontalAdvance(text), fontMetrics().boundingRect(text).width()) + kSlack;
   if (width > widest_) {
     widest_ = width;
     updateGeometry();
