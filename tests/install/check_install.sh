@@ -49,8 +49,13 @@ check_scene_import() {
   if grep -q 'not installed\|cannot be loaded\|another build' <<<"$out"; then
     fail "the installed program does not find its scene import: $out"
   fi
-  ldd "$program" | grep -q libgdal && fail "the program itself links GDAL: $(ldd "$program" | grep libgdal)"
-  ldd "$(dirname "$program")/../lib/zandrel/zandrel-gdal.so" | grep -q libgdal || fail "the scene import does not link GDAL"
+  # Each tool's output is taken whole before it is searched: a reader that stops early would end
+  # the writer with SIGPIPE, which pipefail counts as a failure.
+  local links
+  links=$(ldd "$program")
+  grep -q libgdal <<<"$links" && fail "the program itself links GDAL: $(grep libgdal <<<"$links")"
+  links=$(ldd "$(dirname "$program")/../lib/zandrel/zandrel-gdal.so")
+  grep -q libgdal <<<"$links" || fail "the scene import does not link GDAL"
 }
 
 # The value of KEY in the [Desktop Entry] group of FILE.
@@ -68,16 +73,16 @@ check_files() {
   local stage=$1
   diff <(expected_files) <(cd "$stage" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
     fail "the installed files differ from the expected ones (< expected, > installed)"
-  file -b "$stage/usr/bin/zandrel" | grep -q '^ELF 64-bit LSB .*executable' || fail "usr/bin/zandrel is no executable"
+  grep -q '^ELF 64-bit LSB .*executable' <<<"$(file -b "$stage/usr/bin/zandrel")" || fail "usr/bin/zandrel is no executable"
   [ -x "$stage/usr/bin/zandrel" ] || fail "usr/bin/zandrel cannot be run"
-  file -b "$stage/usr/lib/zandrel/zandrel-gdal.so" | grep -q '^ELF 64-bit LSB shared object' ||
+  grep -q '^ELF 64-bit LSB shared object' <<<"$(file -b "$stage/usr/lib/zandrel/zandrel-gdal.so")" ||
     fail "usr/lib/zandrel/zandrel-gdal.so is no shared object"
   check_scene_import "$stage/usr/bin/zandrel"
   for size in "${icon_sizes[@]}"; do
     local png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/zandrel.png"
-    file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size x $size PNG: $(file -b "$png")"
+    grep -q "^PNG image data, $size x $size," <<<"$(file -b "$png")" || fail "$png is not a $size x $size PNG: $(file -b "$png")"
   done
-  file -b "$stage/usr/share/icons/hicolor/scalable/apps/zandrel.svg" | grep -q '^SVG' || fail "zandrel.svg is no SVG"
+  grep -q '^SVG' <<<"$(file -b "$stage/usr/share/icons/hicolor/scalable/apps/zandrel.svg")" || fail "zandrel.svg is no SVG"
 }
 
 check_desktop() {
@@ -135,7 +140,8 @@ check_mime() {
     extensions=$(format_extensions "$format")
     [ -n "$extensions" ] || fail "the README names the format '$format', which this check does not know"
     for extension in $extensions; do
-      type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$extension\$/\1/p" /usr/share/mime/globs2 | head -n 1)
+      type=$(sed -n "s/^[0-9]*:\([^:]*\):\*\.$extension\$/\1/p" /usr/share/mime/globs2)
+      type=${type%%$'\n'*}
       [ -n "$type" ] || fail "shared-mime-info has no type for *.$extension ($format)"
       expected+=("$type")
     done
@@ -155,7 +161,8 @@ check_metainfo() {
   [ -f "$stage/usr/share/applications/$launchable" ] || fail "the launchable $launchable is not installed"
   local version release
   version=$("$stage/usr/bin/zandrel" --version | awk '{print $2}')
-  release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)
+  release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo")
+  release=${release%%$'\n'*}
   [ "$release" = "$version" ] || fail "the newest release is $release, the program is $version"
   # The declared size of the screenshot is that of the committed picture.
   local declared actual
@@ -297,7 +304,7 @@ check_package() {
 
   diff <(expected_files) <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | LC_ALL=C sort) ||
     fail "the package's files differ from the expected ones (< expected, > packaged)"
-  dpkg-deb -c "$package" | awk '{print $2}' | grep -qv '^root/root$' && fail "files in the package are not owned by root"
+  grep -qv '^root/root$' <<<"$(dpkg-deb -c "$package" | awk '{print $2}')" && fail "files in the package are not owned by root"
 
   [ "$(dpkg-deb -f "$package" Package)" = zandrel ] || fail "the package is not named zandrel"
   [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package is not of version $version"
@@ -314,9 +321,9 @@ check_package() {
   # The program in the package has lost its symbols but still runs.
   local unpacked="$output/unpacked"
   dpkg-deb -x "$package" "$unpacked"
-  file -b "$unpacked/usr/bin/zandrel" | grep -q ', stripped' || fail "the packaged program is not stripped"
-  "$unpacked/usr/bin/zandrel" --version | grep -q "^zandrel $version\$" || fail "the packaged program does not run"
-  file -b "$unpacked/usr/lib/zandrel/zandrel-gdal.so" | grep -q ', stripped' || fail "the packaged scene import is not stripped"
+  grep -q ', stripped' <<<"$(file -b "$unpacked/usr/bin/zandrel")" || fail "the packaged program is not stripped"
+  grep -q "^zandrel $version\$" <<<"$("$unpacked/usr/bin/zandrel" --version)" || fail "the packaged program does not run"
+  grep -q ', stripped' <<<"$(file -b "$unpacked/usr/lib/zandrel/zandrel-gdal.so")" || fail "the packaged scene import is not stripped"
   check_scene_import "$unpacked/usr/bin/zandrel"
 }
 
@@ -337,7 +344,7 @@ start_desktop() {
   desktop_pids+=($!)
   # The window manager has taken the screen once it sets its property on the root window.
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    grep -q 'window id' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && return 0
     sleep 0.1
   done
   fail "openbox did not start"
@@ -430,7 +437,7 @@ SCRIPT
   for file in first_six.png first_landsat.png; do
     cmp -s "$file" blank.png && fail "$file shows an empty view"
   done
-  file -b view.png | grep -q '^PNG image data, 1004 x 804' || fail "view.png is not the view's picture: $(file -b view.png)"
+  grep -q '^PNG image data, 1004 x 804' <<<"$(file -b view.png)" || fail "view.png is not the view's picture: $(file -b view.png)"
   gdalinfo result.tif >result.info
   grep -q 'Size is 2048, 2048' result.info || fail "result.tif: $(cat result.info)"
   grep -q 'Origin = (500000.000000000000000,4061440.000000000000000)' result.info || fail "result.tif's origin: $(cat result.info)"
