@@ -70,6 +70,9 @@ struct CommandLine {
   std::vector<std::string> sceneArguments;
   // Seven band files that a session file named, read as File Open reads them.
   std::vector<std::string> startBandFiles;
+  // A session file's view, shown once its scene has loaded, and the file's name for the title.
+  SessionView startView;
+  std::string sessionName;
 };
 
 constexpr std::size_t kBandFiles = 7;
@@ -92,6 +95,10 @@ int TakeOpenedFile(CommandLine& options) {
   }
   if (opened.source.kind == LoadedSource::Kind::Scene) options.scene = opened.source.scene;
   if (opened.source.kind == LoadedSource::Kind::BandFiles) options.startBandFiles = opened.source.bandFiles;
+  if (opened.kind == OpenedFile::Kind::Session) {
+    options.startView = opened.view;
+    options.sessionName = std::filesystem::path(options.document).filename().string();
+  }
   options.sceneArguments = {options.document};
   options.document.clear();
   return -1;
@@ -262,6 +269,7 @@ int RunScript(const CommandLine& options) {
   if (scene) PutSceneInDocument(*scene, options.scene, Document(app));
   if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
   if (options.demo || scene) ShowFirstPicture(View(app), Document(app));
+  if (!options.sessionName.empty()) View(app).RestoreView(options.startView, options.sessionName);
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
@@ -336,6 +344,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     if (options.demo) ShowFirstPicture(View(app), Document(app));
     if (!options.scene.files.empty()) View(app).LoadScene(options.scene, true);
     if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
+    if (!options.sessionName.empty()) View(app).RestoreView(options.startView, options.sessionName);
   };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {

@@ -2,6 +2,9 @@
 // profile, the histogram's figures, the zoom and pan over the source, the kept aspect ratio and
 // the stretch to the view. The logic is in inspect/; this is the view's side of it.
 #include "app/zandrel_view.h"
+#include "display/plane_display.h"
+#include "display/shown_content.h"
+#include "inspect/scene_zoom.h"
 #include "platform/window_system.h"
 #include "res/resource_ids.h"
 
@@ -37,6 +40,35 @@ void CZandrelView::LoadSavedKeepPicture() {
 }
 
 void CZandrelView::OnToggleKeepPicture() { SetKeepPicture(!keepPicture_); }
+
+SessionView CZandrelView::SavedView() const {
+  SessionView view;
+  const CZandrelDoc& document = *GetDocument();
+  if (!document.m_scene) return view;
+  const CZandrelDoc::SceneState& scene = *document.m_scene;
+  view.stretchedAt = inspector_.RestretchedWindow(document);
+  // The window the load (or the Stretch to View) took, which the saved scene line loads.
+  const SceneWindow loaded = view.stretchedAt.value_or(document.m_source.scene.window.value_or(HomeWindow(scene.extent)));
+  if (scene.window != loaded) view.window = scene.window;
+  const ShownContent shown = ShownOn(*this);
+  const auto band = [](int k) { return k >= 1 && k <= kBandCount; };
+  if (shown.kind == ShownContent::Kind::Picture && band(shown.red) && band(shown.green) && band(shown.blue))
+    view.bands = std::array<int, 3>{shown.red, shown.green, shown.blue};
+  return view;
+}
+
+void CZandrelView::RestoreView(const SessionView& view, const std::string& sessionName) {
+  CZandrelDoc& document = *GetDocument();
+  if (document.m_scene && view.window) {
+    const SceneWindow& window = *view.window;
+    InspectionEvent event{InspectionEvent::Kind::Window, {static_cast<int>(window.x), static_cast<int>(window.y)},
+                          static_cast<int>(window.size), 0};
+    inspector_.Handle(event, *this, document);
+    inspector_.Settle();
+  }
+  if (view.bands) ShowComposite(*this, document, (*view.bands)[0], (*view.bands)[1], (*view.bands)[2]);
+  if (!sessionName.empty()) document.SetTitle(sessionName);
+}
 
 void CZandrelView::OnResized(std::vector<Redraw> drawnBefore) {
   if (keepPicture_)

@@ -1,5 +1,7 @@
 #include "app/zandrel_app.h"
 
+#include <filesystem>
+
 #include "app/zandrel_view.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
@@ -21,6 +23,8 @@ bool CZandrelApp::InitInstance() {
   // File Open given a scene's raster offers Open Scene's band dialog on it.
   auto* view = static_cast<CZandrelView*>(View());
   static_cast<CZandrelDoc*>(Document())->SetSceneOffer([view](const std::string& path) { view->OpenSceneFile(path); });
+  // A save writes the scene's view with it.
+  static_cast<CZandrelDoc*>(Document())->SetViewState([view] { return view->SavedView(); });
   return true;
 }
 
@@ -54,7 +58,11 @@ void CZandrelApp::OnOpenRecentFile(std::size_t index) {
                MB_OK | MB_ICONERROR);
   } else {
     view->LoadSource(opened.source);
-    if (opened.kind == OpenedFile::Kind::Session) RecentFiles().Add(entry);
+    if (opened.kind == OpenedFile::Kind::Session) {
+      // The session's view once its scene has loaded, and its name as the title.
+      view->RestoreView(opened.view, std::filesystem::path(entry).filename().string());
+      RecentFiles().Add(entry);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "inspect/inspector.h"
 #include "platform/window.h"
 #include "scene/loaded_source.h"
+#include "scene/session_file.h"
 #include "scene/scene_request.h"
 #include "scene/zandrel_doc.h"
 
@@ -30,6 +31,11 @@ class CZandrelView : public CView {
   void LoadScene(const SceneRequest& request, bool atStart = false);
   // Loads what a saved session or a recent-file entry names: a scene, or seven band files.
   void LoadSource(const LoadedSource& source);
+  // After a saved session's scene has loaded: the view it saved (its window, its picture), and
+  // the session's name as the window's title.
+  void RestoreView(const SessionView& view, const std::string& sessionName);
+  // What the view shows of its scene, for a save.
+  SessionView SavedView() const;
 
   // File's Open Scene: the chooser, the band dialog, the load.
   void OnOpenScene();

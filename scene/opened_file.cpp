@@ -25,8 +25,10 @@ OpenedFile ClassifyOpenedFile(const std::string& path) {
     text << in.rdbuf();
     if (IsSessionFileText(text.str())) {
       opened.kind = OpenedFile::Kind::Session;
-      if (std::optional<SessionFileContents> contents = ReadSessionFileText(text.str(), opened.error))
+      if (std::optional<SessionFileContents> contents = ReadSessionFileText(text.str(), opened.error)) {
         opened.source = std::move(contents->source);
+        opened.view = contents->view;
+      }
       return opened;
     }
   }

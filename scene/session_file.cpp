@@ -1,5 +1,6 @@
 #include "scene/session_file.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr std::string_view kMark = "# Zandrel session";
 constexpr const char* kOpenKey = "key Ctrl+O";
+// The view's lines: a window, a band's picture ("...noK" and the closing quote), a composite.
+constexpr const char* kWindowWord = "window";
+constexpr const char* kBandPicture = "command \"Disp B/W > Show Pic no";
+constexpr const char* kCompositePicture = "command \"Disp Color > Choose Channels\"";
 // A session file holds a few lines; a file far larger is none.
 constexpr std::uintmax_t kLargestSessionFile = 1 << 20;
 
@@ -34,13 +39,39 @@ bool IsBlankOrComment(std::string_view line) {
   return first == std::string_view::npos || line[first] == '#';
 }
 
+// The view's lines after a scene's: its window and its picture.
+std::string ViewLines(const SessionView& view) {
+  std::string lines;
+  if (view.window)
+    lines += std::string(kWindowWord) + " " + std::to_string(view.window->x) + "," + std::to_string(view.window->y) + "," +
+             std::to_string(view.window->size) + "\n";
+  if (view.bands) {
+    const std::array<int, 3>& bands = *view.bands;
+    if (bands[0] == bands[1] && bands[1] == bands[2]) {
+      lines += std::string(kBandPicture) + std::to_string(bands[0]) + "\"\n";
+    } else {
+      lines += "channels " + std::to_string(bands[0]) + " " + std::to_string(bands[1]) + " " + std::to_string(bands[2]) +
+               "\n" + kCompositePicture + "\n";
+    }
+  }
+  return lines;
+}
+
+bool IsBand(int band) { return band >= 1 && band <= kBandCount; }
+
 }  // namespace
 
-std::string SessionFileText(const LoadedSource& source) {
+std::string SessionFileText(const LoadedSource& source, const SessionView& view) {
   std::string text = std::string(kMark) + ", written by zandrel " + ZANDREL_VERSION +
                      ": `zandrel FILE` opens it, `zandrel --script FILE` plays it\n";
   if (source.kind == LoadedSource::Kind::Scene) {
-    text += SourceLine(source) + "\n";
+    // Stretched over another window than the load's: loaded so, as Stretch to View took it.
+    LoadedSource loaded = source;
+    if (view.stretchedAt) {
+      loaded.scene.window = view.stretchedAt;
+      loaded.scene.stretch.given = true;
+    }
+    text += SourceLine(loaded) + "\n" + ViewLines(view);
   } else if (source.kind == LoadedSource::Kind::BandFiles) {
     for (const std::string& file : source.bandFiles) text += "file " + session_log::Quote(file) + "\n";
     text += std::string(kOpenKey) + "\n";
@@ -60,14 +91,36 @@ std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, st
   std::vector<std::string> files;
   std::optional<LoadedSource> scene;
   bool opened = false;
+  SessionView view;
+  std::optional<std::array<int, 3>> channels;  // a composite's channels, before its command
   for (std::string_view line : Lines(text)) {
     if (IsBlankOrComment(line)) continue;
     std::optional<std::vector<ScriptToken>> tokens = TokenizeScriptLine(line, error);
     if (!tokens) return std::nullopt;
     const std::string& word = tokens->front().text;
+    SceneWindow window;
+    std::string unused;
     if (word == "scene" && !scene && files.empty()) {
       scene = ParseSourceLine(line, error);
       if (!scene) return std::nullopt;
+    } else if (scene && word == kWindowWord && tokens->size() == 2 && !view.window && !view.bands &&
+               ParseSceneWindow((*tokens)[1].text, window, unused)) {
+      view.window = window;
+    } else if (scene && word == "channels" && tokens->size() == 4 && !view.bands && !channels) {
+      std::array<int, 3> bands{};
+      for (int i = 0; i < 3; ++i) bands[i] = std::atoi((*tokens)[i + 1].text.c_str());
+      if (!IsBand(bands[0]) || !IsBand(bands[1]) || !IsBand(bands[2])) {
+        error = "its line \"" + std::string(line.substr(0, 80)) + "\" names no bands";
+        return std::nullopt;
+      }
+      channels = bands;
+    } else if (scene && channels && line == kCompositePicture) {
+      view.bands = channels;
+      channels.reset();
+    } else if (scene && !view.bands && !channels && line.starts_with(kBandPicture) && line.size() == std::string_view(kBandPicture).size() + 2 &&
+               IsBand(line[line.size() - 2] - '0') && line.back() == '"') {
+      const int band = line[line.size() - 2] - '0';
+      view.bands = std::array<int, 3>{band, band, band};
     } else if (word == "file" && tokens->size() == 2 && !scene && !opened) {
       files.push_back((*tokens)[1].text);
     } else if (line == kOpenKey && files.size() == static_cast<std::size_t>(kBandCount) && !opened) {
@@ -81,9 +134,17 @@ std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, st
     error = "it names band files but does not open them";
     return std::nullopt;
   }
+  if (channels) {
+    error = "it names a composite's channels but does not show it";
+    return std::nullopt;
+  }
   SessionFileContents contents;
-  if (scene) contents.source = std::move(*scene);
-  else if (opened) contents.source = LoadedSource::BandFiles(std::move(files));
+  if (scene) {
+    contents.source = std::move(*scene);
+    contents.view = view;
+  } else if (opened) {
+    contents.source = LoadedSource::BandFiles(std::move(files));
+  }
   return contents;
 }
 

@@ -2,8 +2,12 @@
 // session script, so `zandrel --script FILE` plays it too: a comment line that marks it, then a
 // `scene` line (the scene's files with their load settings) or the seven `file` answers of a File
 // Open and its `key Ctrl+O`. A document whose planes have no source to load again (the
-// demonstration scene, a File Open that stopped short) saves the mark alone.
+// demonstration scene, a File Open that stopped short) saves the mark alone. After a scene line,
+// the view it showed: the zoom window (`window X,Y,SIZE`), and the picture, a band's
+// (`command "Disp B/W > Show Pic noK"`) or a composite's (`channels R G B` and `command "Disp
+// Color > Choose Channels"`); the scene line's window is then the one the stretch was taken from.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +16,17 @@
 
 namespace zandrel {
 
-// The file's text for a source.
-std::string SessionFileText(const LoadedSource& source);
+// What a scene's view showed, beyond its source: its window, the window the stretch was taken
+// from when a Stretch to View took it elsewhere, and the picture's bands (red, green, blue; all
+// the same for a grey picture; none for another picture or a plot).
+struct SessionView {
+  std::optional<SceneWindow> window;
+  std::optional<SceneWindow> stretchedAt;
+  std::optional<std::array<int, 3>> bands;
+};
+
+// The file's text for a source, and what its view showed.
+std::string SessionFileText(const LoadedSource& source, const SessionView& view = {});
 
 // Whether a file's text is one of these: its first line is the mark.
 bool IsSessionFileText(std::string_view text);
@@ -22,6 +35,7 @@ bool IsSessionFileText(std::string_view text);
 // is not one of these files or holds other lines.
 struct SessionFileContents {
   LoadedSource source;
+  SessionView view;
 };
 std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, std::string& error);
 

@@ -44,7 +44,9 @@ bool CZandrelDoc::OnNewDocument() {
 
 void CZandrelDoc::Serialize(bool storing, std::FILE* file) {
   if (!storing) return;
-  const std::string text = SessionFileText(m_source);
+  // A scene's view is saved with it: only while the planes still hold that scene.
+  const SessionView view = m_source.kind == LoadedSource::Kind::Scene && m_scene && viewState_ ? viewState_() : SessionView{};
+  const std::string text = SessionFileText(m_source, view);
   std::fwrite(text.data(), 1, text.size(), file);
 }
 

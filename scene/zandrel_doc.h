@@ -19,6 +19,7 @@
 #include "scene/scene_georeference.h"
 #include "scene/scene_probe.h"
 #include "scene/scene_request.h"
+#include "scene/session_file.h"
 
 namespace zandrel {
 
@@ -37,6 +38,8 @@ class CZandrelDoc : public CDocument {
   // The same reads, of seven files named beforehand instead of chosen one by one (a recent-file
   // entry, a saved session): what File Open would do had the user chosen them.
   void LoadBandFiles(const std::vector<std::string>& paths);
+  // What the view shows of a scene, which a save writes after the scene's line (session_file.h).
+  void SetViewState(std::function<SessionView()> state) { viewState_ = std::move(state); }
   // How a File Open that was given a scene's raster opens it with Open Scene, where the user says so.
   void SetSceneOffer(std::function<void(const std::string& path)> open);
   // Counts m_result; minCount is always 0.
@@ -66,6 +69,7 @@ class CZandrelDoc : public CDocument {
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
   std::function<void(const std::string& path)> sceneOffer_;
+  std::function<SessionView()> viewState_;
 
   // The chain of File Open, over the files that choose gives band by band (nothing: cancel).
   void LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose);
