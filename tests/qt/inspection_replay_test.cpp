@@ -81,14 +81,23 @@ TEST(InspectionReplay, WindowAndHeadlessPrintTheSameAndTheRecordReplaysTheSame) 
   ExpectSame(recorded, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
 }
 
-// A window that starts with the aspect ratio kept (the user's setting) records it first, since a
-// replay, as a script, starts without it.
-TEST(InspectionRecord, AWindowStartingWithTheAspectKeptRecordsItFirst) {
+// A window records the settings it starts with that a replay, as a script, starts without: the
+// kept aspect ratio and the kept picture, each on unless the settings file turns it off.
+struct StartCase {
+  const char* name;
+  std::string settings;  // the settings file's text
+  std::string recorded;  // the record's lines after its header
+};
+
+class InspectionRecordStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(InspectionRecordStart, AWindowRecordsTheSettingsItStartsWithFirst) {
+  const StartCase& test = GetParam();
   TempFolder folder;
   IsolateEnvironment(folder);
   const std::filesystem::path settings = folder.Path() / "config/Local AppWizard-Generated Applications";
   std::filesystem::create_directories(settings);
-  std::ofstream(settings / "Zandrel.conf") << "[View]\nKeepAspectRatio=1\n";
+  if (!test.settings.empty()) std::ofstream(settings / "Zandrel.conf") << test.settings;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -96,18 +105,32 @@ TEST(InspectionRecord, AWindowStartingWithTheAspectKeptRecordsItFirst) {
     ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--demo", "--record", "out.txt", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The window runs until it is stopped: wait for the record's first lines.
-  const std::string expected = "# Started with --demo: replay it with the same\naspect on\n";
+  // The window runs until it is stopped: wait for the record's header, then for the window to
+  // have started (the record is written once it has), a little longer.
+  const std::string header = "# Started with --demo: replay it with the same\n";
   std::string out;
-  for (int wait = 0; wait < 300 && out.find(expected) == std::string::npos; ++wait) {
+  for (int wait = 0; wait < 300 && out.find(header) == std::string::npos; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     out = std::filesystem::exists(folder.Path() / "out.txt") ? ReadText(folder.Path() / "out.txt") : "";
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out = ReadText(folder.Path() / "out.txt");
   ::kill(child, SIGTERM);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  const std::size_t at = out.find(header);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.substr(at + header.size()), test.recorded);
 }
+
+const StartCase kStartCases[] = {
+    {"ByDefault", "", "aspect on\nkeep on\n"},
+    {"AspectKeptPictureNot", "[View]\nKeepAspectRatio=1\nKeepPicture=0\n", "aspect on\n"},
+    {"NeitherKept", "[View]\nKeepAspectRatio=0\nKeepPicture=0\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, InspectionRecordStart, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zandrel::testing
