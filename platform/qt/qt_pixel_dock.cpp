@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zandrel {
 namespace {
@@ -84,6 +85,16 @@ void QtPixelDock::ShowTables(const std::vector<InformationTable>& tables) {
         item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
       }
     FitGrid(grid);
+  }
+  // The dock keeps the width of its widest tables: it grows when a longer value comes, and does
+  // not shrink back at the next, so that the window and the view keep still as the pointer moves.
+  int widest = 0;
+  for (std::size_t i = 0; i < grids_.size() && i < tables.size(); ++i) widest = std::max(widest, grids_[i]->width());
+  const QMargins margins = layout_->contentsMargins();
+  widest += margins.left() + margins.right();
+  if (widest > widest_) {
+    widest_ = widest;
+    widget()->setMinimumWidth(widest_);
   }
 }
 

@@ -36,6 +36,7 @@ class QtPixelDock : public QDockWidget {
   QVBoxLayout* layout_ = nullptr;
   std::vector<QTableWidget*> grids_;
   std::vector<QLabel*> titles_;
+  int widest_ = 0;  // the widest the tables have been, which the dock keeps
 };
 
 }  // namespace zandrel
