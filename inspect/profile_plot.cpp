@@ -19,7 +19,7 @@ constexpr COLORREF kGridColour = 0x00DDDDDD;
 // Bands of a centre beyond this are thermal: Landsat's B6 and B10/B11 at 10 to 12 µm, where the
 // reflective bands end by 2.3 µm.
 constexpr double kThermalFromMicrometres = 3.0;
-constexpr int kTicksWanted = 4;
+constexpr int kTicksWanted = 5;
 
 // A window of its own to draw the plot in, with the drawing context of the views.
 class Canvas : public CWnd {

@@ -50,7 +50,7 @@ struct ProfilePart {
 // The reflective part, then the thermal part where there is one; parts without bands are left out.
 std::vector<ProfilePart> ProfileParts(const std::vector<ProfilePlace>& places);
 
-// Round tick values over low..high, about four of them (steps of 1, 2 or 5 times a power of ten),
+// Round tick values over low..high, at most about six of them (steps of 1, 2 or 5 times a power of ten),
 // and the decimals that write each of them plainly.
 std::vector<double> ProfileTicks(double low, double high, int& decimals);
 
