@@ -129,6 +129,8 @@ struct StartCase {
   std::string recorded;  // the record's lines after its header
 };
 
+void PrintTo(const StartCase& test, std::ostream* out) { *out << test.name; }
+
 class InspectionRecordStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(InspectionRecordStart, AWindowRecordsTheSettingsItStartsWithFirst) {
