@@ -81,8 +81,9 @@ void QtPixelDock::ShowTables(const std::vector<InformationTable>& tables) {
         } else if (item->text() != text) {
           item->setText(text);
         }
-        // Numbers read right-aligned, names left.
-        item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        // Numbers (and the missing ones' dashes) read right-aligned, names left.
+        const bool number = !text.isEmpty() && (text[0].isDigit() || text[0] == QLatin1Char('-'));
+        item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
       }
     FitGrid(grid);
   }

@@ -182,7 +182,10 @@ void QtViewWidget::PaintPins(const QRegion& region) {
     painter.drawEllipse(centre, 6.0, 6.0);
     painter.drawPoint(centre);
     const QString number = QString::number(pin.number);
-    const QPointF at = centre + QPointF(9, -4);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QPointF at = centre + QPointF(9, 4);
     painter.setPen(Qt::white);
     for (const QPointF& step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) painter.drawText(at + step, number);
     painter.setPen(colour);
