@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/zandrel_app.h"
 #include "kernels/plane.h"
+#include "platform/headless/headless_session.h"
+#include "scene/zandrel_doc.h"
 #include "scene/session_file.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
+#include "tests/write_failure_support.h"
 
 namespace zandrel::testing {
 namespace {
@@ -73,6 +79,34 @@ const SavedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Views, SavedView, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SavedCase>& info) { return std::string(info.param.name); });
+
+// Opened from the recent-file list, a session shows its view and names the window after itself.
+TEST(SavedViewTitle, TheSessionNamesTheWindow) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 600, layout.height = 500, layout.bands = kBandCount;
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x + 2 * y + b * 30) % 256); };
+  WriteRaster(folder / "scene.tif", layout);
+  std::ofstream(folder / "evening.zan") << SessionFileText(
+      LoadedSource::Scene(SceneRequest{{folder / "scene.tif"}, {}, {}, {}}),
+      SessionView{SceneWindow{100, 50, 250}, std::nullopt, std::array<int, 3>{3, 3, 3}});
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+  CZandrelApp app;
+  HeadlessSession session(app);
+  InstallWindowSystem(&session);
+  ASSERT_TRUE(app.InitInstance());
+  app.RecentFiles().Add(folder / "evening.zan");
+  std::ostringstream out;
+  std::streambuf* const old = std::cout.rdbuf(out.rdbuf());
+  app.OnOpenRecentFile(0);
+  std::cout.rdbuf(old);
+  const auto& document = *static_cast<CZandrelDoc*>(app.Document());
+  EXPECT_EQ(document.GetTitle(), "evening.zan");
+  ASSERT_TRUE(document.m_scene.has_value());
+  EXPECT_EQ(document.m_scene->window, (SceneWindow{100, 50, 250}));
+  EXPECT_NE(out.str().find("view window=100,50,250"), std::string::npos) << out.str();
+  InstallWindowSystem(nullptr);
+}
 
 // The view's lines read back as they were written; other lines are refused, as before.
 TEST(SavedViewText, ReadsBackAndRefusesOtherLines) {
