@@ -28,6 +28,11 @@ bool CZandrelApp::InitInstance() {
   return true;
 }
 
+void CZandrelApp::ExitInstance() {
+  if (auto* view = static_cast<CZandrelView*>(View())) view->GetInspector().CancelPending();
+  CWinApp::ExitInstance();
+}
+
 std::string CZandrelApp::RecentFileMenuText(const std::string& entry) const {
   if (entry.starts_with('/')) return CWinApp::RecentFileMenuText(entry);
   std::string error;

@@ -263,6 +263,13 @@ void Inspector::Settle() {
   if (pending_) TheWindowSystem().WaitForBackground();
 }
 
+void Inspector::CancelPending() {
+  if (!pending_) return;
+  pending_->progress->Cancel();
+  pending_.reset();
+  ++readsStarted_;
+}
+
 std::optional<SceneWindow> Inspector::RestretchedWindow(const CZandrelDoc& document) const {
   if (!kept_.Knows(document)) return std::nullopt;
   return restretchedAt_;

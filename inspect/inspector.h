@@ -48,6 +48,8 @@ class Inspector {
   void ViewResized(CWnd& view, CZandrelDoc& document);
   // A read still running ends first (and shows its planes), so that what follows sees them.
   void Settle();
+  // A read still running is stopped and shows nothing: the program ends.
+  void CancelPending();
   // Where the planes' stretch was taken when the last Stretch to View took it; nothing when it is
   // the load's (or there is no scene).
   std::optional<SceneWindow> RestretchedWindow(const CZandrelDoc& document) const;
