@@ -48,6 +48,8 @@ TEST(HomeAtOnce, AfterTwoZoomsOnTheFullSceneNoFileIsRead) {
   std::filesystem::create_directories(folder.Path() / "scene");
   LandsatProduct product;
   product.bandSuffixes = {"2", "3", "4", "5", "6", "7", "10"};
+  // The drivers register once here: registering from the writers' threads at once is not safe.
+  GDALAllRegister();
   {
     std::vector<std::jthread> writers;
     for (std::size_t i = 0; i < product.bandSuffixes.size(); ++i)
