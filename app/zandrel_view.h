@@ -58,7 +58,7 @@ class CZandrelView : public CView {
   void OnToggleKeepPicture();
   void OnRestretch();
   // View > Keep Picture: a resize or an expose draws again what the view showed, in the new size,
-  // instead of leaving the background. Off in a session (the Part's rule, nothing retained) until
+  // instead of leaving the background. Off in a session (nothing retained) until
   // the script says otherwise; the window takes the settings file's (on by default).
   bool KeepsPicture() const { return keepPicture_; }
   void SetKeepPicture(bool keep);

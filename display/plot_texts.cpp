@@ -10,7 +10,7 @@
 namespace zandrel {
 namespace {
 
-// An offset from an edge at the text scale: the Part's at scale 1.
+// An offset from an edge at the text scale: the given one at scale 1.
 int Scaled(int offset) { return static_cast<int>(std::lround(offset * TextScale())); }
 
 CRect Client(const CWnd& view) {

@@ -48,7 +48,7 @@ TEST(TextScale, TextsGrowWithIt) {
   SetTextScale(1);
   EXPECT_NEAR(two.width, 2 * one.width, one.width / 5);
   EXPECT_NEAR(two.height, 2 * one.height, 3);
-  EXPECT_EQ(MeasureText("Click minimum point").width, one.width) << "back at scale 1, the Part's font";
+  EXPECT_EQ(MeasureText("Click minimum point").width, one.width) << "back at scale 1, the font of scale 1";
 }
 
 }  // namespace
