@@ -1,5 +1,5 @@
 // Reads one plane: a band's part under the window, resampled by GDAL to 2048 x 2048 and, for
-// any type but Byte, stretched to grey. A plane may be read in parts at once, each a band of its
+// any type but Byte (and for Byte when a stretch is asked for or kept), stretched to grey. A plane may be read in parts at once, each a band of its
 // rows on a thread and a dataset of its own, where that gives the very samples of one read.
 #pragma once
 #include <array>
@@ -54,7 +54,7 @@ class PlaneRead {
   // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
   bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
-  // or a plane without a valid sample.
+  // taken as it is or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }
 
  private:
@@ -66,8 +66,9 @@ class PlaneRead {
   const std::uint8_t* excluded_ = nullptr;
   int parts_;
   GDALDataType bufferType_;
+  bool stretchesBytes_;  // a Byte band stretched: its samples are read apart from the plane
   std::once_flag allocated_;
-  std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; the plane for Byte
+  std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; none for Byte taken as it is
   std::array<std::atomic<double>, kMostPlaneParts> done_{};
   std::atomic<int> pending_;
   std::atomic<bool> failed_{false};  // a part could not be read: nothing is stretched
