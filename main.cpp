@@ -100,6 +100,9 @@ struct CommandLine {
   // Where the settings are kept: nothing for the environment's choice or the user's file.
   std::optional<std::string> settings;
   int threads = 0;  // 0: as many as the process may use
+  // A session file's view, shown once its scene has loaded, and the file's name for the title.
+  SessionView startView;
+  std::string sessionName;
 };
 
 // The environment variable that chooses the settings file as --settings does.
@@ -140,6 +143,10 @@ int TakeOpenedFile(CommandLine& options) {
   }
   if (opened.source.kind == LoadedSource::Kind::Scene) options.scene = opened.source.scene;
   if (opened.source.kind == LoadedSource::Kind::BandFiles) options.startBandFiles = opened.source.bandFiles;
+  if (opened.kind == OpenedFile::Kind::Session) {
+    options.startView = opened.view;
+    options.sessionName = std::filesystem::path(options.document).filename().string();
+  }
   options.sceneArguments = {options.document};
   options.document.clear();
   return -1;
@@ -382,6 +389,7 @@ int RunScript(const CommandLine& options) {
   if (scene) PutSceneInDocument(*scene, options.scene, Document(app));
   if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
   if (options.demo || scene) ShowFirstPicture(View(app), Document(app));
+  if (!options.sessionName.empty()) View(app).RestoreView(options.startView, options.sessionName);
   const std::string& name = options.script;
   int status = 0;
   if (options.bands.empty()) {
@@ -463,7 +471,9 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     // The user's kept aspect ratio holds in the window; a replay, like a script, starts without it
     // and sets it as the session says.
     if (options.replay.empty()) View(app).GetInspector().LoadSavedAspect();
+    if (options.replay.empty()) View(app).LoadSavedKeepPicture();
     if (recording && KeepPictureAspect()) recorder.StartsWithAspectKept();
+    if (recording && View(app).KeepsPicture()) recorder.StartsWithPictureKept();
     if (options.demo) FillDemoScene(Document(app));
     // The window can start: the recording now takes the place of the file.
     if (recording && !recordFile.Begin(recordError)) {
@@ -477,6 +487,7 @@ int RunWindow(int argc, char** argv, const CommandLine& options) {
     if (options.demo) ShowFirstPicture(View(app), Document(app));
     if (!options.scene.files.empty()) View(app).LoadScene(options.scene, true);
     if (!options.startBandFiles.empty()) Document(app).LoadBandFiles(options.startBandFiles);
+    if (!options.sessionName.empty()) View(app).RestoreView(options.startView, options.sessionName);
   };
   if (!options.replay.empty()) {
     run.replay = [&](SessionDriver& driver) {

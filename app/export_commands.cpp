@@ -39,11 +39,8 @@ std::optional<std::string> ChooseTarget(const std::string& title, const std::vec
   return full;
 }
 
-bool IsPngName(const std::string& path) {
-  std::string lower = std::filesystem::path(path).extension().string();
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == ".png";
-}
+// The extension in any case, as the writer reads it (platform/image_files.h).
+bool IsPngName(const std::string& path) { return HasSuffix(path, ".png"); }
 
 void SayCannotWrite(CWnd& view, const std::string& path, const std::string& reason) {
   view.MessageBox("Cannot write \"" + EscapeControlCharacters(path) + "\":\n" + EscapeControlCharacters(reason),

@@ -9,6 +9,7 @@
 
 #include "app/zandrel_view.h"
 #include "display/plane_display.h"
+#include "platform/resources.h"
 #include "platform/window_system.h"
 #include "scene/scene_document.h"
 #include "scene/scene_import.h"
@@ -23,6 +24,7 @@ constexpr const char* kCancelledText = "The scene was not loaded: the load was c
 
 void CZandrelView::OnDropFiles(const FileDrop& drop) {
   if (drop.paths.empty()) return;
+  inspector_.Settle();
   SceneRequest request;
   request.files = drop.paths;
   std::string error;
@@ -44,7 +46,9 @@ void CZandrelView::LoadScene(const SceneRequest& request, bool atStart) {
     return;
   }
   PutSceneInDocument(result->Scene(), request, *GetDocument());
-  if (!result->Scene().summary.empty()) TheWindowSystem().SetStatusText(result->Scene().summary);
+  // A new message replaces one of a load before (a cancel's, say) that no longer holds.
+  TheWindowSystem().SetStatusText(result->Scene().summary.empty() ? LoadString(AFX_IDS_IDLEMESSAGE)
+                                                                  : result->Scene().summary);
   ShowFirstPicture(*this, *GetDocument());
 }
 

@@ -1,5 +1,7 @@
 #include "app/zandrel_app.h"
 
+#include <filesystem>
+
 #include "app/zandrel_view.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
@@ -17,7 +19,18 @@ bool CZandrelApp::InitInstance() {
                   []() -> std::unique_ptr<CDocument> { return std::make_unique<CZandrelDoc>(); },
                   []() -> std::unique_ptr<CFrameWnd> { return std::make_unique<CMainFrame>(); },
                   []() -> std::unique_ptr<CView> { return std::make_unique<CZandrelView>(); }});
-  return ProcessShellCommand();
+  if (!ProcessShellCommand()) return false;
+  // File Open given a scene's raster offers Open Scene's band dialog on it.
+  auto* view = static_cast<CZandrelView*>(View());
+  static_cast<CZandrelDoc*>(Document())->SetSceneOffer([view](const std::string& path) { view->OpenSceneFile(path); });
+  // A save writes the scene's view with it.
+  static_cast<CZandrelDoc*>(Document())->SetViewState([view] { return view->SavedView(); });
+  return true;
+}
+
+void CZandrelApp::ExitInstance() {
+  if (auto* view = static_cast<CZandrelView*>(View())) view->GetInspector().CancelPending();
+  CWinApp::ExitInstance();
 }
 
 std::string CZandrelApp::RecentFileMenuText(const std::string& entry) const {
@@ -50,7 +63,11 @@ void CZandrelApp::OnOpenRecentFile(std::size_t index) {
                MB_OK | MB_ICONERROR);
   } else {
     view->LoadSource(opened.source);
-    if (opened.kind == OpenedFile::Kind::Session) RecentFiles().Add(entry);
+    if (opened.kind == OpenedFile::Kind::Session) {
+      // The session's view once its scene has loaded, and its name as the title.
+      view->RestoreView(opened.view, std::filesystem::path(entry).filename().string());
+      RecentFiles().Add(entry);
+    }
   }
 }
 

@@ -18,6 +18,8 @@ class CMainFrame : public CFrameWnd {
 class CZandrelApp : public CWinApp {
  public:
   bool InitInstance() override;
+  // A zoom step's read still running stops: the window system waits for its thread at the end.
+  void ExitInstance() override;
   // An entry of the recent-file list: a scene, a set of band files, a saved session, or a file
   // opened as the document.
   void OnOpenRecentFile(std::size_t index) override;

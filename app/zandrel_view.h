@@ -6,6 +6,7 @@
 #include "inspect/inspector.h"
 #include "platform/window.h"
 #include "scene/loaded_source.h"
+#include "scene/session_file.h"
 #include "scene/scene_request.h"
 #include "scene/zandrel_doc.h"
 
@@ -30,9 +31,17 @@ class CZandrelView : public CView {
   void LoadScene(const SceneRequest& request, bool atStart = false);
   // Loads what a saved session or a recent-file entry names: a scene, or seven band files.
   void LoadSource(const LoadedSource& source);
+  // After a saved session's scene has loaded: the view it saved (its window, its picture), and
+  // the session's name as the window's title.
+  void RestoreView(const SessionView& view, const std::string& sessionName);
+  // What the view shows of its scene, for a save.
+  SessionView SavedView() const;
 
   // File's Open Scene: the chooser, the band dialog, the load.
   void OnOpenScene();
+  // The band dialog on a file already chosen, then the load: Open Scene after its chooser, and
+  // File Open given a scene's raster.
+  void OpenSceneFile(const std::string& path);
   // File's exports: the result or a band as a GeoTIFF, the view's picture as PNG.
   void OnExportResult();
   void OnExportBand();
@@ -44,11 +53,29 @@ class CZandrelView : public CView {
   bool IsCommandChecked(unsigned id) const override;
   void OnCopyReadout();
   void OnToggleProfile();
+  void OnToggleInformation();
   void OnToggleAspect();
+  void OnToggleKeepPicture();
   void OnRestretch();
   // View > Physical Values: the readout's line and Copy give the physical values too.
   void OnTogglePhysicalValues();
+  // View > Keep Picture: a resize or an expose draws again what the view showed, in the new size,
+  // instead of leaving the background. Off in a session (nothing retained) until
+  // the script says otherwise; the window takes the settings file's (on by default).
+  bool KeepsPicture() const { return keepPicture_; }
+  void SetKeepPicture(bool keep);
+  void LoadSavedKeepPicture();
   Inspector& GetInspector() { return inspector_; }
+  const Inspector& GetInspector() const { return inspector_; }
+
+  // Every command runs on exact planes: a zoom step's read still running ends first.
+  bool OnCmdMsg(unsigned id, CommandAction action) override;
+
+ protected:
+  void OnResized(std::vector<Redraw> drawnBefore) override;
+  void OnExposed(const CRect& rect, std::vector<Redraw> drawnBefore) override;
+
+ public:
 
   // The grey values of the contrast stretch's two clicks.
   std::int32_t m_pickedMin = 0;
@@ -61,6 +88,7 @@ class CZandrelView : public CView {
   // Where Open Scene's chooser starts: the folder of the scene chosen before.
   std::string sceneFolder_;
   Inspector inspector_;
+  bool keepPicture_ = false;
 };
 
 }  // namespace zandrel

@@ -30,16 +30,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,7 +106,9 @@ void WriteBand(const std::filesystem::path& folder, int band, int width, int hei
   GDALClose(dataset);
 }
 
-// A scene's folder, made on first use and removed at exit.
+// A scene's folder, made on first use and removed at exit; with ZANDREL_BENCH_SCENE_DIR set, made
+// in that folder (or taken from it, when its metadata file is there) and kept, for timing the
+// window by hand on the same scene.
 class LandsatScene {
  public:
   static const LandsatScene& Full() {
@@ -125,11 +128,14 @@ class LandsatScene {
 
  private:
   LandsatScene(int width, int height)
-      : folder_(std::filesystem::temp_directory_path() /
-                ("zandrel-bench-landsat-" + std::to_string(width) + "-" + std::to_string(::getpid()))),
+      : folder_(KeptFolder(width).value_or(std::filesystem::temp_directory_path() /
+                                            ("zandrel-bench-landsat-" + std::to_string(width) + "-" +
+                                             std::to_string(::getpid())))),
         width_(width),
-        height_(height) {
+        height_(height),
+        kept_(KeptFolder(width).has_value()) {
     GDALAllRegister();
+    if (kept_ && std::filesystem::exists(Metadata())) return;
     std::filesystem::create_directories(folder_);
     const auto start = std::chrono::steady_clock::now();
     {
@@ -148,12 +154,19 @@ class LandsatScene {
   }
   ~LandsatScene() {
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    if (!kept_) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  static std::optional<std::filesystem::path> KeptFolder(int width) {
+    const char* folder = std::getenv("ZANDREL_BENCH_SCENE_DIR");
+    if (folder == nullptr || *folder == '\0') return std::nullopt;
+    return std::filesystem::path(folder) / ("landsat-" + std::to_string(width));
   }
 
   std::filesystem::path folder_;
   int width_;
   int height_;
+  bool kept_;
 };
 
 const LandsatScene& SceneOf(const benchmark::State& state) {

@@ -2,8 +2,9 @@
 // type, resolution, wavelengths) and asks which one fills each of the seven planes (a band
 // number, a band name, or 0 for a black plane), the window (X,Y,SIZE in pixels of the finest
 // band; empty for the largest square centred in it) and the stretch (LOW,HIGH percentiles), each
-// prefilled with what a load takes by default. OK refuses values that a load would refuse to
-// read as they stand, with the reason, and the dialog stays open.
+// prefilled with what a load takes by default (the stretch box empty where the source has Byte
+// bands, which are taken as they are unless a stretch is typed). OK refuses values that a load
+// would refuse to read as they stand, with the reason, and the dialog stays open.
 #pragma once
 #include <array>
 #include <string>
@@ -32,6 +33,7 @@ class CSceneBandsDlg : public CDialog {
 
  private:
   const SceneDescription& description_;
+  std::string prefilledStretch_;
 };
 
 // The text of a window and of a stretch, as the dialog shows them.

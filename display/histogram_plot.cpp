@@ -50,9 +50,28 @@ void DrawHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount
 // The plotted counts are what the view shows now; the status bar says their figures.
 constexpr int kResultPlane = 0;
 
-void NoteHistogram(const CWnd& view, const Histogram256& counts, int band) {
-  NoteShownHistogram(view, counts, band);
-  SetStatusText(HistogramFiguresText(counts, band));
+// The plot drawn, noted as what the view shows, and kept for a redraw at another size (which
+// the status bar has said already).
+void PlotAndNote(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount,
+                 EmptyGreyValues empty, int band, bool zeroIsNoData) {
+  DrawHistogram(view, counts, minCount, maxCount, empty);
+  NoteShownHistogram(view, counts, band, zeroIsNoData);
+  view.RetainDrawing(
+      [counts, minCount, maxCount, empty, band, zeroIsNoData](CWnd& again) {
+        PlotAndNote(again, counts, minCount, maxCount, empty, band, zeroIsNoData);
+      },
+      false);
+}
+
+void NoteHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount,
+                   EmptyGreyValues empty, int band, bool zeroIsNoData = false) {
+  PlotAndNote(view, counts, minCount, maxCount, empty, band, zeroIsNoData);
+  SetStatusText(HistogramFiguresText(counts, band, zeroIsNoData));
+}
+
+// A scene band stretched to grey holds its fill and nodata samples, and only those, at grey 0.
+bool IsStretchedSceneBand(const CZandrelDoc& document, int k) {
+  return document.m_scene && document.m_scene->stretches[k - 1].has_value();
 }
 
 }  // namespace
@@ -73,18 +92,16 @@ int HistogramVertexY(std::int32_t count, std::int32_t minCount, std::int32_t max
 }
 
 void DrawBandHistogram(CWnd& view, const Histogram256& counts) {
-  DrawHistogram(view, counts, 0, counts.maxCount, EmptyGreyValues::Plotted);
-  NoteHistogram(view, counts, kResultPlane);
+  NoteHistogram(view, counts, 0, counts.maxCount, EmptyGreyValues::Plotted, kResultPlane);
 }
 
 void ShowBandHistogram(CWnd& view, const CZandrelDoc& document, int k) {
-  DrawHistogram(view, document.BandCounts(k), 0, document.BandCounts(k).maxCount, EmptyGreyValues::Plotted);
-  NoteHistogram(view, document.BandCounts(k), k);
+  const Histogram256& counts = document.BandCounts(k);
+  NoteHistogram(view, counts, 0, counts.maxCount, EmptyGreyValues::Plotted, k, IsStretchedSceneBand(document, k));
 }
 
 void PlotHistogram(CWnd& view, const Histogram256& counts, std::int32_t minCount, std::int32_t maxCount) {
-  DrawHistogram(view, counts, minCount, maxCount, EmptyGreyValues::Skipped);
-  NoteHistogram(view, counts, kResultPlane);
+  NoteHistogram(view, counts, minCount, maxCount, EmptyGreyValues::Skipped, kResultPlane);
 }
 
 void PlotResultHistogram(CWnd& view, const CZandrelDoc& document) {

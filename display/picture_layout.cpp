@@ -46,6 +46,14 @@ CRect PictureRect(int width, int height, bool keepAspect) {
   return {left, top, left + side, top + side};
 }
 
+std::optional<CPoint> ClientPointOf(double x, double y, int width, int height, bool keepAspect) {
+  if (!(x >= 0 && x < kPlaneSide && y >= 0 && y < kPlaneSide)) return std::nullopt;
+  const CRect part = PictureRect(width, height, keepAspect);
+  const int across = std::max(part.Width() - 2 * kPictureInset, 0), down = std::max(part.Height() - 2 * kPictureInset, 0);
+  return CPoint{part.left + kPictureInset + static_cast<int>(x * across / kPlaneSide),
+                part.top + kPictureInset + static_cast<int>(y * down / kPlaneSide)};
+}
+
 std::optional<PlaneSample> SampleAt(CPoint point, int width, int height, bool keepAspect) {
   const CRect part = PictureRect(width, height, keepAspect);
   // Off the part first: a point may be anywhere in 32 bits, and only one inside has an offset.

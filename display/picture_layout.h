@@ -31,4 +31,8 @@ std::optional<PlaneSample> SampleAt(CPoint point, int width, int height, bool ke
 // pixels long: the inverse of its scale.
 int PictureLength(int side);
 
+// The client pixel that shows plane position (x, y) (0..2048 each, fractions allowed); nothing
+// for a position off the planes.
+std::optional<CPoint> ClientPointOf(double x, double y, int width, int height, bool keepAspect);
+
 }  // namespace zandrel

@@ -1,5 +1,8 @@
 #include "display/plane_display.h"
 
+#include <memory>
+#include <vector>
+
 #include "dialogs/color_channels.h"
 #include "display/picture_layout.h"
 #include "display/shown_content.h"
@@ -46,10 +49,14 @@ void DrawPlanesWithoutCursor(CWnd& view, const std::uint8_t* red, const std::uin
   }
 }
 
-void DrawPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
-  SetCursor(SystemCursor::Wait);
+// The planes drawn under a cursor that the caller has set, noted as what the view shows (bands
+// red, green and blue, 0 for the result plane), and kept for a redraw at another size: drawn
+// again from the planes as they are then.
+void PaintPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                 int redBand, int greenBand, int blueBand) {
   DrawPlanesWithoutCursor(view, red, green, blue);
-  SetCursor(SystemCursor::Arrow);
+  NoteShownPicture(view, redBand, greenBand, blueBand);
+  view.RetainDrawing([=](CWnd& again) { PaintPlanes(again, red, green, blue, redBand, greenBand, blueBand); }, true);
 }
 
 // The first picture's colour composite: near infrared, red, green.
@@ -61,8 +68,9 @@ constexpr int kFirstPictureBlue = 2;
 constexpr int kResultPlane = 0;
 
 void ShowPlane(CWnd& view, const BandPlane& plane, int band) {
-  DrawPlanes(view, plane.data(), plane.data(), plane.data());
-  NoteShownPicture(view, band, band, band);
+  SetCursor(SystemCursor::Wait);
+  PaintPlanes(view, plane.data(), plane.data(), plane.data(), band, band, band);
+  SetCursor(SystemCursor::Arrow);
 }
 
 bool AreBands(int red, int green, int blue) {
@@ -73,8 +81,7 @@ bool AreBands(int red, int green, int blue) {
 // Bands red, green and blue (1..7) drawn under a cursor that the caller has set.
 void DrawBandsWithoutCursor(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   const BandPlane* bands = document.m_band;
-  DrawPlanesWithoutCursor(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
-  NoteShownPicture(view, red, green, blue);
+  PaintPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data(), red, green, blue);
 }
 
 }  // namespace
@@ -86,15 +93,27 @@ void ShowResult(CWnd& view, const CZandrelDoc& document) { ShowPlane(view, docum
 void ShowComposite(CWnd& view, const CZandrelDoc& document, int red, int green, int blue) {
   // Band numbers come from the colour dialog or the OIF commands, always 1..7.
   if (!AreBands(red, green, blue)) return;
-  const BandPlane* bands = document.m_band;
-  DrawPlanes(view, bands[red - 1].data(), bands[green - 1].data(), bands[blue - 1].data());
-  NoteShownPicture(view, red, green, blue);
+  SetCursor(SystemCursor::Wait);
+  DrawBandsWithoutCursor(view, document, red, green, blue);
+  SetCursor(SystemCursor::Arrow);
 }
 
 void ShowPlanes(CWnd& view, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue, int notedRed,
                 int notedGreen, int notedBlue) {
-  DrawPlanes(view, red, green, blue);
-  NoteShownPicture(view, notedRed, notedGreen, notedBlue);
+  SetCursor(SystemCursor::Wait);
+  // The planes are the caller's for this drawing only (a colour map's, an overlay's): a redraw
+  // at another size takes a copy of them.
+  const auto kept = std::make_shared<std::vector<std::uint8_t>>();
+  kept->reserve(3 * kPlaneSamples);
+  for (const std::uint8_t* plane : {red, green, blue}) kept->insert(kept->end(), plane, plane + kPlaneSamples);
+  const auto draw = [kept, notedRed, notedGreen, notedBlue](CWnd& target) {
+    const std::uint8_t* planes = kept->data();
+    DrawPlanesWithoutCursor(target, planes, planes + kPlaneSamples, planes + 2 * kPlaneSamples);
+    NoteShownPicture(target, notedRed, notedGreen, notedBlue);
+  };
+  draw(view);
+  view.RetainDrawing(draw, true);
+  SetCursor(SystemCursor::Arrow);
 }
 
 void ChooseChannels(CWnd& view, const CZandrelDoc& document) {
@@ -120,8 +139,7 @@ void RedrawPictureInNewLayout(CWnd& view, const CZandrelDoc& document, int red, 
     return;
   }
   const std::uint8_t* samples = document.m_result.data();
-  DrawPlanesWithoutCursor(view, samples, samples, samples);
-  NoteShownPicture(view, kResultPlane, kResultPlane, kResultPlane);
+  PaintPlanes(view, samples, samples, samples, kResultPlane, kResultPlane, kResultPlane);
 }
 
 void ShowFirstPicture(CWnd& view, const CZandrelDoc& document) {

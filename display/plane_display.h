@@ -1,5 +1,7 @@
 // Pictures of planes on the view: a band or the result in grey, three bands in colour, and the
-// view's reset. Nothing drawn is retained: a repaint shows only the background.
+// view's reset. A repaint shows only the background, but each picture (as each plot) is kept
+// with the view as a way to draw it again at another size, which View > Keep Picture does after a
+// resize: from the planes as they are then.
 #pragma once
 #include <cstdint>
 

@@ -35,11 +35,12 @@ void NoteShownPicture(const CWnd& view, int red, int green, int blue) {
   Note(view, content);
 }
 
-void NoteShownHistogram(const CWnd& view, const Histogram256& counts, int band) {
+void NoteShownHistogram(const CWnd& view, const Histogram256& counts, int band, bool zeroIsNoData) {
   ShownContent content;
   content.kind = ShownContent::Kind::Histogram;
   content.counts = counts;
   content.band = band;
+  content.zeroIsNoData = zeroIsNoData;
   Note(view, content);
 }
 
@@ -50,13 +51,20 @@ ShownContent ShownOn(const CWnd& view) {
   return found->second.content;
 }
 
-std::string HistogramFiguresText(const Histogram256& counts, int band) {
-  const HistogramFigures figures = FiguresOf(counts);
+Histogram256 FiguredCounts(const Histogram256& counts, bool zeroIsNoData) {
+  Histogram256 figured = counts;
+  if (zeroIsNoData) figured[0] = 0;
+  return figured;
+}
+
+std::string HistogramFiguresText(const Histogram256& counts, int band, bool zeroIsNoData) {
+  const HistogramFigures figures = FiguresOf(FiguredCounts(counts, zeroIsNoData));
   char text[200];
   std::snprintf(text, sizeof text, "%s: minimum %d, maximum %d, mean %.2f, standard deviation %.2f, median %g",
                 band == 0 ? "Result" : ("Band " + std::to_string(band)).c_str(), figures.minimum, figures.maximum,
                 figures.mean, figures.standardDeviation, figures.median);
-  return text;
+  if (!zeroIsNoData) return text;
+  return text + ("; " + std::to_string(counts[0]) + " fill or nodata samples left out");
 }
 
 }  // namespace zandrel

@@ -183,12 +183,13 @@ void CheckWrittenInspection(const ParsedScript& script) {
 void CheckSavedSessionReading(std::string_view text) {
   const std::string& folder = fuzzing::Sandbox::Get().Folder();
   std::string error;
-  const std::optional<LoadedSource> source = ReadSessionFileText(text, folder, error);
-  if (!source) {
+  const std::optional<SessionFileContents> contents = ReadSessionFileText(text, folder, error);
+  if (!contents) {
     Expect(!error.empty(), "a refused session says why");
     return;
   }
   Expect(IsSessionFileText(text), "only a text with the mark reads as a session");
+  const LoadedSource* source = &contents->source;
   const std::vector<std::string>& files =
       source->kind == LoadedSource::Kind::Scene ? source->scene.files : source->bandFiles;
   for (const std::string& file : files)

@@ -1,9 +1,12 @@
 // The spectral profile: the source values of the place under the pointer, and of up to five
-// pinned places, against the bands' centre wavelengths (for a known sensor) or the plane
-// numbers, drawn as one picture for the profile's dock. The vertical axis is in the unit that
-// most of the values share (reflectance, kelvin, or the source's numbers); values in another
-// unit, and those that are not valid, are left out. Each place has a colour of its own and a line
-// in the legend.
+// pinned places, drawn as one picture for the profile's dock. The bands stand along the
+// horizontal axis one after another in wavelength order (plane order where the sensor table gives
+// no wavelength), each named with its band name and centre wavelength; the thermal bands (past
+// 3 µm) stand apart, after a break in the axis, with a vertical axis of their own, since their
+// values (kelvin, or DN of another range) share no scale with the reflective bands'. Each part's
+// vertical axis is in the unit most of its values share, with ticks at plain round numbers;
+// values in another unit and those that are not valid are left out. Each place has its colour
+// and line of its own, whatever the others do; the legend stands below the plot.
 #pragma once
 #include <optional>
 #include <string>
@@ -15,27 +18,41 @@
 namespace zandrel {
 
 inline constexpr int kMostPins = 5;
+// The picture's size at text scale 1; it grows with the text scale (platform/raster.h).
 inline constexpr int kProfileWidth = 480;
-inline constexpr int kProfileHeight = 320;
+inline constexpr int kProfilePlotHeight = 300;
 
 struct ProfilePlace {
-  std::string label;  // "cursor 812,344", "pin 1 812,344"
+  std::string label;  // "pointer", "1: 512345.5, 4187654.5"
   ProbedPlace place;
+  int number = 0;  // 0 for the pointer's place, else the pin's number, which gives its colour
 };
 
-// One point of a place's curve.
-struct ProfilePoint {
-  double x = 0;  // micrometres, or the plane number
-  double y = 0;  // in the plot's unit
+// The colour of pin number (1..kMostPins), or of the pointer's place for 0; the view's marks
+// and the profile dock's list show it too.
+COLORREF PinColour(int number);
+
+// One band along the horizontal axis.
+struct ProfileBand {
+  int plane = 0;
+  std::string name;
+  double centreMicrometres = 0;  // 0 where unknown
 };
 
-// The points the plot draws of a place, and the axes' meaning, for all places together.
-struct ProfileAxes {
-  bool wavelengths = false;  // x in micrometres; else plane numbers
-  std::string unit;          // of y
+// One part of the plot: its bands in order, its unit and its range of values.
+struct ProfilePart {
+  std::vector<ProfileBand> bands;
+  std::string unit;
+  double low = 0, high = 1;
+  std::vector<double> ticks;  // plain round numbers within low..high
 };
-ProfileAxes AxesOf(const std::vector<ProfilePlace>& places);
-std::vector<ProfilePoint> PointsOf(const ProbedPlace& place, const ProfileAxes& axes);
+
+// The reflective part, then the thermal part where there is one; parts without bands are left out.
+std::vector<ProfilePart> ProfileParts(const std::vector<ProfilePlace>& places);
+
+// Round tick values over low..high, at most about six of them (steps of 1, 2 or 5 times a power of ten),
+// and the decimals that write each of them plainly.
+std::vector<double> ProfileTicks(double low, double high, int& decimals);
 
 // The picture: the cursor's place first, then the pins.
 ClientPicture ProfilePlot(const std::vector<ProfilePlace>& places);

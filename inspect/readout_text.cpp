@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "kernels/quality_flags.h"
-#include "scene/band_calibration.h"
 
 namespace zandrel {
 namespace {
@@ -23,50 +22,22 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
   return text;
 }
 
-std::vector<std::string> PlaneValues(const Readout& readout) {
-  std::vector<std::string> values;
-  for (std::uint8_t value : readout.values) values.push_back(std::to_string(value));
-  return values;
-}
+}  // namespace
 
-std::string Number(double value) {
+std::string ReadoutNumber(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
 
-std::string IndexText(const Readout& readout) { return readout.index ? Number(*readout.index) : "-"; }
-
-std::string MaskText(const ProbedPlace* place) {
-  return place != nullptr && place->quality ? QualityFlagList(*place->quality) : "-";
-}
-
-std::vector<std::string> PhysicalValues(const Readout& readout) {
-  std::vector<std::string> values;
-  if (readout.place)
-    for (const ProbedValue& value : readout.place->values) values.push_back(PhysicalValueText(value));
-  return values;
-}
-
-// A DN with its physical value after it, and its radiance where that is another, for the status bar.
-std::string WithPhysical(const ProbedValue& value) {
-  if (!value.valid || !value.integral || !value.physical) return {};
-  std::string text = " (" + Number(*value.physical) + " " + value.physicalUnit;
-  if (value.radiance && value.physicalUnit != kRadianceUnit) text += ", " + Number(*value.radiance) + " " + kRadianceUnit;
-  return text + ")";
-}
-
-std::vector<std::string> SourceValues(const Readout& readout) {
-  std::vector<std::string> values;
-  if (readout.place)
-    for (const ProbedValue& value : readout.place->values) values.push_back(SourceValueText(value));
-  return values;
-}
-
-}  // namespace
-
 std::string PhysicalValueText(const ProbedValue& value) {
-  return value.valid && value.physical ? Number(*value.physical) : "-";
+  return value.valid && value.physical ? ReadoutNumber(*value.physical) : "-";
+}
+
+std::string IndexValueText(const Readout& readout) { return readout.index ? ReadoutNumber(*readout.index) : "-"; }
+
+std::string MaskFlagsText(const Readout& readout) {
+  return readout.place && readout.place->quality ? QualityFlagList(*readout.place->quality) : "-";
 }
 
 std::string SourceValueText(const ProbedValue& value) {
@@ -81,79 +52,29 @@ InspectionReport ReadoutReport(const Readout& readout) {
   report.line = "pixel";
   if (!readout.sample) return report;
   const PlaneSample& sample = *readout.sample;
-  const std::string plane = Pair(sample.column, sample.row);
-  report.line += " plane=" + plane;
-  report.position = "plane " + plane;
+  report.line += " plane=" + Pair(sample.column, sample.row);
   const ProbedPlace* place = readout.place ? &*readout.place : nullptr;
-  if (place != nullptr && place->sourcePixel) {
-    const std::string source = Pair((*place->sourcePixel)[0], (*place->sourcePixel)[1]);
-    report.line += " source=" + source;
-    report.position += "  source " + source;
-  }
-  if (place != nullptr && place->map) {
-    report.line += " map=" + Format("%.3f,%.3f", (*place->map)[0], (*place->map)[1]);
-    report.place = "map " + Format("%.3f, %.3f", (*place->map)[0], (*place->map)[1]);
-  }
-  if (place != nullptr && place->lonLat) {
-    report.line += " lonlat=" + Format("%.7f,%.7f", (*place->lonLat)[0], (*place->lonLat)[1]);
-    report.place += (report.place.empty() ? "" : "  ") + Format("lon/lat %.7f, %.7f", (*place->lonLat)[0], (*place->lonLat)[1]);
-  }
-  report.line += " values=" + Joined(PlaneValues(readout), ",");
-  report.values = "grey " + Joined(PlaneValues(readout), " ");
-  if (place != nullptr && !place->values.empty()) {
-    report.line += " source_values=" + Joined(SourceValues(readout), ",");
-    std::vector<std::string> named;
-    for (const ProbedValue& value : place->values)
-      named.push_back(value.name + " " + SourceValueText(value) + (value.valid && value.unit != "DN" ? " " + value.unit : "") +
-                      WithPhysical(value));
-    report.values += "  " + Joined(named, ", ");
-    if (readout.physical) report.line += " physical_values=" + Joined(PhysicalValues(readout), ",");
-  }
-  if (readout.indexed) {
-    report.line += " index=" + IndexText(readout);
-    report.values += "  index " + IndexText(readout);
-  }
-  if (readout.masked) {
-    report.line += " mask=" + MaskText(place);
-    report.values += "  mask " + MaskText(place);
-  }
-  return report;
-}
-
-std::string ReadoutHeaderLine(const Readout& readout) {
-  std::vector<std::string> headers = {"plane_column", "plane_row"};
-  const ProbedPlace* place = readout.place ? &*readout.place : nullptr;
-  if (place != nullptr && place->sourcePixel) headers.insert(headers.end(), {"source_column", "source_row"});
-  if (place != nullptr && place->map) headers.insert(headers.end(), {"map_x", "map_y"});
-  if (place != nullptr && place->lonLat) headers.insert(headers.end(), {"longitude", "latitude"});
-  for (int k = 1; k <= 7; ++k) headers.push_back("plane" + std::to_string(k));
-  if (place != nullptr)
-    for (const ProbedValue& value : place->values) headers.push_back(value.name + "_" + value.unit);
-  if (place != nullptr && readout.physical)
-    for (const ProbedValue& value : place->values)
-      headers.push_back("physical_" + value.name + (value.physicalUnit.empty() ? "" : "_" + value.physicalUnit));
-  if (readout.indexed) headers.push_back("index");
-  if (readout.masked) headers.push_back("mask");
-  return Joined(headers, "\t");
-}
-
-std::string ReadoutValueLine(const Readout& readout) {
-  if (!readout.sample) return {};
-  std::vector<std::string> fields = {std::to_string(readout.sample->column), std::to_string(readout.sample->row)};
-  const ProbedPlace* place = readout.place ? &*readout.place : nullptr;
-  if (place != nullptr && place->sourcePixel)
-    fields.insert(fields.end(), {std::to_string((*place->sourcePixel)[0]), std::to_string((*place->sourcePixel)[1])});
-  if (place != nullptr && place->map)
-    fields.insert(fields.end(), {Format("%.3f", (*place->map)[0], 0), Format("%.3f", (*place->map)[1], 0)});
+  if (place != nullptr && place->sourcePixel) report.line += " source=" + Pair((*place->sourcePixel)[0], (*place->sourcePixel)[1]);
+  if (place != nullptr && place->map) report.line += " map=" + Format("%.3f,%.3f", (*place->map)[0], (*place->map)[1]);
   if (place != nullptr && place->lonLat)
-    fields.insert(fields.end(), {Format("%.7f", (*place->lonLat)[0], 0), Format("%.7f", (*place->lonLat)[1], 0)});
-  for (const std::string& value : PlaneValues(readout)) fields.push_back(value);
-  for (const std::string& value : SourceValues(readout)) fields.push_back(value == "-" ? "" : value);
-  if (place != nullptr && readout.physical)
-    for (const std::string& value : PhysicalValues(readout)) fields.push_back(value == "-" ? "" : value);
-  if (readout.indexed) fields.push_back(readout.index ? Number(*readout.index) : "");
-  if (readout.masked) fields.push_back(place != nullptr && place->quality ? MaskText(place) : "");
-  return Joined(fields, "\t");
+    report.line += " lonlat=" + Format("%.7f,%.7f", (*place->lonLat)[0], (*place->lonLat)[1]);
+  std::vector<std::string> greys;
+  for (std::uint8_t value : readout.values) greys.push_back(std::to_string(value));
+  report.line += " values=" + Joined(greys, ",");
+  if (place != nullptr && !place->values.empty()) {
+    std::vector<std::string> values, physical;
+    for (const ProbedValue& value : place->values) {
+      values.push_back(SourceValueText(value));
+      physical.push_back(PhysicalValueText(value));
+    }
+    report.line += " source_values=" + Joined(values, ",");
+    // View > Physical Values: the bands' physical values too (a session without it prints what
+    // it always did).
+    if (readout.physical) report.line += " physical_values=" + Joined(physical, ",");
+  }
+  if (readout.indexed) report.line += " index=" + IndexValueText(readout);
+  if (readout.masked) report.line += " mask=" + MaskFlagsText(readout);
+  return report;
 }
 
 }  // namespace zandrel

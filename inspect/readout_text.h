@@ -1,5 +1,4 @@
-// The readout of a place as the status bar shows it, as a session prints it, and as Edit > Copy
-// copies it. The printed line:
+// The readout of a place as a session prints it. The printed line:
 //   pixel plane=C,R source=C,R map=X,Y lonlat=LON,LAT values=V1,...,V7 source_values=S1,...
 //         [physical_values=P1,...] [index=V] [mask=LIST]
 // with plane the plane sample, source the finest band's pixel, map the place in the scene's
@@ -24,7 +23,7 @@ struct Readout {
   std::array<std::uint8_t, 7> values{};
   std::optional<ProbedPlace> place;
   // View > Physical Values: the line gives physical_values=P1,... (one a loaded band, "-" where it
-  // has none), and Copy a column of each.
+  // has none). The dock and Copy always give them.
   bool physical = false;
   // Once a spectral index was computed from the scene: its value under the place ("-" where it
   // has none), as index=V.
@@ -35,15 +34,17 @@ struct Readout {
   bool masked = false;
 };
 
-// The panes and the line; the report's other parts are left empty.
+// The line; the report's other parts are left empty (readout_fields.h fills the panes).
 InspectionReport ReadoutReport(const Readout& readout);
-// Edit > Copy's two lines: the headers and the values, tab-separated, the same fields.
-std::string ReadoutHeaderLine(const Readout& readout);
-std::string ReadoutValueLine(const Readout& readout);
 
 // A source value as the readout writes it.
 std::string SourceValueText(const ProbedValue& value);
 // A physical value (six significant digits) or "-".
 std::string PhysicalValueText(const ProbedValue& value);
+// A number of the readout that is not a whole sample: six significant digits.
+std::string ReadoutNumber(double value);
+// The index under the place, and the quality flags of its pixel, as the line gives them.
+std::string IndexValueText(const Readout& readout);
+std::string MaskFlagsText(const Readout& readout);
 
 }  // namespace zandrel

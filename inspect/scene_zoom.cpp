@@ -42,6 +42,12 @@ SceneWindow PannedWindow(const SceneWindow& window, const std::array<long long, 
   return Inside(window.x - std::llround(dx * scale), window.y - std::llround(dy * scale), window.size, extent);
 }
 
+SceneWindow WindowInside(long long x, long long y, long long size, const std::array<long long, 2>& extent) {
+  return Inside(x, y, size, extent);
+}
+
+long long ZoomOutSlack(long long size) { return std::max<long long>(2, size / 64); }
+
 SceneWindow HomeWindow(const std::array<long long, 2>& extent) {
   SceneWindow window;
   window.size = std::min(extent[0], extent[1]);

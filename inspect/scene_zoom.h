@@ -22,5 +22,12 @@ SceneWindow ZoomedWindow(const SceneWindow& window, const std::array<long long, 
 SceneWindow PannedWindow(const SceneWindow& window, const std::array<long long, 2>& extent, double dx, double dy);
 // The largest square centred in the band, as a load takes it by default.
 SceneWindow HomeWindow(const std::array<long long, 2>& extent);
+// The window of this corner and size moved inside the band, its size kept within 1 and the whole
+// band's square.
+SceneWindow WindowInside(long long x, long long y, long long size, const std::array<long long, 2>& extent);
+// How far a zoom out's window may lie from a window read before of its size to show that one
+// instead: a zoom in and out about the same place come back to the window they left, whatever
+// the rounding of each.
+long long ZoomOutSlack(long long size);
 
 }  // namespace zandrel

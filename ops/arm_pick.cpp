@@ -2,8 +2,7 @@
 
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
-#include "display/plot_geometry.h"
-#include "platform/drawing.h"
+#include "display/plot_texts.h"
 #include "platform/window.h"
 #include "scene/zandrel_doc.h"
 
@@ -16,10 +15,7 @@ bool ChooseBandAndPrompt(CWnd& view, CZandrelDoc& document, const char* prompt) 
     ShowBandHistogram(view, document, choice.band);
     document.m_selBand = static_cast<std::uint16_t>(choice.band);
   }
-  CRect client;
-  view.GetClientRect(&client);
-  CClientDC dc(&view);
-  dc.TextOut(client.right - kPromptLeftOfRight, kPlotMargin, prompt);
+  DrawPlotPrompt(view, prompt);
   return true;
 }
 

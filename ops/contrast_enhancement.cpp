@@ -4,12 +4,11 @@
 
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
-#include "display/plot_geometry.h"
+#include "display/plot_texts.h"
 #include "kernels/contrast_enhancement.h"
 #include "kernels/mapped_histogram.h"
 #include "ops/arm_pick.h"
 #include "ops/operations.h"
-#include "platform/drawing.h"
 #include "platform/window.h"
 #include "scene/zandrel_doc.h"
 
@@ -24,13 +23,10 @@ void StartContrastEnhancement(CWnd& view, CZandrelDoc& document) {
 
 // The first click: records the minimum and labels it; m_result and m_lastOp stay as they are.
 void PickContrastMinimum(CWnd& view, CZandrelDoc& document, std::int32_t g, int x, std::int32_t& pickedMin) {
-  CRect client;
-  view.GetClientRect(&client);
   const int k = document.m_selBand;
   if (k >= 1 && k <= kBandCount) ShowBandHistogram(view, document, k);
-  CClientDC dc(&view);
-  dc.TextOut(client.right - kPromptLeftOfRight, kPlotMargin, "Click maximum point");
-  dc.TextOut(x, client.bottom - kLabelAboveBottom, std::to_string(g));
+  DrawPlotPrompt(view, "Click maximum point");
+  DrawPickedLabel(view, x, std::to_string(g));
   pickedMin = g;
 }
 
@@ -41,19 +37,15 @@ void ApplyContrastStretch(CWnd& view, CZandrelDoc& document, std::int32_t g, std
     view.MessageBox(kNoBandChosenMessage, nullptr, MB_OK | MB_ICONWARNING);
     return;
   }
-  CRect client;
-  view.GetClientRect(&client);
-  CClientDC dc(&view);
   pickedMax = g;
   document.m_lastOp = OP_CONTRAST;
   const LookupTable table = StretchTable(pickedMin, pickedMax);
   MapThroughTable(document.m_band[k - 1].data(), document.m_result.data(), table);
 
-  const CBrush white(RGB(255, 255, 255));
-  dc.FillRect(&client, &white);
+  FillView(view, RGB(255, 255, 255));
   PlotResultCounts(view, MapHistogram(document.BandCounts(k), table));
-  dc.TextOut(kPlotMargin, client.bottom - kLabelAboveBottom, std::to_string(pickedMin));
-  dc.TextOut(client.right - kMaximumLabelLeftOfRight, client.bottom - kLabelAboveBottom, std::to_string(pickedMax));
+  DrawMinimumLabel(view, std::to_string(pickedMin));
+  DrawMaximumLabel(view, std::to_string(pickedMax));
 }
 
 }  // namespace zandrel

@@ -2,11 +2,11 @@
 // that subtracts the picked grey value from the band (kernels/radiometric_correction.h).
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
+#include "display/plot_texts.h"
 #include "kernels/mapped_histogram.h"
 #include "kernels/radiometric_correction.h"
 #include "ops/arm_pick.h"
 #include "ops/operations.h"
-#include "platform/drawing.h"
 #include "platform/window.h"
 #include "scene/zandrel_doc.h"
 
@@ -28,11 +28,7 @@ void ApplyRadiometricCorrection(CWnd& view, CZandrelDoc& document, std::int32_t 
   MapThroughTable(document.m_band[k - 1].data(), document.m_result.data(), table);
   const Histogram256 counts = MapHistogram(document.BandCounts(k), table);
 
-  CRect client;
-  view.GetClientRect(&client);
-  CClientDC dc(&view);
-  const CBrush white(RGB(255, 255, 255));
-  dc.FillRect(&client, &white);
+  FillView(view, RGB(255, 255, 255));
   DrawBandHistogram(view, counts);
   document.m_lastOp = OP_RADIOMETRIC;
 }

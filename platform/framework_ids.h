@@ -53,6 +53,6 @@ enum : unsigned {
 };
 
 // Dialog results and the id of controls that need none.
-enum : int { IDOK = 1, IDCANCEL = 2, IDC_STATIC = -1 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7, IDC_STATIC = -1 };
 
 }  // namespace zandrel

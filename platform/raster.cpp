@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -46,12 +51,12 @@ constexpr std::string_view kMicroSignUtf8 = "\xC2\xB5";
 
 class Font {
  public:
-  Font() {
+  explicit Font(int pixelSize) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0) return;
     if (FT_New_Memory_Face(library, kEmbeddedFont, static_cast<FT_Long>(kEmbeddedFontSize), 0, &face) == 0 &&
-        FT_Set_Pixel_Sizes(face, 0, kFontPixelSize) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
       ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
       height_ = ascent_ - static_cast<int>(face->size->metrics.descender >> 6);
       for (int code = 0; code < 128; ++code) LoadGlyph(face, code, glyphs_[code]);
@@ -110,12 +115,27 @@ class Font {
   Glyph micro_;
 };
 
+// The largest text scale: texts of 52 pixels.
+constexpr double kLargestTextScale = 4;
+
+std::atomic<double> g_textScale{1.0};
+
+// The font at the text scale of the moment, rendered once a size.
 const Font& TheFont() {
-  static const Font font;
-  return font;
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<Font>> fonts;
+  const int size = static_cast<int>(std::lround(kFontPixelSize * g_textScale.load()));
+  const std::lock_guard<std::mutex> held(lock);
+  std::unique_ptr<Font>& font = fonts[size];
+  if (!font) font = std::make_unique<Font>(size);
+  return *font;
 }
 
 }  // namespace
+
+void SetTextScale(double scale) { g_textScale = std::clamp(std::isfinite(scale) ? scale : 1.0, 1.0, kLargestTextScale); }
+
+double TextScale() { return g_textScale; }
 
 TextExtent MeasureText(std::string_view text) {
   const Font& font = TheFont();

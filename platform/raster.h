@@ -10,6 +10,11 @@ namespace zandrel {
 // every pixel of the line is painted as a width x width square centred on it.
 void RasterLine(ClientPicture& picture, int x0, int y0, int x1, int y1, int width, COLORREF colour);
 
+// Texts are drawn at this scale of the program's font (1 to 4; 1 by default): the window draws
+// them at its screen's scale, so that a text of the view stays as large as the window's own.
+void SetTextScale(double scale);
+double TextScale();
+
 // The size of a text in the program's font.
 struct TextExtent {
   int width = 0;

@@ -23,6 +23,11 @@ struct FileAnswer {
   std::optional<std::string> path;
 };
 
+// Presses Yes or No in a message box that asks a question.
+struct ReplyAnswer {
+  bool yes = false;
+};
+
 // Types texts into edit boxes and checks radio buttons, then presses OK or cancels.
 struct DialogAnswer {
   int dialogId = 0;
@@ -34,7 +39,7 @@ struct DialogAnswer {
 struct SessionAnswer {
   int line = 0;
   std::string kind;  // the answer's word in the script: "file", "dialog", "band", ...
-  std::variant<FileAnswer, DialogAnswer> value;
+  std::variant<FileAnswer, DialogAnswer, ReplyAnswer> value;
 };
 
 // The start of a script's text for an error message: at most 200 bytes (never half a UTF-8

@@ -42,6 +42,8 @@ class SessionRecording {
   // A push button of an open dialog, or Esc and the close box as IDCANCEL, is about to act;
   // controls hold what the user entered.
   virtual void DialogButton(const CDialog& dialog, const DialogControls& controls, int button) = 0;
+  // A message box that asked a question was answered.
+  virtual void BoxAnswered(bool yes) { (void)yes; }
   // The dialog refused the values of its last OK and stays open.
   virtual void DialogRefused(const CDialog& dialog) = 0;
   virtual void DialogEnded(const CDialog& dialog) = 0;

@@ -30,14 +30,35 @@ int CWnd::MessageBox(const std::string& text, const char* caption, unsigned styl
 }
 
 void CWnd::ResizeClient(int width, int height) {
+  std::vector<Redraw> before = TakeRetained();
   picture_.Resize(width, height);
   invalid_ = false;
   ++repaints_;
+  OnResized(std::move(before));
+}
+
+void CWnd::Expose(const CRect& rect) {
+  std::vector<Redraw> before = TakeRetained();
+  Repaint(rect);
+  OnExposed(rect, std::move(before));
 }
 
 void CWnd::Repaint(const CRect& rect) {
   picture_.Fill(rect, kBackgroundColour);
   ++repaints_;
+}
+
+void CWnd::RetainDrawing(Redraw redraw, bool coversAll) {
+  if (retainedSince_ != repaints_ || coversAll) retained_.clear();
+  retainedSince_ = repaints_;
+  retained_.push_back(std::move(redraw));
+}
+
+std::vector<CWnd::Redraw> CWnd::TakeRetained() {
+  std::vector<Redraw> taken;
+  if (retainedSince_ == repaints_) taken.swap(retained_);
+  retained_.clear();
+  return taken;
 }
 
 bool CWnd::RepaintInvalidated() {

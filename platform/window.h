@@ -1,6 +1,7 @@
 // The framework's window, document, view, frame and application classes.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,18 +32,37 @@ class CWnd : public CCmdTarget {
   ClientPicture& Picture() { return picture_; }
   const ClientPicture& Picture() const { return picture_; }
 
-  // Called by the backend: a resize repaints the whole view, an expose repaints a part of it.
+  // Called by the backend: a resize repaints the whole view, an expose repaints a part of it;
+  // each then tells the window what it held drawn just before (OnResized, OnExposed).
   void ResizeClient(int width, int height);
+  void Expose(const CRect& rect);
   void Repaint(const CRect& rect);
+
+  // A way to draw again, on a client area of any size, something drawn on the window now.
+  using Redraw = std::function<void(CWnd&)>;
+  // Keeps a drawing with the others drawn since the last repaint; one that covers the whole
+  // client area replaces them.
+  void RetainDrawing(Redraw redraw, bool coversAll);
   // Carries out the repaint that InvalidateRect asked for; true when there was one.
   bool RepaintInvalidated();
   // How many times the client area has been repainted or resized: what was drawn before the
   // latest of these is gone.
   unsigned long RepaintCount() const { return repaints_; }
 
+ protected:
+  // After a resize or an expose, with the drawings the window held just before, in the order
+  // they were drawn: nothing is drawn again unless the window does it (nothing is retained).
+  virtual void OnResized(std::vector<Redraw> drawnBefore) { (void)drawnBefore; }
+  virtual void OnExposed(const CRect& rect, std::vector<Redraw> drawnBefore) { (void)rect, (void)drawnBefore; }
+
  private:
+  // The drawings retained since the last repaint, taken; nothing when it has been repainted since.
+  std::vector<Redraw> TakeRetained();
+
   ClientPicture picture_{1004, 804};
   unsigned long repaints_ = 0;
+  std::vector<Redraw> retained_;
+  unsigned long retainedSince_ = 0;  // the repaint count they were drawn after
   bool invalid_ = false;
   CRect invalidRect_;
 };

@@ -21,6 +21,8 @@ enum class SystemCursor { Arrow, Wait };
 // Message box styles and results, with their usual values.
 enum : unsigned {
   MB_OK = 0x00,
+  MB_YESNO = 0x04,  // a question: Yes gives IDYES, No IDNO
+  MB_TYPEMASK = 0x0F,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
@@ -86,6 +88,15 @@ class WindowSystem {
     (void)text, (void)fraction, (void)cancel;
     work();
   }
+  // Runs work on another thread, then done on this thread once work has ended, and gives back at
+  // once, so that the window answers meanwhile (a zoom step's read). A window system without an
+  // event loop runs both before it gives back.
+  virtual void RunInBackground(std::function<void()> work, std::function<void()> done) {
+    work();
+    done();
+  }
+  // Runs the event loop until every work given to RunInBackground has ended and its done has run.
+  virtual void WaitForBackground() {}
   // The status bar's message pane shows text until a menu is used; nothing where there is none.
   virtual void SetStatusText(const std::string& text) { (void)text; }
   // What the view shows after an inspection event or command: the readout panes, the profile's
@@ -94,6 +105,9 @@ class WindowSystem {
   // Whether the spectral profile's dock is shown, and showing or hiding it.
   virtual bool ProfileShown() const { return false; }
   virtual void ShowProfileDock(bool shown) { (void)shown; }
+  // The same for the pixel information dock.
+  virtual bool InformationShown() const { return false; }
+  virtual void ShowInformationDock(bool shown) { (void)shown; }
   // The print dialog, then one page titled documentTitle that shows picture scaled to fit the
   // page's printable area, its aspect ratio kept, centred in it (platform/printed_page.h);
   // false when the user cancels.

@@ -54,21 +54,22 @@ std::vector<DialogTemplate> Build() {
 
   // Open Scene's band dialog: the source's bands listed, one combo box per plane, the window and
   // the stretch.
-  DialogTemplate sceneBands{IDD_SCENE_BANDS, "Open Scene", 340, 236, "MS Shell Dlg", 8, {}};
-  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Bands of the scene (number, name, file, type, pixel size, wavelengths):", 7, 7, 326, 8});
-  sceneBands.controls.push_back({K::ListBox, IDC_SCENE_SOURCE, "", 7, 18, 326, 112});
-  sceneBands.controls.push_back({K::Static, IDC_STATIC, "The band of each plane (a number or a name; 0 leaves the plane black):", 7, 136, 326, 8});
+  // Wide enough for a Landsat band file's name and the wavelengths beside it in the list.
+  DialogTemplate sceneBands{IDD_SCENE_BANDS, "Open Scene", 480, 236, "MS Shell Dlg", 8, {}};
+  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Bands of the scene (number, name, file, type, pixel size, wavelengths):", 7, 7, 466, 8});
+  sceneBands.controls.push_back({K::ListBox, IDC_SCENE_SOURCE, "", 7, 18, 466, 112});
+  sceneBands.controls.push_back({K::Static, IDC_STATIC, "The band of each plane (a number or a name; 0 leaves the plane black):", 7, 136, 466, 8});
   for (int k = 0; k < 7; ++k) {
-    const int x = 7 + k * 47;
-    sceneBands.controls.push_back({K::Static, IDC_STATIC, "Plane " + std::to_string(k + 1), x, 148, 44, 8});
-    sceneBands.controls.push_back({K::ComboBox, IDC_SCENE_PLANE1 + k, "", x, 158, 44, 12});
+    const int x = 7 + k * 67;
+    sceneBands.controls.push_back({K::Static, IDC_STATIC, "Plane " + std::to_string(k + 1), x, 148, 62, 8});
+    sceneBands.controls.push_back({K::ComboBox, IDC_SCENE_PLANE1 + k, "", x, 158, 62, 12});
   }
-  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Window X,Y,SIZE (empty: the largest centred square):", 7, 180, 190, 8});
-  sceneBands.controls.push_back({K::Edit, IDC_SCENE_WINDOW, "", 200, 178, 133, 12});
-  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Stretch LOW,HIGH (percentiles of the valid samples):", 7, 198, 190, 8});
-  sceneBands.controls.push_back({K::Edit, IDC_SCENE_STRETCH, "", 200, 196, 133, 12});
-  sceneBands.controls.push_back({K::DefPushButton, IDOK, "OK", 229, 216, 50, 14});
-  sceneBands.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 283, 216, 50, 14});
+  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Window X,Y,SIZE (empty: the largest centred square):", 7, 180, 230, 8});
+  sceneBands.controls.push_back({K::Edit, IDC_SCENE_WINDOW, "", 240, 178, 233, 12});
+  sceneBands.controls.push_back({K::Static, IDC_STATIC, "Stretch LOW,HIGH (percentiles; empty: the default, Byte as it is):", 7, 198, 230, 8});
+  sceneBands.controls.push_back({K::Edit, IDC_SCENE_STRETCH, "", 240, 196, 233, 12});
+  sceneBands.controls.push_back({K::DefPushButton, IDOK, "OK", 369, 216, 50, 14});
+  sceneBands.controls.push_back({K::PushButton, IDCANCEL, "Cancel", 423, 216, 50, 14});
   all.push_back(sceneBands);
 
   // The spectral index: a name of the list or an expression over the scene's band names, and the

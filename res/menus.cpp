@@ -55,21 +55,27 @@ std::vector<MenuItem> SharedPopups() {
 
 MenuItem BuildMenuBar() {
   MenuItem root;
-  // The File items after Exit: a scene, the session, the exports and the recent files (the last
-  // item stands for the list, which the window fills in).
-  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(), Item("E&xit", ID_APP_EXIT),
-                                          Separator(), Item("Open &Scene...\tCtrl+Shift+O", ID_FILE_OPEN_SCENE),
-                                          Item("Save Session &As...", ID_FILE_SAVE_AS),
+  // The seed's Open first and Exit last; between them a scene, the session (Ctrl+S), the
+  // exports, printing (Ctrl+P) and the recent files (the item stands for the list, which the
+  // window fills in).
+  root.children.push_back(Popup("&File", {Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                                          Item("Open &Scene...\tCtrl+Shift+O", ID_FILE_OPEN_SCENE), Separator(),
+                                          Item("Save Sessio&n...\tCtrl+S", ID_FILE_SAVE),
+                                          Item("Save Session &As...", ID_FILE_SAVE_AS), Separator(),
                                           Item("Export &Result...", ID_FILE_EXPORT_RESULT),
                                           Item("Export &Band...", ID_FILE_EXPORT_BAND),
                                           Item("Export &View...", ID_FILE_EXPORT_VIEW), Separator(),
-                                          Item("Recent File", ID_FILE_MRU_FILE1, true)}));
+                                          Item("&Print...\tCtrl+P", ID_FILE_PRINT), Separator(),
+                                          Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(),
+                                          Item("E&xit", ID_APP_EXIT)}));
   for (MenuItem& popup : SharedPopups()) root.children.push_back(std::move(popup));
   root.children.push_back(Popup("Reset Window", {Item("ResetWindow", ID_RESET_WINDOW)}));
   // After the seed's menus: the readout's copy and the scene's inspection.
   root.children.push_back(Popup("&Edit", {Item("&Copy\tCtrl+C", ID_EDIT_COPY)}));
   root.children.push_back(Popup("&View", {CheckItem("Spectral &Profile", ID_VIEW_SPECTRAL_PROFILE),
+                                          CheckItem("Pixel &Information", ID_VIEW_PIXEL_INFORMATION),
                                           CheckItem("Keep &Aspect Ratio", ID_VIEW_KEEP_ASPECT),
+                                          CheckItem("Keep Pic&ture", ID_VIEW_KEEP_PICTURE),
                                           Item("&Stretch to View", ID_VIEW_RESTRETCH),
                                           CheckItem("Physical &Values", ID_VIEW_PHYSICAL_VALUES),
                                           Item("&Mask...", ID_VIEW_MASK), Item("Mask &Overlay", ID_VIEW_MASK_OVERLAY),
@@ -81,6 +87,9 @@ MenuItem BuildMenuBar() {
 MenuItem BuildPopupMenu() {
   MenuItem menu0 = Popup("Menu 0", {Item("ResetWindow", ID_RESET_WINDOW)});
   for (MenuItem& popup : SharedPopups()) menu0.children.push_back(std::move(popup));
+  // After the seed's items: the readout of the place clicked on.
+  menu0.children.push_back(Separator());
+  menu0.children.push_back(CheckItem("Pixel Information", ID_VIEW_PIXEL_INFORMATION));
   MenuItem root;
   root.children.push_back(std::move(menu0));
   return root;

@@ -69,6 +69,8 @@ enum : unsigned {
   ID_VIEW_SPECTRAL_PROFILE = 32870,
   ID_VIEW_KEEP_ASPECT = 32871,
   ID_VIEW_RESTRETCH = 32872,
+  ID_VIEW_PIXEL_INFORMATION = 32873,
+  ID_VIEW_KEEP_PICTURE = 32874,
   // Physical values: the spectral index, its export, the mask, the colour maps, the readout's values.
   ID_SPECTRAL_INDEX = 32900,
   ID_EXPORT_INDEX = 32901,

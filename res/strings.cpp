@@ -22,6 +22,8 @@ const std::map<unsigned, std::string>& Table() {
       {ID_VIEW_SPECTRAL_PROFILE, "Show or hide the source values under the pointer against wavelength\nSpectral Profile"},
       {ID_VIEW_KEEP_ASPECT, "Show the planes square, centred in the view\nKeep Aspect Ratio"},
       {ID_VIEW_RESTRETCH, "Stretch the scene's bands over the window the view shows\nStretch to View"},
+      {ID_VIEW_PIXEL_INFORMATION, "Show or hide every value of the place under the pointer and of the last pin\nPixel Information"},
+      {ID_VIEW_KEEP_PICTURE, "Draw the picture again when the view changes size, instead of clearing it\nKeep Picture"},
       {ID_SPECTRAL_INDEX, "Compute a spectral index (NDVI, EVI, ...) or a band expression from the scene's physical values\nSpectral Index"},
       {ID_EXPORT_INDEX, "Write the spectral index as a Float32 GeoTIFF at the source's grid\nExport Index"},
       {ID_VIEW_PHYSICAL_VALUES, "Give the physical values (reflectance, kelvin) in the readout and Copy\nPhysical Values"},

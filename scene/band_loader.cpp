@@ -2,6 +2,8 @@
 // into the planes. A short file fills a prefix of its plane, bytes past 4,194,304 are ignored.
 // A file that cannot be opened or read counts as not loaded: the chain stops, the user is told
 // why, and the plane keeps what it held (a read that fails part way keeps what it had read).
+// A file that is a raster GDAL reads (raster_signature.h) is not read as bytes: a question offers
+// to open it with Open Scene, and the chain ends there either way, that band as it was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/file_dialog.h"
+#include "scene/raster_signature.h"
 #include "scene/zandrel_doc.h"
 
 namespace zandrel {
@@ -61,8 +64,22 @@ void CZandrelDoc::LoadBandFiles(const std::vector<std::string>& paths) {
 void CZandrelDoc::LoadBandChain(const std::function<std::optional<std::string>(int band)>& choose) {
   bool planesWritten = false;
   std::vector<std::string> read;
+  std::optional<std::string> offeredScene;
+  bool stopped = false;
   for (int k = 1; k <= kBandCount; ++k) {
-    if (const std::optional<std::string> path = choose(k)) {
+    const std::optional<std::string> path = choose(k);
+    if (path) {
+      if (const std::optional<std::string> kind = RasterKindOf(*path)) {
+        const std::string name = std::filesystem::path(*path).filename().string();
+        if (MessageBox("\"" + name + "\" is a scene (" + *kind + "), not a raw band of 2048 x 2048 bytes: File Open "
+                       "would read its bytes as samples.\nOpen it with Open Scene instead?",
+                       "Zandrel", MB_YESNO | MB_ICONQUESTION) == IDYES)
+          offeredScene = SceneFileOf(*path);
+        stopped = true;
+        break;
+      }
+    }
+    if (path) {
       m_fileName = std::filesystem::path(*path).filename().string();
       std::string reason;
       m_file = OpenBandFile(*path, reason);
@@ -106,7 +123,11 @@ void CZandrelDoc::LoadBandChain(const std::function<std::optional<std::string>(i
   } else if (planesWritten) {
     m_source = {};
   }
-  if (m_allLoaded == 0) MessageBox("You Have not Loaded All 7 Files\n               try again");
+  // Stopped at a scene, the chain says nothing more: the question has said it.
+  if (m_allLoaded == 0 && !stopped) MessageBox("You Have not Loaded All 7 Files\n               try again");
+  if (offeredScene && sceneOffer_) sceneOffer_(*offeredScene);
 }
+
+void CZandrelDoc::SetSceneOffer(std::function<void(const std::string& path)> open) { sceneOffer_ = std::move(open); }
 
 }  // namespace zandrel

@@ -39,8 +39,10 @@ OpenedFile ClassifyOpenedFile(const std::string& path) {
   OpenedFile opened;
   if (const std::optional<std::string> text = SmallFileText(path); text && IsSessionFileText(*text)) {
     opened.kind = OpenedFile::Kind::Session;
-    if (std::optional<LoadedSource> source = ReadSessionFileText(*text, SessionFolder(path), opened.error))
-      opened.source = std::move(*source);
+    if (std::optional<SessionFileContents> contents = ReadSessionFileText(*text, SessionFolder(path), opened.error)) {
+      opened.source = std::move(contents->source);
+      opened.view = contents->view;
+    }
     return opened;
   }
   if (IsLandsatMetadataName(path) || IsSentinel2MetadataName(path) || OpensAsSceneRaster(path)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scene/loaded_source.h"
+#include "scene/session_file.h"
 
 namespace zandrel {
 
@@ -13,6 +14,7 @@ struct OpenedFile {
   enum class Kind { Session, Scene, Document };
   Kind kind = Kind::Document;
   LoadedSource source;  // what a session file or a scene loads
+  SessionView view;     // what a session file's view showed
   std::string error;    // a session file that cannot be read: why
 };
 

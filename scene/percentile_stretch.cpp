@@ -86,12 +86,13 @@ std::optional<StretchRange> Stretch(const Sample* samples, std::size_t count, co
   return StretchRange{lo, hi};
 }
 
-// Samples of 16 bits as bins 0..65535: the value minus the type's lowest.
+// Samples of 8 or 16 bits as bins 0..65535: the value minus the type's lowest.
 template <typename Sample>
 std::size_t Bin(Sample v) {
   return static_cast<std::size_t>(static_cast<int>(v) - std::numeric_limits<Sample>::min());
 }
 
+// Enough for every value of 16 bits; a Byte band uses the first 256.
 constexpr std::size_t kBins = 65536;
 
 // The value of the rank-th smallest counted sample (rank 1..total).
@@ -180,6 +181,12 @@ std::optional<StretchRange> StretchToGrey(const std::uint16_t* samples, std::siz
 }
 
 std::optional<StretchRange> StretchToGrey(const std::int16_t* samples, std::size_t count, const SampleValidity& validity,
+                                          const SceneStretch& stretch, std::uint8_t* grey,
+                                          const std::optional<StretchRange>& fixed) {
+  return StretchBinned(samples, count, validity, stretch, grey, fixed);
+}
+
+std::optional<StretchRange> StretchToGrey(const std::uint8_t* samples, std::size_t count, const SampleValidity& validity,
                                           const SceneStretch& stretch, std::uint8_t* grey,
                                           const std::optional<StretchRange>& fixed) {
   return StretchBinned(samples, count, validity, stretch, grey, fixed);

@@ -1,4 +1,5 @@
-// The stretch of a resampled band of any type but Byte into grey values 0..255.
+// The stretch of a resampled band into grey values 0..255: of any type but Byte always, of a Byte
+// band when a stretch is asked for.
 //
 // Valid samples are finite, differ from the band's nodata value and, where 0 is the fill value
 // (Landsat), from 0; invalid samples become 0 ("no data"). Over the valid samples, the LOW and
@@ -44,6 +45,11 @@ std::optional<StretchRange> StretchToGrey(const std::uint16_t* samples, std::siz
                                           const SampleValidity& validity, const SceneStretch& stretch,
                                           std::uint8_t* grey, const std::optional<StretchRange>& fixed = {});
 std::optional<StretchRange> StretchToGrey(const std::int16_t* samples, std::size_t count,
+                                          const SampleValidity& validity, const SceneStretch& stretch,
+                                          std::uint8_t* grey, const std::optional<StretchRange>& fixed = {});
+// Byte samples, stretched only when a stretch is asked for (a Byte band is otherwise taken as it
+// is): counted in 256 bins as the 16-bit samples are.
+std::optional<StretchRange> StretchToGrey(const std::uint8_t* samples, std::size_t count,
                                           const SampleValidity& validity, const SceneStretch& stretch,
                                           std::uint8_t* grey, const std::optional<StretchRange>& fixed = {});
 

@@ -108,6 +108,13 @@ std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<s
   return backend->describeScene(files);
 }
 
+// Without the import there is nothing it reads to list.
+std::vector<SceneFileType> SceneFileTypes() {
+  std::string reason;
+  const SceneBackend* backend = SceneBackendTable(reason);
+  return backend != nullptr ? backend->sceneFileTypes() : std::vector<SceneFileType>{};
+}
+
 bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                        const std::string& path, std::string& error) {
   const SceneBackend* backend = SceneBackendTable(error);

@@ -2,8 +2,8 @@
 // the program takes from a module of its own, zandrel-gdal.so, loaded on the first call that
 // needs it. A session that reads no scene thus never maps GDAL and the hundred libraries it
 // brings. The public calls (LoadScene, OpensAsSceneRaster, DescribeScene, WriteGeoTiffPlane,
-// ComputeSpectralIndex) go through the table; programs that link the import in (tests, benchmarks,
-// fuzz targets) hand their table over instead, and no module is looked for.
+// ComputeSpectralIndex, SceneFileTypes) go through the table; programs that link the import in
+// (tests, benchmarks, fuzz targets) hand their table over instead, and no module is looked for.
 //
 // Adding an entry: append a pointer at the end of SceneBackend (never in the middle: the size
 // says how far a table goes), fill it in scene/gdal/backend_table.cpp, and forward the public
@@ -32,6 +32,7 @@ struct SceneBackend {
                             const std::string& path, std::string& error) = nullptr;
   std::variant<IndexResult, SceneLoadError> (*computeSpectralIndex)(const IndexRequest& request,
                                                                     SceneLoadProgress* progress) = nullptr;
+  std::vector<SceneFileType> (*sceneFileTypes)() = nullptr;
 };
 
 // The program's version, the compiler that built it and whether with AddressSanitizer: the table's types (std::string,

@@ -33,7 +33,8 @@ struct SceneDescription {
 // The description, or why the files cannot be loaded as they are.
 std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<std::string>& files);
 
-// One line of the band dialog's list: number, name, file, type, resolution, wavelengths.
+// One line of the band dialog's list: number, name, file, type, resolution, wavelengths; a band
+// whose file could not be opened says "missing" in the place of its type.
 std::string SourceBandLine(const SourceBandDescription& band);
 
 }  // namespace zandrel

@@ -1,8 +1,9 @@
 // Reads a scene through GDAL into seven planes: a multi-band raster, several rasters in band
 // order, or a Landsat metadata file and the band files it names. Every chosen band is read
-// over the same georeferenced square and resampled to 2048 x 2048 (average when shrinking,
-// bilinear when enlarging); Byte bands are taken as they are, other types are stretched
-// between two percentiles of their valid samples (see percentile_stretch.h). The bands are
+// over the same georeferenced square and resampled to 2048 x 2048 (average when shrinking, the
+// source pixel under each sample's centre when enlarging); Byte bands are taken as they are
+// unless a stretch is asked for, other types are stretched between two percentiles of their
+// valid samples (see percentile_stretch.h). The bands are
 // read in parallel, one dataset per thread. What a load may open, and the bounds it keeps, are
 // in scene/gdal/safe_open.h.
 #pragma once
@@ -32,7 +33,7 @@ struct LoadedScene {
   std::array<long long, 2> extent{};
   SceneWindow window;
   // Each plane's stretch: the source values of grey 1 and grey 255; nothing for a plane taken as
-  // it is (a Byte band) or not loaded.
+  // it is (a Byte band without a stretch asked for) or not loaded.
   std::array<std::optional<StretchRange>, kBandCount> stretches{};
   // The source behind the planes, for the readout; nothing where the import gives none.
   std::shared_ptr<SceneProbe> probe;
@@ -89,6 +90,14 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
 
 // Whether GDAL reads the file as a raster under the scene rule: a file to load as a scene.
 bool OpensAsSceneRaster(const std::string& path);
+
+// A kind of raster file GDAL reads here: its name and its files' extensions (without the dot, as
+// GDAL's driver metadata gives them; none for files that take any name).
+struct SceneFileType {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+std::vector<SceneFileType> SceneFileTypes();
 
 // "Cannot load the scene from "FILE":\nREASON", as the message box and the start-up error say it.
 std::string SceneLoadMessage(const SceneLoadError& error);

@@ -18,8 +18,10 @@ struct ProbedValue {
   int plane = 0;        // 1..7
   std::string name;     // the band's name, or "band N"
   double value = 0;     // in unit; meaningless when not valid
+  double sample = 0;    // the sample as the file holds it, before any scale (the DN)
   bool valid = false;   // nodata, fill, or off the band's grid: not valid
   bool integral = false;  // the source's type holds whole numbers and no scale applies
+  bool wholeSamples = false;  // the source's type holds whole numbers (the sample is one)
   std::string unit;     // "DN", "reflectance", "K"
   double centreMicrometres = 0;  // 0 where the sensor table gives no wavelength
   // The physical value of the sample by its product's metadata (scene/band_calibration.h), with

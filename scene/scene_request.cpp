@@ -96,6 +96,7 @@ bool ParseSceneWindow(std::string_view text, SceneWindow& window, std::string& e
 bool ParseSceneStretch(std::string_view text, SceneStretch& stretch, std::string& error) {
   const std::vector<std::string_view> parts = SplitCommas(text);
   SceneStretch parsed;
+  parsed.given = true;
   if (parts.size() != 2 || !ToNumber(parts[0], parsed.low) || !ToNumber(parts[1], parsed.high) ||
       !std::isfinite(parsed.low) || !std::isfinite(parsed.high)) {
     error = "the stretch must be LOW,HIGH in percent, not '" + std::string(text) + "'";

@@ -27,6 +27,10 @@ struct SceneStretch {
   static constexpr double kDefaultHigh = 99.9;
   double low = kDefaultLow;
   double high = kDefaultHigh;
+  // Asked for (given on the command line, in a scene line, typed in the band dialog, or View >
+  // Stretch to View) rather than taken by default: Byte bands are then stretched too, where by
+  // default they are taken as they are.
+  bool given = false;
   friend bool operator==(const SceneStretch&, const SceneStretch&) = default;
 };
 
@@ -67,11 +71,12 @@ struct SceneRequest {
 bool ParseSceneBands(std::string_view text, std::vector<std::string>& bands, std::string& error);
 // X,Y,SIZE: whole numbers, X and Y 0 or more, SIZE 1 or more.
 bool ParseSceneWindow(std::string_view text, SceneWindow& window, std::string& error);
-// LOW,HIGH: numbers with 0 <= LOW < HIGH <= 100.
+// LOW,HIGH: numbers with 0 <= LOW < HIGH <= 100; the stretch parsed counts as given.
 bool ParseSceneStretch(std::string_view text, SceneStretch& stretch, std::string& error);
 
 // The load settings as words `bands=LIST`, `window=X,Y,SIZE`, `stretch=LOW,HIGH`: only those
-// that differ from the defaults.
+// that differ from the defaults (a stretch that was given is written even at the default
+// percentiles, since it stretches Byte bands).
 std::vector<std::string> SceneSettingWords(const SceneRequest& request);
 // Whether a word is one of those settings (it starts with `bands=`, `window=` or `stretch=`).
 bool IsSceneSettingWord(std::string_view word);

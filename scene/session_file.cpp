@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/control_characters.h"
-#include "platform/script_words.h"
 #include "platform/session.h"
 #include "scene/session_paths.h"
 
@@ -18,6 +18,10 @@ namespace {
 constexpr std::string_view kMark = "# Zandrel session";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kOpenKey = "key Ctrl+O";
+// The view's lines: a window, a band's picture ("...noK" and the closing quote), a composite.
+constexpr const char* kWindowWord = "window";
+constexpr std::string_view kBandPicture = "command \"Disp B/W > Show Pic no";
+constexpr std::string_view kCompositePicture = "command \"Disp Color > Choose Channels\"";
 // A session file holds a few lines; a file far larger is none.
 constexpr off_t kLargestSessionFile = 1 << 20;
 // A message quotes this much of a line.
@@ -32,6 +36,8 @@ bool IsWord(const ScriptToken& token, std::string_view word) { return !token.quo
 
 std::string Quoted(const std::string& name) { return "\"" + EscapeControlCharacters(name) + "\""; }
 
+bool IsBand(int band) { return band >= 1 && band <= kBandCount; }
+
 // Calls take for each line of text, split at line feeds, until it returns false.
 template <typename Take>
 bool ForEachLine(std::string_view text, Take take) {
@@ -44,13 +50,37 @@ bool ForEachLine(std::string_view text, Take take) {
   return true;
 }
 
+// The view's lines after a scene's: its window and its picture.
+std::string ViewLines(const SessionView& view) {
+  std::string lines;
+  if (view.window)
+    lines += std::string(kWindowWord) + " " + std::to_string(view.window->x) + "," + std::to_string(view.window->y) + "," +
+             std::to_string(view.window->size) + "\n";
+  if (view.bands) {
+    const std::array<int, 3>& bands = *view.bands;
+    if (bands[0] == bands[1] && bands[1] == bands[2]) {
+      lines += std::string(kBandPicture) + std::to_string(bands[0]) + "\"\n";
+    } else {
+      lines += "channels " + std::to_string(bands[0]) + " " + std::to_string(bands[1]) + " " + std::to_string(bands[2]) +
+               "\n" + std::string(kCompositePicture) + "\n";
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
-std::string SessionFileText(const LoadedSource& source) {
+std::string SessionFileText(const LoadedSource& source, const SessionView& view) {
   std::string text = std::string(kMark) + ", written by zandrel " + ZANDREL_VERSION +
                      ": `zandrel FILE` opens it, `zandrel --script FILE` plays it\n";
   if (source.kind == LoadedSource::Kind::Scene) {
-    text += SourceLine(source) + "\n";
+    // Stretched over another window than the load's: loaded so, as Stretch to View took it.
+    LoadedSource loaded = source;
+    if (view.stretchedAt) {
+      loaded.scene.window = view.stretchedAt;
+      loaded.scene.stretch.given = true;
+    }
+    text += SourceLine(loaded) + "\n" + ViewLines(view);
   } else if (source.kind == LoadedSource::Kind::BandFiles) {
     for (const std::string& file : source.bandFiles) text += "file " + session_log::Quote(file) + "\n";
     text += std::string(kOpenKey) + "\n";
@@ -71,6 +101,42 @@ bool IsSessionFileText(std::string_view text) {
     return !marked;
   });
   return marked;
+}
+
+bool SavedSessionReader::TakeViewLine(std::string_view line, const std::vector<ScriptToken>& words, std::string& error) {
+  const std::string_view trimmed = TrimScriptBlanks(line);
+  SceneWindow window;
+  std::string unused;
+  if (IsWord(words[0], kWindowWord) && words.size() == 2 && !view_.window && !view_.bands && !channels_ &&
+      ParseSceneWindow(words[1].text, window, unused)) {
+    view_.window = window;
+    return true;
+  }
+  if (IsWord(words[0], "channels") && words.size() == 4 && !view_.bands && !channels_) {
+    std::array<int, 3> bands{};
+    for (int i = 0; i < 3; ++i) {
+      const std::string& text = words[i + 1].text;
+      bands[i] = text.size() == 1 ? text[0] - '0' : 0;
+    }
+    if (!IsBand(bands[0]) || !IsBand(bands[1]) || !IsBand(bands[2])) {
+      error = "its line \"" + EscapeControlCharacters(std::string(line.substr(0, kQuotedLineBytes))) + "\" names no bands";
+      return false;
+    }
+    channels_ = bands;
+    return true;
+  }
+  if (channels_ && trimmed == kCompositePicture) {
+    view_.bands = channels_;
+    channels_.reset();
+    return true;
+  }
+  if (!view_.bands && !channels_ && trimmed.starts_with(kBandPicture) && trimmed.size() == kBandPicture.size() + 2 &&
+      IsBand(trimmed[trimmed.size() - 2] - '0') && trimmed.back() == '"') {
+    const int band = trimmed[trimmed.size() - 2] - '0';
+    view_.bands = std::array<int, 3>{band, band, band};
+    return true;
+  }
+  return false;
 }
 
 bool SavedSessionReader::Take(std::string_view line, std::string& error) {
@@ -95,6 +161,12 @@ bool SavedSessionReader::Take(std::string_view line, std::string& error) {
       scene_ = std::move(scene);
       return true;
     }
+    // After the scene: what its view showed, which only shows the planes again.
+    if (scene_) {
+      error.clear();
+      if (TakeViewLine(line, words, error)) return true;
+      if (!error.empty()) return false;
+    }
     // A band file, as Save Session writes it: one quoted path a line (an unquoted `cancel` is a
     // script's cancel, which no session holds).
     if (IsWord(words[0], "file") && words.size() == 2 && !IsWord(words[1], "cancel") && !scene_ && !opened_ &&
@@ -116,17 +188,27 @@ bool SavedSessionReader::Take(std::string_view line, std::string& error) {
   return false;
 }
 
-std::optional<LoadedSource> SavedSessionReader::Finish(std::string& error) const {
+std::optional<SessionFileContents> SavedSessionReader::Finish(std::string& error) const {
   if (!files_.empty() && !opened_) {
     error = "it names band files but does not open them";
     return std::nullopt;
   }
-  if (scene_) return scene_;
-  if (opened_) return LoadedSource::BandFiles(files_);
-  return LoadedSource{};
+  if (channels_) {
+    error = "it names a composite's channels but does not show it";
+    return std::nullopt;
+  }
+  SessionFileContents contents;
+  if (scene_) {
+    contents.source = *scene_;
+    contents.view = view_;
+  } else if (opened_) {
+    contents.source = LoadedSource::BandFiles(files_);
+  }
+  return contents;
 }
 
-std::optional<LoadedSource> ReadSessionFileText(std::string_view text, const std::string& folder, std::string& error) {
+std::optional<SessionFileContents> ReadSessionFileText(std::string_view text, const std::string& folder,
+                                                       std::string& error) {
   if (!IsSessionFileText(text)) {
     error = "it is not a session file of Zandrel";
     return std::nullopt;

@@ -69,8 +69,10 @@ void CZandrelDoc::Serialize(bool storing, std::FILE* file) {
   if (!storing) return;
   std::string why;
   const std::optional<LoadedSource> named = SourceForSession(m_source, savingTo_, why);
+  // A scene's view is saved with it: only while the planes still hold that scene.
+  const SessionView view = m_source.kind == LoadedSource::Kind::Scene && m_scene && viewState_ ? viewState_() : SessionView{};
   // CanSaveAs has checked the names just before; should a file have gone since, they stay full.
-  const std::string text = SessionFileText(named ? *named : m_source);
+  const std::string text = SessionFileText(named ? *named : m_source, view);
   std::fwrite(text.data(), 1, text.size(), file);
 }
 

@@ -21,6 +21,7 @@
 #include "scene/scene_request.h"
 #include "scene/spectral_index_source.h"
 #include "kernels/quality_flags.h"
+#include "scene/session_file.h"
 
 namespace zandrel {
 
@@ -45,6 +46,10 @@ class CZandrelDoc : public CDocument {
   // The same reads, of seven files named beforehand instead of chosen one by one (a recent-file
   // entry, a saved session): what File Open would do had the user chosen them.
   void LoadBandFiles(const std::vector<std::string>& paths);
+  // What the view shows of a scene, which a save writes after the scene's line (session_file.h).
+  void SetViewState(std::function<SessionView()> state) { viewState_ = std::move(state); }
+  // How a File Open that was given a scene's raster opens it with Open Scene, where the user says so.
+  void SetSceneOffer(std::function<void(const std::string& path)> open);
   // Counts m_result; minCount is always 0.
   void ResultHistogram(Histogram256& counts, std::int32_t& minCount, std::int32_t& maxCount) const;
 
@@ -71,6 +76,8 @@ class CZandrelDoc : public CDocument {
   mutable std::array<Histogram256, kBandCount> bandCounts_;
   mutable std::array<bool, kBandCount> bandCounted_{};
   Histogram256 sliceCounts_;
+  std::function<void(const std::string& path)> sceneOffer_;
+  std::function<SessionView()> viewState_;
 
   // The session file being saved, while OnSaveDocument runs: Serialize names the files from it.
   std::string savingTo_;

@@ -30,8 +30,9 @@ std::optional<ScriptLine> SavedSessionGate::Take(std::string_view text, ParsedLi
 std::vector<ScriptLine> SavedSessionGate::Finish(int lastLine) {
   if (!session_) return {};
   std::string error;
-  const std::optional<LoadedSource> source = session_->Finish(error);
-  if (!source) Refuse(lastLine, error);
+  const std::optional<SessionFileContents> contents = session_->Finish(error);
+  if (!contents) Refuse(lastLine, error);
+  const LoadedSource* source = &contents->source;
   // The held lines are those the reader took, in order: one scene line, or seven file answers and
   // the File Open; each takes its file as the reader resolved it.
   std::size_t nextBandFile = 0;

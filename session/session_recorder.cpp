@@ -40,17 +40,19 @@ std::optional<ScriptLine> ReadBack(const std::string& line) {
   return std::move(parsed.lines[0]);
 }
 
-// The kept aspect ratio is written as the state it ends in: this word, then "on" or "off" once
-// its handler has returned.
+// The kept aspect ratio and the kept picture are written as the state they end in: this word,
+// then "on" or "off" once the handler has returned.
 constexpr const char* kAspectLine = "aspect";
 // View > Physical Values likewise.
 constexpr const char* kPhysicalLine = "physical";
+constexpr const char* kKeepLine = "keep";
 
 // The commands that have a word of their own.
 std::optional<std::string> OwnWordLine(unsigned command) {
   switch (command) {
     case ID_VIEW_KEEP_ASPECT: return kAspectLine;
     case ID_VIEW_PHYSICAL_VALUES: return kPhysicalLine;
+    case ID_VIEW_KEEP_PICTURE: return kKeepLine;
     case ID_VIEW_RESTRETCH: return "restretch";
     case ID_EDIT_COPY: return "copy";
     default: return std::nullopt;
@@ -222,6 +224,8 @@ bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::s
 
 void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); }
 
+void SessionRecorder::StartsWithPictureKept() { Write(std::string(kKeepLine) + " on\n"); }
+
 void SessionRecorder::Finish() {
   groups_.clear();
   dialogs_.clear();
@@ -308,6 +312,7 @@ void SessionRecorder::EndEvent() {
   groups_.pop_back();
   if (group.event == kAspectLine) group.event += checked_(ID_VIEW_KEEP_ASPECT) ? " on" : " off";
   if (group.event == kPhysicalLine) group.event += checked_(ID_VIEW_PHYSICAL_VALUES) ? " on" : " off";
+  if (group.event == kKeepLine) group.event += checked_(ID_VIEW_KEEP_PICTURE) ? " on" : " off";
   if (group.event.empty()) return;  // a dismissed popup did nothing; a move is written apart
   if (!group.ownLine.empty() && group.answers.size() == 1) {
     group.answers.clear();
@@ -363,6 +368,8 @@ void SessionRecorder::DialogButton(const CDialog& dialog, const DialogControls& 
 }
 
 void SessionRecorder::DialogRefused(const CDialog& dialog) { DialogEntry(dialog).refused = true; }
+
+void SessionRecorder::BoxAnswered(bool yes) { Answer(yes ? "reply yes" : "reply no"); }
 
 void SessionRecorder::DialogEnded(const CDialog& dialog) {
   OpenDialog entry = DialogEntry(dialog);

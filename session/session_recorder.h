@@ -33,6 +33,8 @@ class SessionRecorder : public SessionRecording {
   // The view starts with the aspect ratio kept (the user's setting): the record says so first,
   // since a replay starts without it.
   void StartsWithAspectKept();
+  // The same for View > Keep Picture, which a replay starts without too.
+  void StartsWithPictureKept();
   // Writes a resize and a pointer move not written yet. An event still open never ended and is
   // left out.
   void Finish();
@@ -51,6 +53,7 @@ class SessionRecorder : public SessionRecording {
   void DialogButton(const CDialog& dialog, const DialogControls& controls, int button) override;
   void DialogRefused(const CDialog& dialog) override;
   void DialogEnded(const CDialog& dialog) override;
+  void BoxAnswered(bool yes) override;
 
  private:
   struct Size {

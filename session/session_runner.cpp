@@ -68,7 +68,7 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
     case Kind::Inspect: driver.Inspect(line.inspection); break;
     case Kind::Aspect:
       // The command turns the setting over: it runs only when the setting is not as wanted.
-      if (view.IsCommandChecked(ID_VIEW_KEEP_ASPECT) != line.aspectOn) driver.Command(ID_VIEW_KEEP_ASPECT);
+      if (view.IsCommandChecked(line.command) != line.aspectOn) driver.Command(line.command);
       break;
     case Kind::DumpIndex: {
       std::string error;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 #include "platform/client_picture.h"
 #include "platform/image_files.h"
@@ -80,12 +81,16 @@ class LineParser {
     else if (word == "slices") ok = ParseEditAnswer(IDD_SLICE_NUM_DLG, {IDC_SLICE_COUNT}, "slices TEXT or slices cancel");
     else if (word == "slice") ok = ParseEditAnswer(IDD_SLICE_SIZE_VAL_DLG, {IDC_SLICE_SIZE, IDC_SLICE_VALUE}, "slice SIZE VALUE or slice cancel");
     else if (word == "channels") ok = ParseChannels();
+    else if (word == "reply") ok = ParseReply();
     else if (word == "move") ok = ParsePointInspection(InspectionEvent::Kind::Move, "move X Y");
     else if (word == "zoom") ok = ParseZoom();
     else if (word == "pan") ok = ParsePan();
     else if (word == "home") ok = Count(1, "home takes nothing after it") && Inspect(InspectionEvent::Kind::Home);
     else if (word == "pin") ok = ParsePointInspection(InspectionEvent::Kind::Pin, "pin X Y");
-    else if (word == "aspect") ok = ParseAspect();
+    else if (word == "unpin") ok = ParseUnpin();
+    else if (word == "window") ok = ParseWindow();
+    else if (word == "aspect") ok = ParseSetting("aspect", ID_VIEW_KEEP_ASPECT);
+    else if (word == "keep") ok = ParseSetting("keep", ID_VIEW_KEEP_PICTURE);
     else if (word == "restretch") ok = Count(1, "restretch takes nothing after it") && CommandOf(ID_VIEW_RESTRETCH);
     else if (word == "copy") ok = Count(1, "copy takes nothing after it") && CommandOf(ID_EDIT_COPY);
     else if (word == "index") ok = ParseIndex();
@@ -215,7 +220,7 @@ class LineParser {
     return Set(ScriptLine::Kind::Scene);
   }
 
-  bool Answer(std::variant<FileAnswer, DialogAnswer> value) {
+  bool Answer(std::variant<FileAnswer, DialogAnswer, ReplyAnswer> value) {
     result_.answer.line = result_.line;
     result_.answer.kind = tokens_[0].text;
     result_.answer.value = std::move(value);
@@ -281,6 +286,12 @@ class LineParser {
     for (std::size_t i = 0; i < boxes.size(); ++i) answer.texts.emplace_back(boxes[i], tokens_[i + 1].text);
     return Answer(answer);
   }
+  // reply yes / reply no: the next message box that asks a question.
+  bool ParseReply() {
+    if (!Count(2, "reply yes or reply no")) return false;
+    if (!IsWord(1, "yes") && !IsWord(1, "no")) return Fail("expected reply yes or reply no");
+    return Answer(ReplyAnswer{IsWord(1, "yes")});
+  }
   bool ParseChannels() {
     DialogAnswer answer;
     answer.dialogId = IDD_COLOR_CHANNELS;
@@ -318,11 +329,34 @@ class LineParser {
     return Count(3, "pan DX DY") && Int(1, result_.inspection.dx, "DX") && Int(2, result_.inspection.dy, "DY") &&
            Inspect(InspectionEvent::Kind::Pan);
   }
-  bool ParseAspect() {
-    if (!Count(2, "aspect on or aspect off")) return false;
-    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail("expected aspect on or aspect off");
+  bool ParseUnpin() {
+    const std::string usage = "unpin K or unpin all";
+    if (!Count(2, usage)) return false;
+    if (IsWord(1, "all")) return Inspect(InspectionEvent::Kind::Unpin);
+    if (!Int(1, result_.inspection.dx, "K")) return false;
+    if (result_.inspection.dx < 1) return Fail("a pin's number is 1 or more");
+    return Inspect(InspectionEvent::Kind::Unpin);
+  }
+  // window X,Y,SIZE: the view shows the scene's window, as a saved session's view does.
+  bool ParseWindow() {
+    if (!Count(2, "window X,Y,SIZE")) return false;
+    SceneWindow window;
+    std::string error;
+    if (!ParseSceneWindow(tokens_[1].text, window, error)) return Fail(error);
+    constexpr long long kLargest = std::numeric_limits<int>::max();
+    if (window.x > kLargest || window.y > kLargest || window.size > kLargest)
+      return Fail("the window's corner and size must be below 2^31");
+    result_.inspection.point = {static_cast<int>(window.x), static_cast<int>(window.y)};
+    result_.inspection.dx = static_cast<int>(window.size);
+    return Inspect(InspectionEvent::Kind::Window);
+  }
+  // A view setting that its command turns on and off: `aspect on`, `keep off`.
+  bool ParseSetting(const std::string& word, unsigned command) {
+    const std::string usage = "expected " + word + " on or " + word + " off";
+    if (tokens_.size() != 2) return Fail(usage);
+    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail(usage);
     result_.aspectOn = IsWord(1, "on");
-    result_.command = ID_VIEW_KEEP_ASPECT;
+    result_.command = command;
     return Set(ScriptLine::Kind::Aspect);
   }
   // index NAME|EXPR [scale=LOW,HIGH]: the words of an unquoted expression are joined by blanks.
@@ -429,6 +463,9 @@ std::string InspectionLine(const InspectionEvent& event) {
     case Kind::Pan: return "pan " + std::to_string(event.dx) + " " + std::to_string(event.dy);
     case Kind::Home: return "home";
     case Kind::Pin: return point("pin");
+    case Kind::Unpin: return event.dx == 0 ? "unpin all" : "unpin " + std::to_string(event.dx);
+    case Kind::Window:
+      return "window " + std::to_string(event.point.x) + "," + std::to_string(event.point.y) + "," + std::to_string(event.dx);
   }
   return {};
 }

@@ -30,7 +30,7 @@ struct ScriptLine {
   FileDrop scene;             // scene: its files and load settings
   SessionAnswer answer;       // answer
   InspectionEvent inspection;  // move, zoom, pan, home, pin
-  bool aspectOn = false;       // aspect, physical: the state the check mark must end in
+  bool aspectOn = false;       // aspect, keep, physical: the state the setting (command's) must end in
 };
 
 // The dialog answers of `index NAME|EXPR [scale=LOW,HIGH]` and `mask LIST on|off`, as the script
@@ -59,7 +59,8 @@ struct ParsedLine {
 ParsedLine ParseScriptLine(std::string_view text, int number);
 
 // The script line of an inspection input that a script can hold (`move X Y`, `zoom in X Y`,
-// `zoom out X Y`, `pan DX DY`, `home`, `pin X Y`); empty for a leave, which no line holds.
+// `zoom out X Y`, `pan DX DY`, `home`, `pin X Y`, `unpin K`, `unpin all`, `window X,Y,SIZE`);
+// empty for a leave, which no line holds.
 std::string InspectionLine(const InspectionEvent& event);
 
 }  // namespace zandrel

@@ -46,12 +46,13 @@ constexpr Contract kContracts[] = {
     {ID_APP_EXIT, Role::Exit},
     // Answered with raw band files, which no scene load reads and no save replaces; the exports
     // write files but change nothing of the document; the recent-file list is empty here.
-    {ID_FILE_OPEN_SCENE, Role::Viewer}, {ID_FILE_SAVE_AS, Role::Viewer},
+    {ID_FILE_OPEN_SCENE, Role::Viewer}, {ID_FILE_SAVE, Role::Viewer}, {ID_FILE_SAVE_AS, Role::Viewer},
+    {ID_FILE_PRINT, Role::Viewer},
     {ID_FILE_EXPORT_RESULT, Role::Viewer}, {ID_FILE_EXPORT_BAND, Role::Viewer}, {ID_FILE_EXPORT_VIEW, Role::Viewer},
     {ID_FILE_MRU_FILE1, Role::Viewer},
     // The inspection's commands: before any scene they change nothing of the document or the view.
     {ID_EDIT_COPY, Role::Viewer}, {ID_VIEW_SPECTRAL_PROFILE, Role::Viewer}, {ID_VIEW_KEEP_ASPECT, Role::Viewer},
-    {ID_VIEW_RESTRETCH, Role::Viewer},
+    {ID_VIEW_RESTRETCH, Role::Viewer}, {ID_VIEW_PIXEL_INFORMATION, Role::Viewer}, {ID_VIEW_KEEP_PICTURE, Role::Viewer},
     {ID_SHOW_PIC1, Role::Viewer}, {ID_SHOW_PIC2, Role::Viewer}, {ID_SHOW_PIC3, Role::Viewer}, {ID_SHOW_PIC4, Role::Viewer},
     {ID_SHOW_PIC5, Role::Viewer}, {ID_SHOW_PIC6, Role::Viewer}, {ID_SHOW_PIC7, Role::Viewer},
     {ID_HIST_PIC1, Role::Viewer}, {ID_HIST_PIC2, Role::Viewer}, {ID_HIST_PIC3, Role::Viewer}, {ID_HIST_PIC4, Role::Viewer},
@@ -256,7 +257,8 @@ class Session {
 // --- The modal UI a command opens, and the answers that serve it. ---
 
 struct Step {
-  enum class Kind { Dialog, File } kind = Kind::Dialog;
+  // The print dialog takes a file as a chooser does, but writes a page into it.
+  enum class Kind { Dialog, File, Print } kind = Kind::Dialog;
   int dialog = 0;
 };
 
@@ -268,8 +270,8 @@ std::optional<Step> WaitingUi(const std::string& err) {
   const std::size_t start = err.rfind(": ", end);
   const std::string what = err.substr(start == std::string::npos ? 0 : start + 2, end - (start + 2));
   if (what.rfind("dialog ", 0) == 0) return Step{Step::Kind::Dialog, std::stoi(what.substr(7))};
-  if (what.find("chooser") != std::string::npos || what.find("print dialog") != std::string::npos)
-    return Step{Step::Kind::File, 0};
+  if (what.find("print dialog") != std::string::npos) return Step{Step::Kind::Print, 0};
+  if (what.find("chooser") != std::string::npos) return Step{Step::Kind::File, 0};
   return std::nullopt;
 }
 
@@ -278,6 +280,8 @@ constexpr int kChosenBand = 2;
 // An answer that the UI accepts; index counts the file choices, so File Open reads band k at its k-th.
 std::string GoodAnswer(const Step& step, int index) {
   if (step.kind == Step::Kind::File) return "file " + Quoted(BandFile(index % kBandCount + 1));
+  // A page of its own in the session's folder, never over a band file.
+  if (step.kind == Step::Kind::Print) return "file printed.pdf";
   switch (step.dialog) {
     case 132: return "band " + std::to_string(kChosenBand);
     case 133: return "slice 256 10";
@@ -289,7 +293,7 @@ std::string GoodAnswer(const Step& step, int index) {
 }
 
 std::string CancelAnswer(const Step& step) {
-  if (step.kind == Step::Kind::File) return "file cancel";
+  if (step.kind != Step::Kind::Dialog) return "file cancel";
   switch (step.dialog) {
     case 132: return "band cancel";
     case 133: return "slice cancel";

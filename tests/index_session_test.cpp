@@ -191,10 +191,11 @@ TEST(MaskSession, MaskedSamplesStayOutOfThePercentilesAndTheFigures) {
   EXPECT_TRUE(ReadFile(scene.folder / "c1.raw") == PlainStretch(b4, PlainValidity{std::nullopt, true}))
       << "the plain stretch once the mask is off";
   EXPECT_FALSE(b1 == ReadFile(scene.folder / "c1.raw"));
-  // The figures of the samples the mask leaves in.
+  // The figures of the samples the mask leaves in, but for the band's fill (grey 0 of a stretched
+  // band), which the figures leave out too.
   std::vector<double> leftIn;
   for (std::size_t i = 0; i < kPlaneSamples; ++i)
-    if (mask[i] == 0) leftIn.push_back(b1[i]);
+    if (mask[i] == 0 && b1[i] != 0) leftIn.push_back(b1[i]);
   std::sort(leftIn.begin(), leftIn.end());
   double sum = 0;
   for (double v : leftIn) sum += v;

@@ -34,6 +34,8 @@ std::string KindName(Kind kind) {
     case Kind::Pan: return "Pan";
     case Kind::Home: return "Home";
     case Kind::Pin: return "Pin";
+    case Kind::Unpin: return "Unpin";
+    case Kind::Window: return "Window";
   }
   return "?";
 }
@@ -70,6 +72,10 @@ const GoodLine kGoodLines[] = {
     {"aspect off", LineKind::Aspect, {}, ID_VIEW_KEEP_ASPECT, false},
     {"restretch", LineKind::Command, {}, ID_VIEW_RESTRETCH},
     {"copy", LineKind::Command, {}, ID_EDIT_COPY},
+    {"unpin 3", LineKind::Inspect, {Kind::Unpin, {0, 0}, 3, 0}},
+    {"unpin all", LineKind::Inspect, {Kind::Unpin, {0, 0}, 0, 0}},
+    {"window 100,20,512", LineKind::Inspect, {Kind::Window, {100, 20}, 512, 0}},
+    {"window 0,0,2147483647", LineKind::Inspect, {Kind::Window, {0, 0}, INT_MAX, 0}},
 };
 
 class GoodLines : public ::testing::TestWithParam<GoodLine> {};
@@ -128,6 +134,14 @@ const BadLine kBadLines[] = {
     {"aspect on off", "expected aspect on or aspect off"},
     {"restretch now", "restretch takes nothing after it"},
     {"copy all", "copy takes nothing after it"},
+    {"unpin", "expected unpin K or unpin all"},
+    {"unpin 0", "a pin's number is 1 or more"},
+    {"unpin \"all\"", "K must be an integer, not 'all'"},
+    {"unpin 1 2", "expected unpin K or unpin all"},
+    {"window 1,2", "the window must be X,Y,SIZE"},
+    {"window 1 2 3", "expected window X,Y,SIZE"},
+    {"window 0,0,0", "SIZE of 1 or more"},
+    {"window 0,0,2147483648", "below 2^31"},
     {"Move 1 2", "unknown event or answer 'Move'"},
     {"leave", "unknown event or answer 'leave'"},
 };
@@ -157,7 +171,8 @@ TEST(InspectionScript, WrittenLinesReadBackAsTheirEvents) {
   const std::vector<InspectionEvent> events = {
       {Kind::Move, {0, 0}, 0, 0},          {Kind::Move, {INT_MIN, INT_MAX}, 0, 0}, {Kind::ZoomIn, {-5, 17}, 0, 0},
       {Kind::ZoomOut, {INT_MAX, -1}, 0, 0}, {Kind::Pan, {0, 0}, INT_MIN, INT_MAX},  {Kind::Pan, {0, 0}, -251, 0},
-      {Kind::Home, {0, 0}, 0, 0},          {Kind::Pin, {1003, 803}, 0, 0},
+      {Kind::Home, {0, 0}, 0, 0},          {Kind::Pin, {1003, 803}, 0, 0},     {Kind::Unpin, {0, 0}, 2, 0},
+      {Kind::Unpin, {0, 0}, 0, 0},         {Kind::Window, {7, 9}, 300, 0},
   };
   for (const InspectionEvent& event : events) {
     const std::string line = InspectionLine(event);

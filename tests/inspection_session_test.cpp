@@ -308,8 +308,11 @@ TEST(SceneReadout, Level2ValuesAreScaledByTheMetadatasFactors) {
     EXPECT_NEAR(std::stod(values[k]), expected, 5e-6 * std::abs(expected)) << "plane " << k + 1;
   }
   EXPECT_EQ(Fields(lines[1])["source_values"], pixel["source_values"]);
-  EXPECT_NE(lines[2].find("B2_reflectance"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find("B10_K"), std::string::npos) << lines[2];
+  // The copy holds the dock's band rows: each band's DN as the file holds it and its value in
+  // reflectance or kelvin.
+  const std::string dn2 = std::to_string(7000 + 100 + x + 3 * y), dn10 = std::to_string(7000 + 700 + x + 3 * y);
+  EXPECT_NE(lines[2].find("\\tB2\\t0.483\\t" + dn2 + "\\t" + values[0] + " reflectance\\t"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\\tB10\\t10.895\\t" + dn10 + "\\t" + values[5] + " K\\t"), std::string::npos) << lines[2];
 }
 
 std::string DumpPlanes(const std::string& prefix) {
@@ -361,10 +364,10 @@ TEST(SceneZoomSession, PlanesAreThoseOfALoadOfTheWindow) {
     const std::vector<std::string> xyz = Split(views[2], ',');
     for (int k = 1; k <= kBandCount; ++k) {
       const std::optional<std::array<double, 2>> range =
-          PlainRange(TranslatedWindow(folder / "scene.tif", k, 100, 0, 700, "bilinear", GDT_UInt16), {});
+          PlainRange(TranslatedWindow(folder / "scene.tif", k, 100, 0, 700, "nearest", GDT_UInt16), {});
       ASSERT_TRUE(range.has_value());
       const std::vector<std::uint8_t> expected = PlainStretchBetween(
-          TranslatedWindow(folder / "scene.tif", k, std::stoi(xyz[0]), std::stoi(xyz[1]), std::stoi(xyz[2]), "bilinear",
+          TranslatedWindow(folder / "scene.tif", k, std::stoi(xyz[0]), std::stoi(xyz[1]), std::stoi(xyz[2]), "nearest",
                            GDT_UInt16),
           {}, (*range)[0], (*range)[1]);
       EXPECT_TRUE(ReadFile(folder / ("kept" + std::to_string(k) + ".raw")) == expected) << "plane " << k;
@@ -440,7 +443,7 @@ TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
   const SessionRun run = RunSession(folder, script + "dump band 1 plane.raw\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
-  const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "bilinear", GDT_UInt16);
+  const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "nearest", GDT_UInt16);
   ASSERT_EQ(plane.size(), samples.size());
   int checked = 0;
   for (const std::string& line : run.OutLines()) {
@@ -464,6 +467,53 @@ TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
     ++checked;
   }
   EXPECT_GE(checked, 10) << run.out;
+}
+
+// A stretched scene band's histogram figures leave out its fill and nodata (grey 0, where the
+// stretch puts them and nothing else) and say how many; a Byte band taken as it is counts its 0s.
+TEST(HistogramFiguresSession, StretchedSceneBandLeavesOutItsFill) {
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = 700, layout.height = 700;
+  layout.type = GDT_UInt16;
+  layout.noData = 9;
+  layout.value = [](int, int x, int y) { return x < 150 ? 9.0 : y < 90 ? 0.0 : static_cast<double>((x * 37 + y * 11) % 2000 + 500); };
+  WriteRaster(folder / "scene.tif", layout);
+  layout.type = GDT_Byte;
+  layout.noData.reset();
+  layout.value = [](int, int x, int y) { return x < 150 ? 0.0 : static_cast<double>((x + 3 * y) % 200 + 20); };
+  WriteRaster(folder / "byte.tif", layout);
+  for (const bool stretched : {true, false}) {
+    SCOPED_TRACE(stretched ? "stretched" : "as it is");
+    const std::string scene = stretched ? "scene.tif" : "byte.tif";
+    const SessionRun run = RunSession(folder, "scene " + scene + "\ncommand \"Hist > Show Pic 1 Histogram\"\nmove 500 400\n"
+                                                                 "dump band 1 plane.raw\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
+    ASSERT_EQ(plane.size(), kPlaneSamples);
+    std::vector<std::string> lines = run.OutLines();
+    ASSERT_FALSE(lines.empty());
+    std::map<std::string, std::string> figures = Fields(lines.back());
+    long zeros = 0, minimum = 256, count = 0;
+    double sum = 0;
+    for (std::uint8_t v : plane) {
+      zeros += v == 0;
+      if (v == 0 && stretched) continue;
+      minimum = std::min<long>(minimum, v);
+      sum += v;
+      ++count;
+    }
+    ASSERT_GT(zeros, 100000) << "the plane must hold fill";
+    EXPECT_EQ(std::stol(figures["minimum"]), minimum) << lines.back();
+    EXPECT_NEAR(std::stod(figures["mean"]), sum / static_cast<double>(count), 5e-6 * sum / static_cast<double>(count));
+    if (stretched) {
+      EXPECT_EQ(minimum, 1);
+      EXPECT_EQ(figures["left_out"], std::to_string(zeros)) << lines.back();
+    } else {
+      EXPECT_EQ(minimum, 0);
+      EXPECT_FALSE(figures.contains("left_out")) << lines.back();
+    }
+  }
 }
 
 }  // namespace

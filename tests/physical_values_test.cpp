@@ -255,8 +255,9 @@ TEST(PhysicalReadout, LineGivesThemOnlyWhenTurnedOn) {
     EXPECT_GT(std::stod(parts[k]), 0.0) << parts[k];
     EXPECT_LT(std::stod(parts[k]), 2.0) << parts[k];
   }
-  EXPECT_NE(lines[2].find("physical_B2_reflectance"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find("physical_B10_K"), std::string::npos) << lines[2];
+  // Copy gives each band's physical value with its unit, the same as the line.
+  EXPECT_NE(lines[2].find("\\t" + parts[0] + " reflectance\\t"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("\\t" + parts[5] + " K\\t"), std::string::npos) << lines[2];
 }
 
 }  // namespace

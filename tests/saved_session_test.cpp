@@ -442,7 +442,8 @@ TEST(SaveSession, NamesTheFilesRelativeToItsFolderAndOpensAgainFromElsewhere) {
   ASSERT_EQ(saved.exitStatus, 0) << saved.err << saved.out;
   EXPECT_EQ(saved.out.find("message"), std::string::npos) << saved.out;
   const std::string scene = ReadText(folder / "proj/scene.zan");
-  EXPECT_EQ(scene.substr(scene.find('\n') + 1), "scene \"scene.tif\" window=0,0,32\n");
+  // The scene and the picture its view showed (the first picture: its one band in grey).
+  EXPECT_EQ(scene.substr(scene.find('\n') + 1), "scene \"scene.tif\" window=0,0,32\ncommand \"Disp B/W > Show Pic no1\"\n");
   const std::string bandSet = ReadText(folder / "proj/bands.zan");
   EXPECT_EQ(bandSet.substr(bandSet.find('\n') + 1), BandFileLines(BandNames("bands/")) + "key Ctrl+O\n");
 

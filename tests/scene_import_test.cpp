@@ -100,7 +100,7 @@ std::vector<std::string> SevenFiles(const TempFolder& folder, const std::string&
 }
 
 const ValueCase kValueCases[] = {
-    // A wide Byte raster: the centred square, enlarged, bytes as GDAL interpolates them.
+    // A wide Byte raster: the centred square, enlarged, each sample the source pixel under its centre as GDAL takes it.
     {"ByteSevenBandsEnlarged",
      [](const TempFolder& folder) {
        RasterLayout layout;
@@ -109,7 +109,7 @@ const ValueCase kValueCases[] = {
        const std::string file = folder / "seven.tif";
        WriteRaster(file, layout);
        ValueSetup setup{{{file}, {}, {}, {}}, {}, "1111111"};
-       for (int k = 1; k <= 7; ++k) setup.references.push_back(Translated(k, file, k, 50, 0, 200, "bilinear", GDT_Byte));
+       for (int k = 1; k <= 7; ++k) setup.references.push_back(Translated(k, file, k, 50, 0, 200, "nearest", GDT_Byte));
        return setup;
      }},
     // Two UInt16 files, their bands counted in file order, a window of the user's, shrunk by a
@@ -198,7 +198,7 @@ const ValueCase kValueCases[] = {
                         {},
                         "0010000"};
        setup.references.push_back(
-           Translated(3, file, 1, 100, 90, 500, "bilinear", GDT_Float32, {kNoData, false}, 2, 98));
+           Translated(3, file, 1, 100, 90, 500, "nearest", GDT_Float32, {kNoData, false}, 2, 98));
        return setup;
      }},
     // Bands of two resolutions, the coarse one first: the window is in the fine band's pixels
@@ -220,9 +220,9 @@ const ValueCase kValueCases[] = {
          WriteRaster(files.back(), fine);
        }
        ValueSetup setup{{files, {"2", "3", "0", "0", "0", "1", "0"}, SceneWindow{100, 60, 800}, {}}, {}, "1100010"};
-       setup.references.push_back(Translated(6, files[0], 1, 50, 30, 400, "bilinear", GDT_Float32));
-       setup.references.push_back(Translated(1, files[1], 1, 100, 60, 800, "bilinear", GDT_Float32));
-       setup.references.push_back(Translated(2, files[2], 1, 100, 60, 800, "bilinear", GDT_Float32));
+       setup.references.push_back(Translated(6, files[0], 1, 50, 30, 400, "nearest", GDT_Float32));
+       setup.references.push_back(Translated(1, files[1], 1, 100, 60, 800, "nearest", GDT_Float32));
+       setup.references.push_back(Translated(2, files[2], 1, 100, 60, 800, "nearest", GDT_Float32));
        return setup;
      }},
     // A VRT over seven files is one raster of seven bands.
@@ -236,7 +236,7 @@ const ValueCase kValueCases[] = {
        WriteSeparateVrt(vrt, files);
        ValueSetup setup{{{vrt}, {}, {}, {}}, {}, "1111111"};
        for (int k = 1; k <= 7; ++k)
-         setup.references.push_back(Translated(k, files[k - 1], 1, 0, 0, 512, "bilinear", GDT_Byte));
+         setup.references.push_back(Translated(k, files[k - 1], 1, 0, 0, 512, "nearest", GDT_Byte));
        return setup;
      }},
     // A Landsat band with fill 0 and no nodata of its own: fill takes no part in the averages.
@@ -274,8 +274,8 @@ const ValueCase kValueCases[] = {
        const std::string file = folder / "plain.tif";
        WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{70, 15, 40}, {}}, {}, "1100000"};
-       setup.references.push_back(Translated(1, file, 1, 70, 15, 40, "bilinear", GDT_Byte));
-       setup.references.push_back(Translated(2, file, 2, 70, 15, 40, "bilinear", GDT_Byte));
+       setup.references.push_back(Translated(1, file, 1, 70, 15, 40, "nearest", GDT_Byte));
+       setup.references.push_back(Translated(2, file, 2, 70, 15, 40, "nearest", GDT_Byte));
        return setup;
      }},
     {"CentredWindowOfATallOddBand",
@@ -286,7 +286,7 @@ const ValueCase kValueCases[] = {
        const std::string file = folder / "tall.tif";
        WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
-       setup.references.push_back(Translated(1, file, 1, 0, (352 - 349) / 2, 349, "bilinear", GDT_Byte));
+       setup.references.push_back(Translated(1, file, 1, 0, (352 - 349) / 2, 349, "nearest", GDT_Byte));
        return setup;
      }},
     {"CentredWindowOfAWideOddBand",
@@ -297,7 +297,7 @@ const ValueCase kValueCases[] = {
        const std::string file = folder / "wide.tif";
        WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}}, {}, "1000000"};
-       setup.references.push_back(Translated(1, file, 1, (357 - 350) / 2, 0, 350, "bilinear", GDT_Byte));
+       setup.references.push_back(Translated(1, file, 1, (357 - 350) / 2, 0, 350, "nearest", GDT_Byte));
        return setup;
      }},
     // A window that reaches exactly the band's right and bottom edges is inside it.
@@ -309,7 +309,7 @@ const ValueCase kValueCases[] = {
        const std::string file = folder / "fits.tif";
        WriteRaster(file, layout);
        ValueSetup setup{{{file}, {"0", "1", "0", "0", "0", "0", "0"}, SceneWindow{112, 0, 400}, {}}, {}, "0100000"};
-       setup.references.push_back(Translated(2, file, 1, 112, 0, 400, "bilinear", GDT_Byte));
+       setup.references.push_back(Translated(2, file, 1, 112, 0, 400, "nearest", GDT_Byte));
        return setup;
      }},
     // A window at an odd offset of a 10 m band covers a 20 m band from the middle of a pixel to
@@ -328,7 +328,7 @@ const ValueCase kValueCases[] = {
        WriteRaster(files[1], fine);
        ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 800}, {}}, {}, "1100000"};
        setup.references.push_back({1, [file = files[0]] {
-                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 400.0, 400.0, "bilinear", GDT_Byte));
+                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 400.0, 400.0, "nearest", GDT_Byte));
                                    }});
        return setup;
      }},
@@ -370,7 +370,7 @@ const ValueCase kValueCases[] = {
        ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 1}, {}}, {}, "1100000"};
        setup.references.push_back({1,
                                    [file = files[0]] {
-                                     return ToBytes(TranslatedWindow(file, 1, 25.25, 15.25, 0.25, 0.25, "bilinear", GDT_Byte));
+                                     return ToBytes(TranslatedWindow(file, 1, 25.25, 15.25, 0.25, 0.25, "nearest", GDT_Byte));
                                    },
                                    true});
        return setup;
@@ -391,6 +391,51 @@ const ValueCase kValueCases[] = {
                                        for (int x = 0; x < kSide; ++x) samples.push_back(value(x + 26, y));
                                      return PlainStretch(samples, {});
                                    }});
+       return setup;
+     }},
+    // A stretch asked for stretches Byte bands too: a window of exactly 2048 of a Byte band, its
+    // own samples stretched between their 2nd and 98th percentiles.
+    {"ByteStretchedWhenAsked",
+     [](const TempFolder& folder) {
+       const auto value = [](int x, int y) { return std::floor(Terrain(2, x, y, 180)) + 20; };
+       RasterLayout layout;
+       layout.width = 2048, layout.height = 2060;
+       layout.value = [value](int, int x, int y) { return value(x, y); };
+       const std::string file = folder / "byte.tif";
+       WriteRaster(file, layout);
+       SceneRequest request{{file}, {"1", "0", "0", "0", "0", "0", "0"}, {}, {}};
+       request.stretch = {2, 98, true};
+       ValueSetup setup{request, {}, "1000000"};
+       setup.references.push_back({1, [value] {
+                                     std::vector<double> samples;
+                                     for (int y = 0; y < kSide; ++y)
+                                       for (int x = 0; x < kSide; ++x) samples.push_back(value(x, y + 6));
+                                     return PlainStretch(samples, {}, 2, 98);
+                                   }});
+       return setup;
+     }},
+    // A Landsat Byte band (a Collection 1 product) with its stretch asked for: the fill value 0
+    // stays 0 and takes no part in the percentiles; enlarged, each sample is the source pixel
+    // under its centre.
+    {"LandsatByteStretchedWithoutItsFill",
+     [](const TempFolder& folder) {
+       LandsatProduct landsat;
+       landsat.spacecraft = "LANDSAT_5";
+       landsat.sensor = "TM";
+       landsat.productId = "LT05_L1TP_190026_20110611_20161008_01_T1";
+       landsat.bandSuffixes = {"1", "2", "3", "4", "5", "6", "7"};
+       RasterLayout layout;
+       layout.width = 600, layout.height = 500;
+       layout.value = [](int b, int x, int y) { return x < 90 ? 0.0 : static_cast<double>(Hash(b, x, y) % 200 + 30); };
+       for (const std::string& suffix : landsat.bandSuffixes)
+         WriteRaster(folder / LandsatBandFile(landsat, suffix), layout);
+       const std::string metadata = WriteLandsatMetadata(folder.Path().string(), landsat);
+       SceneRequest request{{metadata}, {}, {}, {}};
+       request.stretch = {1, 99, true};
+       ValueSetup setup{request, {}, "1111111"};
+       for (int k : {1, 4})
+         setup.references.push_back(Translated(k, folder / LandsatBandFile(landsat, std::to_string(k)), 1, 50, 0, 500,
+                                               "nearest", GDT_Float32, {std::nullopt, true}, 1, 99));
        return setup;
      }},
 };

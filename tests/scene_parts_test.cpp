@@ -1,5 +1,5 @@
 // A plane read in parts of its rows, each on a thread and a dataset of its own, holds the very
-// bytes of one read of the whole window: shrunk (average), enlarged (bilinear) and copied, with
+// bytes of one read of the whole window: shrunk (average), enlarged (nearest) and copied, with
 // nodata, Landsat fill, windows on whole pixels and on fractions of them. Whatever the number of
 // processors of the machine the tests run on, every count of parts is read here.
 #include <gtest/gtest.h>

@@ -74,7 +74,8 @@ const StepsCase kCases[] = {
       {{2047, 200, 2048}, true},   // 2,047 samples: a strip of all but one column
       {{0, 200, 2048}, true},      // back by as much
       {{2048, 0, 2048}, false},    // a plane: everything is new
-      {{0, 252, 2048}, false}}},   // a plane the other way
+      {{0, 252, 2048}, false},     // a plane the other way
+      {{5, 252, 2048}, true, {2, 98, true}, false}}},  // a Byte band stretched when a stretch is asked for
     {"EnlargedSteps", GDT_UInt16, 1500, 1500, 0.0, {"1", "0", "0", "0", "0", "0", "0"}, false,
      {0, 0, 1000},
      {{{125, 0, 1000}, true}, {{125, 250, 1000}, true}, {{0, 0, 1000}, true}, {{7, 0, 1000}, false}}},

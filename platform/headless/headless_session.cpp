@@ -67,7 +67,13 @@ void HeadlessSession::ReportValidationFailure(CDialog& dialog, const std::string
 
 int HeadlessSession::ShowMessageBox(const MessageBoxRequest& request) {
   session_log::Message(request.text, request.caption, request.style);
-  return IDOK;
+  if ((request.style & MB_TYPEMASK) != MB_YESNO) return IDOK;
+  // A question takes its answer from the script.
+  const std::string what = "a message box asking a question";
+  SessionAnswer answer = answers_.Take(what);
+  const auto* reply = std::get_if<ReplyAnswer>(&answer.value);
+  if (reply == nullptr) throw SessionError(answer.line, "answer '" + answer.kind + "' given, but " + what + " opened");
+  return reply->yes ? IDYES : IDNO;
 }
 
 void HeadlessSession::SetCursor(SystemCursor cursor) {
@@ -110,7 +116,7 @@ void HeadlessSession::Resize(int width, int height) {
 
 void HeadlessSession::Expose(const CRect& rect) {
   FinishEvent();
-  View().Repaint(rect);
+  View().Expose(rect);
   FinishEvent();
 }
 

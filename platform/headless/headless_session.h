@@ -24,6 +24,8 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   void ShowInspection(const InspectionReport& report) override;
   bool ProfileShown() const override { return profileShown_; }
   void ShowProfileDock(bool shown) override { profileShown_ = shown; }
+  bool InformationShown() const override { return informationShown_; }
+  void ShowInformationDock(bool shown) override { informationShown_ = shown; }
 
   // SessionDriver
   void Resize(int width, int height) override;
@@ -48,6 +50,7 @@ class HeadlessSession : public WindowSystem, public SessionDriver {
   SystemCursor cursor_ = SystemCursor::Arrow;
   unsigned popupChoice_ = 0;
   bool profileShown_ = false;
+  bool informationShown_ = false;
 };
 
 }  // namespace zandrel

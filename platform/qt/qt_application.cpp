@@ -14,6 +14,7 @@
 
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_session_driver.h"
+#include "platform/qt/qt_view_widget.h"
 #include "platform/qt/qt_window_system.h"
 
 namespace zandrel {
@@ -106,7 +107,15 @@ int RunInWindow(CWinApp& app, int& argc, char** argv, const WindowRunOptions& op
   {
     QtMainWindow window(app);
     windowSystem.SetMainWindow(&window);
-    window.SetInitialClientSize(kStartClientSize);
+    // A replay's client area is the script's, in device pixels; the user's window is as large on
+    // a screen of any scale, in its logical pixels, and so are the texts drawn in its view.
+    const qreal ratio = window.devicePixelRatioF();
+    if (options.replay) {
+      window.SetInitialClientSize(kStartClientSize);
+    } else {
+      window.SetInitialClientSize(kStartClientSize * ratio);
+      window.ViewWidget()->FollowScreenScale(true);
+    }
     window.show();
     // What the window waits for at start, then the replay, one after the other: the replay's
     // events come after the start's load, as a user's would.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "platform/qt/qt_accelerator_keys.h"
 #include "platform/qt/qt_lock_indicators.h"
 #include "platform/qt/qt_menus.h"
+#include "platform/qt/qt_pixel_dock.h"
 #include "platform/qt/qt_profile_dock.h"
 #include "platform/qt/qt_readout_pane.h"
 #include "platform/qt/qt_view_widget.h"
@@ -25,12 +27,6 @@
 
 namespace zandrel {
 namespace {
-
-// The panes after the lock indicators are the inspection's readout: the position, the place and
-// the values under the pointer, in that order. About how many characters each shows before it
-// elides its text; they share the bar's room with the message pane, each taking as much as it,
-// up to these widths.
-constexpr int kReadoutCharacters[] = {32, 52, 60};
 
 bool IsLockPane(unsigned pane) {
   return pane == ID_INDICATOR_CAPS || pane == ID_INDICATOR_NUM || pane == ID_INDICATOR_SCRL;
@@ -56,6 +52,7 @@ QtMainWindow::QtMainWindow(CWinApp& app, QWidget* parent) : QMainWindow(parent),
   BuildStatusBar();
   BuildAccelerators();
   BuildProfileDock();
+  BuildPixelDock();
   UpdateTitle();
   viewWidget_->setFocus();
   // The repaint that start-up asked for happens as the window first shows.
@@ -70,7 +67,7 @@ QtMenuBehaviour QtMainWindow::MenuBehaviour() {
     return frame != nullptr && frame->IsCommandChecked(command);
   };
   behaviour.highlighted = [this](unsigned command) { ShowPrompt(command); };
-  behaviour.closed = [this] { messagePane_->setText(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE))); };
+  behaviour.closed = [this] { ShowStatusText(LoadString(AFX_IDS_IDLEMESSAGE)); };
   behaviour.recentFiles = [this] {
     std::vector<std::string> texts;
     const std::vector<std::string>& entries = app_.RecentFiles().Entries();
@@ -111,21 +108,22 @@ void QtMainWindow::BuildStatusBar() {
   std::vector<QLabel*> locks;
   for (unsigned pane : app_.MainFrame()->Indicators()) {
     if (pane == ID_SEPARATOR) {
-      messagePane_ = new QLabel(QString::fromStdString(LoadString(AFX_IDS_IDLEMESSAGE)), bar);
-      messagePane_->setMinimumWidth(0);
-      messagePane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      // The program's messages are shown whole: the pane takes its text's width, and the readout
+      // panes what is left (see ShowStatusText).
+      messagePane_ = new QLabel(bar);
+      messagePane_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
       bar->addWidget(messagePane_, 1);
+      ShowStatusText(LoadString(AFX_IDS_IDLEMESSAGE));
     } else if (IsLockPane(pane)) {
       auto* indicator = new QLabel(QString::fromStdString(LoadString(pane)), bar);
       indicator->setObjectName(QString::number(pane));
       bar->addPermanentWidget(indicator);
       locks.push_back(indicator);
     } else {
-      const std::size_t index = std::min(readouts_.size(), std::size(kReadoutCharacters) - 1);
-      auto* readout = new QtReadoutPane(kReadoutCharacters[index], bar);
-      readout->setText(QString::fromStdString(LoadString(pane)));
+      auto* readout = new QtReadoutPane(bar);
+      readout->SetReadout(QString::fromStdString(LoadString(pane)));
       readout->setObjectName(QString::number(pane));
-      bar->addPermanentWidget(readout, 1);
+      bar->addPermanentWidget(readout);
       readouts_.push_back(readout);
     }
   }
@@ -155,7 +153,16 @@ void QtMainWindow::BuildProfileDock() {
   profileDock_->hide();
   connect(profileDock_, &QtProfileDock::PinPressed, this,
           [this] { viewWidget_->Inspect({InspectionEvent::Kind::Pin, viewWidget_->PinPoint(), 0, 0}); });
-  connect(profileDock_, &QtProfileDock::CloseRequested, this, &QtMainWindow::CloseProfileDock);
+  connect(profileDock_, &QtProfileDock::UnpinPressed, this,
+          [this](int number) { viewWidget_->Inspect({InspectionEvent::Kind::Unpin, {}, number, 0}); });
+  connect(profileDock_, &QtProfileDock::CloseRequested, this, [this] { CloseDock(*profileDock_, profileCommand_); });
+}
+
+void QtMainWindow::BuildPixelDock() {
+  pixelDock_ = new QtPixelDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, pixelDock_);
+  pixelDock_->hide();
+  connect(pixelDock_, &QtPixelDock::CloseRequested, this, [this] { CloseDock(*pixelDock_, informationCommand_); });
 }
 
 QLabel* QtMainWindow::ReadoutPane(std::size_t index) const {
@@ -163,9 +170,20 @@ QLabel* QtMainWindow::ReadoutPane(std::size_t index) const {
 }
 
 void QtMainWindow::ShowInspection(const InspectionReport& report) {
-  const std::string* texts[] = {&report.position, &report.place, &report.values};
-  for (std::size_t i = 0; i < std::size(texts) && i < readouts_.size(); ++i)
-    readouts_[i]->SetReadout(QString::fromStdString(*texts[i]));
+  if (report.panesChanged) {
+    const std::string* texts[] = {&report.position, &report.place, &report.values};
+    for (std::size_t i = 0; i < std::size(texts) && i < readouts_.size(); ++i)
+      readouts_[i]->SetReadout(QString::fromStdString(*texts[i]));
+  }
+  if (report.pins) {
+    viewWidget_->ShowPins(*report.pins);
+    profileDock_->ShowPins(*report.pins);
+  }
+  if (report.information) {
+    // A dock that grows keeps the view's client area, as when it shows.
+    if (InformationShown()) KeepClientArea([&] { pixelDock_->ShowTables(*report.information); });
+    else pixelDock_->ShowTables(*report.information);
+  }
   if (!report.profile) return;
   const ClientPicture& picture = *report.profile;
   const bool resized = profileDock_->PictureSize() != QSize(picture.Width(), picture.Height());
@@ -178,22 +196,28 @@ void QtMainWindow::ShowInspection(const InspectionReport& report) {
 
 bool QtMainWindow::ProfileShown() const { return !profileDock_->isHidden(); }
 
-void QtMainWindow::ShowProfileDock(bool shown) {
+bool QtMainWindow::InformationShown() const { return !pixelDock_->isHidden(); }
+
+void QtMainWindow::ShowDock(QDockWidget& dock, bool shown, unsigned& command) {
   // The command that shows and hides the dock is the one whose handler does.
-  if (runningCommand_ != 0) profileCommand_ = runningCommand_;
-  if (shown == ProfileShown()) return;
-  KeepClientArea([&] { profileDock_->setVisible(shown); });
+  if (runningCommand_ != 0) command = runningCommand_;
+  if (shown == !dock.isHidden()) return;
+  KeepClientArea([&] { dock.setVisible(shown); });
 }
 
-void QtMainWindow::CloseProfileDock() {
+void QtMainWindow::ShowProfileDock(bool shown) { ShowDock(*profileDock_, shown, profileCommand_); }
+
+void QtMainWindow::ShowInformationDock(bool shown) { ShowDock(*pixelDock_, shown, informationCommand_); }
+
+void QtMainWindow::CloseDock(QDockWidget& dock, unsigned command) {
   // The close button does what the command that showed the dock does, as a menu choice of it:
   // the view hears of it, and a recording writes it.
-  if (profileCommand_ != 0 && CommandEnabled(profileCommand_)) {
-    const RecordedEvent recorded = RecordedEvent::MenuCommand(profileCommand_);
-    RunCommand(profileCommand_);
+  if (command != 0 && CommandEnabled(command)) {
+    const RecordedEvent recorded = RecordedEvent::MenuCommand(command);
+    RunCommand(command);
   }
   // Closed all the same where no handler hid it.
-  ShowProfileDock(false);
+  if (!dock.isHidden()) KeepClientArea([&] { dock.hide(); });
 }
 
 void QtMainWindow::KeepClientArea(const std::function<void()>& change) {
@@ -210,7 +234,15 @@ void QtMainWindow::KeepClientArea(const std::function<void()>& change) {
   layout()->invalidate();
   layout()->activate();
   const QSize lost = before - viewWidget_->size();
-  if (!lost.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+  bool grows = !lost.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  // Out of the screen's room, the view gives the dock its room (a replay keeps the script's
+  // client area whatever the screen).
+  if (grows && !viewWidget_->Replaying() && screen() != nullptr) {
+    const QRect room = screen()->availableGeometry();
+    const QSize wanted = frameGeometry().size() + lost;
+    grows = wanted.width() <= room.width() && wanted.height() <= room.height();
+  }
+  if (grows) {
     resize(size() + lost);
     layout()->activate();
   }
@@ -240,10 +272,14 @@ bool QtMainWindow::CommandEnabled(unsigned command) const {
   return frame != nullptr && frame->OnCmdMsg(command, CommandAction::Query);
 }
 
-void QtMainWindow::ShowStatusText(const std::string& text) { messagePane_->setText(QString::fromStdString(text)); }
+void QtMainWindow::ShowStatusText(const std::string& text) {
+  messagePane_->setText(QString::fromStdString(text));
+  // Shown whole: the readout panes give up their room to it, as far as the bar reaches.
+  messagePane_->setMinimumWidth(messagePane_->fontMetrics().horizontalAdvance(messagePane_->text()) + 4);
+}
 
 void QtMainWindow::ShowPrompt(unsigned command) {
-  messagePane_->setText(QString::fromStdString(command != 0 ? CommandPrompt(command) : std::string()));
+  ShowStatusText(command != 0 ? CommandPrompt(command) : std::string());
 }
 
 void QtMainWindow::UpdateTitle() {

@@ -1,6 +1,6 @@
 // The main frame's window: the menu bar (menu 128), an empty dockable tool bar, the status bar
 // with its message pane, lock indicators and readout panes, the accelerators (table 128), the
-// view, and the spectral profile's dock beside it.
+// view, and beside it the spectral profile's dock and the pixel information dock.
 #pragma once
 #include <QMainWindow>
 #include <functional>
@@ -16,6 +16,7 @@ class QToolBar;
 namespace zandrel {
 
 class QtLockIndicators;
+class QtPixelDock;
 class QtProfileDock;
 class QtReadoutPane;
 class QtViewWidget;
@@ -42,13 +43,19 @@ class QtMainWindow : public QMainWindow {
   // place, 2 the values under the pointer; nullptr past them.
   QLabel* ReadoutPane(std::size_t index) const;
   QtProfileDock* ProfileDock() const { return profileDock_; }
+  QtPixelDock* PixelDock() const { return pixelDock_; }
 
-  // The report's texts in the readout panes, and its picture, if any, in the profile's dock.
+  // The report's texts in the readout panes, its picture in the profile's dock, its tables in the
+  // pixel information dock and its pins on the view and in the profile's list, each where given.
   void ShowInspection(const InspectionReport& report);
-  // Whether the profile's dock is shown, and showing or hiding it. The window grows or shrinks
-  // by the dock's width as it does, so that the view keeps its client area and its picture.
+  // Whether a dock is shown, and showing or hiding it. The window grows or shrinks by the dock's
+  // width as it does, so that the view keeps its client area and its picture; a window that the
+  // screen has no room to grow takes the dock's room from the view instead (but in a replay,
+  // whose client area is the script's).
   bool ProfileShown() const;
   void ShowProfileDock(bool shown);
+  bool InformationShown() const;
+  void ShowInformationDock(bool shown);
 
   // Offers a command to the main frame, then lets the platform repaint what it invalidated.
   void RunCommand(unsigned command);
@@ -78,12 +85,14 @@ class QtMainWindow : public QMainWindow {
   void BuildStatusBar();
   void BuildAccelerators();
   void BuildProfileDock();
+  void BuildPixelDock();
+  void ShowDock(QDockWidget& dock, bool shown, unsigned& command);
   // Carries out a change of the dock, then gives the window what the view lost by it (or takes
   // what the view gained): the view keeps its client area, unless the window cannot change its
   // size (maximised, full screen).
   void KeepClientArea(const std::function<void()>& change);
-  // The dock's close button: the command that shows and hides the dock, as its menu item does.
-  void CloseProfileDock();
+  // A dock's close button: the command that shows and hides the dock, as its menu item does.
+  void CloseDock(QDockWidget& dock, unsigned command);
   void ShowPrompt(unsigned command);
   void UpdateTitle();
 
@@ -93,6 +102,7 @@ class QtMainWindow : public QMainWindow {
   QToolBar* toolBar_ = nullptr;
   QtLockIndicators* lockIndicators_ = nullptr;
   QtProfileDock* profileDock_ = nullptr;
+  QtPixelDock* pixelDock_ = nullptr;
   std::vector<QAction*> accelerators_;
   // The panes other than the message pane and the lock indicators, in the status bar's order:
   // the inspection's readout.
@@ -100,6 +110,7 @@ class QtMainWindow : public QMainWindow {
   // The command whose handler runs, and the one that showed or hid the profile's dock.
   unsigned runningCommand_ = 0;
   unsigned profileCommand_ = 0;
+  unsigned informationCommand_ = 0;
   unsigned acceleratorHits_ = 0;
   bool closeDeferred_ = false;
   bool closeRequested_ = false;

@@ -10,6 +10,21 @@
 namespace zandrel {
 namespace {
 
+}  // namespace
+
+QString QtMenuText(const std::string& text) {
+  // A resource's '&' before a blank (or at the end) marks nothing: it is shown as itself, which
+  // Qt writes "&&"; '&' before another character stays the mnemonic mark it is.
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    shown += text[i];
+    if (text[i] == '&' && (i + 1 == text.size() || text[i + 1] == ' ')) shown += '&';
+  }
+  return QString::fromStdString(shown);
+}
+
+namespace {
+
 void AddItems(QMenu* menu, const MenuItem& popup, const QtMenuBehaviour& behaviour) {
   for (const MenuItem& item : popup.children) {
     if (item.separator) {
@@ -17,7 +32,7 @@ void AddItems(QMenu* menu, const MenuItem& popup, const QtMenuBehaviour& behavio
     } else if (item.IsPopup()) {
       menu->addMenu(BuildQtMenu(item, behaviour, menu));
     } else {
-      QAction* action = menu->addAction(QString::fromStdString(item.text));
+      QAction* action = menu->addAction(QtMenuText(item.text));
       action->setData(item.command);
       // The resource's grayed mark holds until the popup's first enabling pass.
       action->setEnabled(!item.grayed);
@@ -63,7 +78,7 @@ bool HoldsRecentFiles(const MenuItem& popup) {
 }  // namespace
 
 QMenu* BuildQtMenu(const MenuItem& item, const QtMenuBehaviour& behaviour, QWidget* parent) {
-  auto* menu = new QMenu(QString::fromStdString(item.text), parent);
+  auto* menu = new QMenu(QtMenuText(item.text), parent);
   AddItems(menu, item, behaviour);
   // Before the enabling pass, which then enables the entries that have a handler.
   if (behaviour.recentFiles && HoldsRecentFiles(item)) {

@@ -1,8 +1,10 @@
 // Qt menus built from the menu resources: the texts as they stand (Qt reads '&' as the mnemonic
-// mark and shows the part after "\t" as the shortcut text), separators, nesting, and each command
-// item's number in its action's data.
+// mark and shows the part after "\t" as the shortcut text; an '&' that marks nothing is written
+// "&&", so that it shows), separators, nesting, and each command item's number in its action's
+// data.
 #pragma once
 #include <QList>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct QtMenuBehaviour {
   std::function<std::vector<std::string>()> recentFiles;
 };
 
+// The text Qt is given for a menu item's resource text: "Histogram & Calculations" becomes
+// "Histogram && Calculations", which shows the '&'; "&File" keeps its mnemonic.
+QString QtMenuText(const std::string& text);
 // A popup with the children of item, owned by parent.
 QMenu* BuildQtMenu(const MenuItem& item, const QtMenuBehaviour& behaviour, QWidget* parent);
 // The popups of root, in order, in the menu bar.

@@ -26,6 +26,7 @@ namespace {
 // Marks a modal window that has had its answer, or that is the program's own message box.
 constexpr const char* kAnswered = "zandrelAnswered";
 constexpr const char* kProgramBox = "zandrelProgramBox";
+constexpr const char* kQuestionBox = "zandrelQuestionBox";
 constexpr const char* kNeedsNoAnswer = "zandrelNeedsNoAnswer";
 // How often a new modal window is looked for.
 constexpr int kPollMilliseconds = 5;
@@ -102,6 +103,8 @@ void QtModalAnswers::Reopening(QWidget& widget) {
 
 void QtModalAnswers::ProgramBoxOpening(QMessageBox& box) { box.setProperty(kProgramBox, true); }
 
+void QtModalAnswers::QuestionBoxOpening(QMessageBox& box) { box.setProperty(kQuestionBox, true); }
+
 void QtModalAnswers::ValidationBoxOpening() {
   ++validationBoxes_;
   refused_ = true;
@@ -150,7 +153,15 @@ void QtModalAnswers::Answer(QPointer<QWidget> widget) {
 }
 
 void QtModalAnswers::AnswerMessageBox(QMessageBox& box) {
-  if (box.property(kProgramBox).toBool() || validationBoxes_ > 0) {
+  if (box.property(kQuestionBox).toBool()) {
+    const std::string what = "a message box asking a question";
+    const std::optional<SessionAnswer> answer = TakeAnswer(what);
+    const auto* reply = answer ? std::get_if<ReplyAnswer>(&answer->value) : nullptr;
+    if (answer && reply == nullptr) WrongAnswer(*answer, what);
+    QAbstractButton* button = box.button(reply != nullptr && reply->yes ? QMessageBox::Yes : QMessageBox::No);
+    if (button != nullptr) button->click();
+    else CloseAsEscape(box);
+  } else if (box.property(kProgramBox).toBool() || validationBoxes_ > 0) {
     CloseAsEscape(box);
   } else if (OpenedByChooser(box)) {
     PressAffirmative(box);

@@ -48,6 +48,8 @@ class QtModalAnswers : public QObject {
   // The program's own message box is about to open: the window system has printed it; it is
   // closed with its only button.
   void ProgramBoxOpening(QMessageBox& box);
+  // The program's message box that asks a question is about to open: a `reply` answers it.
+  void QuestionBoxOpening(QMessageBox& box);
   // A dialog refused its values: the box that says so closes at once, and the dialog takes
   // the next answer.
   void ValidationBoxOpening();

@@ -1,7 +1,10 @@
 #include "platform/qt/qt_profile_dock.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +12,23 @@
 #include "platform/qt/qt_picture.h"
 
 namespace zandrel {
+namespace {
+
+// A button whose keys stay with the view: no mnemonic, no focus.
+QPushButton* ViewButton(const QString& text, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QIcon Swatch(COLORREF colour) {
+  QPixmap pixmap(12, 12);
+  pixmap.fill(QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour >> 16 & 0xFF)));
+  return QIcon(pixmap);
+}
+
+}  // namespace
 
 QtProfileDock::QtProfileDock(QWidget* parent) : QDockWidget(QStringLiteral("Spectral Profile"), parent) {
   setObjectName(QStringLiteral("profile"));
@@ -20,16 +40,31 @@ QtProfileDock::QtProfileDock(QWidget* parent) : QDockWidget(QStringLiteral("Spec
   pictureLabel_->setObjectName(QStringLiteral("profilePicture"));
   pictureLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   pictureLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  // No mnemonic: the button adds no key to the window's.
-  pinButton_ = new QPushButton(QStringLiteral("Pin"), contents);
-  pinButton_->setObjectName(QStringLiteral("pin"));
-  // The keys of the inspection stay with the view.
-  pinButton_->setFocusPolicy(Qt::NoFocus);
+  pinButton_ = ViewButton(QStringLiteral("Pin"), QStringLiteral("pin"), contents);
+  removeButton_ = ViewButton(QStringLiteral("Remove Pin"), QStringLiteral("removePin"), contents);
+  clearButton_ = ViewButton(QStringLiteral("Clear Pins"), QStringLiteral("clearPins"), contents);
+  pinList_ = new QListWidget(contents);
+  pinList_->setObjectName(QStringLiteral("pins"));
+  pinList_->setFocusPolicy(Qt::NoFocus);
+  pinList_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  pinList_->setFixedHeight(pinList_->fontMetrics().height() * 6);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(pinButton_);
+  buttons->addWidget(removeButton_);
+  buttons->addWidget(clearButton_);
+  buttons->addStretch(1);
   layout->addWidget(pictureLabel_);
-  layout->addWidget(pinButton_, 0, Qt::AlignLeft);
+  layout->addLayout(buttons);
+  layout->addWidget(pinList_);
   layout->addStretch(1);
   setWidget(contents);
+  ShowPins({});
   connect(pinButton_, &QPushButton::clicked, this, &QtProfileDock::PinPressed);
+  connect(clearButton_, &QPushButton::clicked, this, [this] { emit UnpinPressed(0); });
+  connect(removeButton_, &QPushButton::clicked, this, [this] {
+    const QListWidgetItem* chosen = pinList_->currentItem();
+    if (chosen != nullptr) emit UnpinPressed(chosen->data(Qt::UserRole).toInt());
+  });
 }
 
 void QtProfileDock::ShowPicture(const ClientPicture& picture) {
@@ -38,6 +73,27 @@ void QtProfileDock::ShowPicture(const ClientPicture& picture) {
     PictureRowToRgb32(picture.Row(y), picture.Width(), reinterpret_cast<QRgb*>(image.scanLine(y)));
   image_ = std::move(image);
   ShowImage();
+}
+
+void QtProfileDock::ShowPins(const std::vector<PinShown>& pins) {
+  pinList_->clear();
+  for (const PinShown& pin : pins) {
+    auto* item = new QListWidgetItem(Swatch(pin.colour), QString::fromStdString(pin.name), pinList_);
+    item->setData(Qt::UserRole, pin.number);
+  }
+  // The newest pin is the one Remove takes unless another is chosen.
+  if (pinList_->count() > 0) pinList_->setCurrentRow(pinList_->count() - 1);
+  removeButton_->setEnabled(!pins.empty());
+  clearButton_->setEnabled(!pins.empty());
+}
+
+bool QtProfileDock::ChoosePin(int number) {
+  for (int row = 0; row < pinList_->count(); ++row)
+    if (pinList_->item(row)->data(Qt::UserRole).toInt() == number) {
+      pinList_->setCurrentRow(row);
+      return true;
+    }
+  return false;
 }
 
 void QtProfileDock::ShowImage() {

@@ -17,6 +17,8 @@
 #include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_profile_dock.h"
+#include <QPushButton>
 #include "platform/qt/qt_view_widget.h"
 #include "platform/qt/qt_window_system.h"
 
@@ -67,8 +69,10 @@ void QtSessionDriver::ThrowRecordedError() {
 }
 
 void QtSessionDriver::FinishEvent() {
-  // Between two inputs the window catches up, as it does between a user's inputs: it paints
-  // what the handler drew and takes what the window system sent.
+  // Between two inputs the window catches up, as it does between a user's inputs: a step's read
+  // ends and shows its planes (a script's step ends with its read), it paints what the handler
+  // drew and takes what the window system sent.
+  windowSystem_.WaitForBackground();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ThrowRecordedError();
 }
@@ -113,7 +117,7 @@ void QtSessionDriver::Resize(int width, int height) {
 
 void QtSessionDriver::Expose(const CRect& rect) {
   CView& view = window_.ViewWidget()->View();
-  view.Repaint(rect);
+  view.Expose(rect);
   view.RepaintInvalidated();
   window_.ViewWidget()->ShowChanges();
   FinishEvent();
@@ -277,12 +281,30 @@ void QtSessionDriver::Inspect(const InspectionEvent& event) {
       SendViewKey(Qt::Key_P, QStringLiteral("p"));
       what = "the P key";
       break;
+    case Kind::Unpin: {
+      // The profile dock's Clear, or its Remove once the pin is chosen in its list.
+      QtProfileDock& dock = *window_.ProfileDock();
+      if (event.dx == 0) {
+        dock.ClearButton()->click();
+      } else if (dock.ChoosePin(event.dx)) {
+        dock.RemoveButton()->click();
+      } else {
+        // No pin of that number: the view hears of it all the same, as headless.
+        view->Inspect(event);
+      }
+      what = "the profile dock's buttons";
+      break;
+    }
+    case Kind::Window:
+      // A saved session's view, which no input of the window gives.
+      view->Inspect(event);
+      break;
   }
   const bool reached = view->InspectionCount() != before;
   FinishEvent();
   if (!what.empty() && !reached) throw SessionError(answers_.CurrentLine(), what + " did not reach the view");
 }
 
-ClientPicture QtSessionDriver::Screenshot() { return ImageToPicture(window_.ViewWidget()->grab().toImage()); }
+ClientPicture QtSessionDriver::Screenshot() { return ImageToPicture(window_.ViewWidget()->GrabPicture()); }
 
 }  // namespace zandrel

@@ -19,6 +19,7 @@
 
 #include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_picture.h"
+#include "platform/raster.h"
 #include "platform/session_recording.h"
 
 namespace zandrel {
@@ -95,6 +96,11 @@ QtViewWidget::QtViewWidget(CView& view, QWidget* parent) : QWidget(parent), view
   });
 }
 
+void QtViewWidget::FollowScreenScale(bool follow) {
+  followScreenScale_ = follow;
+  SetTextScale(follow ? devicePixelRatioF() : 1.0);
+}
+
 QSize QtViewWidget::sizeHint() const {
   const qreal ratio = devicePixelRatioF();
   return {qRound(kStartClientSize.width() / ratio), qRound(kStartClientSize.height() / ratio)};
@@ -121,6 +127,7 @@ void QtViewWidget::ShowChanges() {
 bool QtViewWidget::event(QEvent* event) {
   // Moved to a screen of another scale: the same view has another client area.
   if (event->type() == QEvent::ScreenChangeInternal) {
+    if (followScreenScale_) SetTextScale(devicePixelRatioF());
     SyncClientSize(false);
     ShowUncovered();
   }
@@ -136,11 +143,72 @@ void QtViewWidget::paintEvent(QPaintEvent* event) {
     const QRegion onScreen = event->region() & OnScreen();
     unpainted_ = (unpainted_ | event->region()) - onScreen;
     PaintIntoStore(*store, origin, onScreen);
+    PaintPins(onScreen);
     return;
   }
+  {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : event->region()) picturePainter_.Paint(painter, view_.Picture(), rect, ratio);
+  }
+  PaintPins(event->region());
+}
+
+QRect QtViewWidget::PinRect(const PinShown& pin) const {
+  // A ring of 7 logical pixels about the pin's device pixel, its number beside it.
+  constexpr int kRadius = 7;
+  const qreal ratio = devicePixelRatioF();
+  const QPoint centre(qRound((pin.point->x + 0.5) / ratio), qRound((pin.point->y + 0.5) / ratio));
+  const int textWidth = fontMetrics().horizontalAdvance(QString::number(pin.number)) + 4;
+  return QRect(centre.x() - kRadius - 2, centre.y() - kRadius - 2, 2 * kRadius + 6 + textWidth,
+               2 * kRadius + 4 + fontMetrics().height() / 2);
+}
+
+void QtViewWidget::PaintPins(const QRegion& region) {
+  if (pins_.empty()) return;
   QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& rect : event->region()) picturePainter_.Paint(painter, view_.Picture(), rect, ratio);
+  painter.setClipRegion(region);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const qreal ratio = devicePixelRatioF();
+  for (const PinShown& pin : pins_) {
+    if (!pin.point) continue;
+    const QColor colour(static_cast<int>(pin.colour & 0xFF), static_cast<int>(pin.colour >> 8 & 0xFF),
+                        static_cast<int>(pin.colour >> 16 & 0xFF));
+    const QPointF centre((pin.point->x + 0.5) / ratio, (pin.point->y + 0.5) / ratio);
+    // A white ring under the coloured one, so that the mark shows over dark and bright pixels.
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawEllipse(centre, 6.0, 6.0);
+    painter.setPen(QPen(colour, 2));
+    painter.drawEllipse(centre, 6.0, 6.0);
+    painter.drawPoint(centre);
+    const QString number = QString::number(pin.number);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QPointF at = centre + QPointF(9, 4);
+    painter.setPen(Qt::white);
+    for (const QPointF& step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) painter.drawText(at + step, number);
+    painter.setPen(colour);
+    painter.drawText(at, number);
+  }
+}
+
+QImage QtViewWidget::GrabPicture() {
+  std::vector<PinShown> pins;
+  pins.swap(pins_);
+  const QImage image = grab().toImage();
+  pins.swap(pins_);
+  return image;
+}
+
+void QtViewWidget::ShowPins(const std::vector<PinShown>& pins) {
+  QRegion due;
+  for (const PinShown& pin : pins_)
+    if (pin.point) due += PinRect(pin);
+  pins_ = pins;
+  for (const PinShown& pin : pins_)
+    if (pin.point) due += PinRect(pin);
+  if (!due.isEmpty()) update(due);
 }
 
 QRegion QtViewWidget::OnScreen() const {

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "platform/qt/qt_picture.h"
 #include "platform/window.h"
@@ -50,6 +51,16 @@ class QtViewWidget : public QWidget {
   CPoint ClientCentre() const;
   // How many inspection events the view has been given.
   unsigned InspectionCount() const { return inspections_; }
+  // The pins' marks over the picture, drawn by the widget alone (not in the client-area picture,
+  // which screenshots, exports and prints take): a ring in the pin's colour and its number.
+  void ShowPins(const std::vector<PinShown>& pins);
+  const std::vector<PinShown>& Pins() const { return pins_; }
+  // The view as it paints itself, without the pins' marks: what the client-area picture shows.
+  QImage GrabPicture();
+  bool Replaying() const { return replaying_; }
+  // The texts drawn in the view take the screen's scale (and follow it to another screen); off,
+  // they stay at one device pixel per pixel of the font, as a session's.
+  void FollowScreenScale(bool follow);
   // While held, the widget may change size without the client area following it (the window
   // makes room for the profile's dock); let go, the client area takes the widget's size if that
   // differs from its own, and is repainted blank then as after any resize.
@@ -110,6 +121,9 @@ class QtViewWidget : public QWidget {
   QRegion OnScreen() const;
   // Writes the picture into the store for the logical region, as PicturePainter paints it.
   void PaintIntoStore(QImage& store, QPoint origin, const QRegion& region);
+  void PaintPins(const QRegion& region);
+  // The logical rectangle a pin's mark covers.
+  QRect PinRect(const PinShown& pin) const;
 
   CView& view_;
   PicturePainter picturePainter_;
@@ -127,7 +141,9 @@ class QtViewWidget : public QWidget {
   // The wheel's turn not yet given as a zoom: one zoom per 120 units (a notch of 15 degrees).
   long long wheelAngle_ = 0;
   unsigned inspections_ = 0;
+  std::vector<PinShown> pins_;
   bool replaying_ = false;
+  bool followScreenScale_ = false;
   int replayInput_ = 0;
 };
 

@@ -65,6 +65,8 @@ QImage PrintedImage(const ClientPicture& picture) {
 QtWindowSystem::QtWindowSystem() = default;
 
 QtWindowSystem::~QtWindowSystem() {
+  // Work still running ends first; its done, still to come through the event loop, never runs.
+  for (auto& [number, thread] : background_) thread.join();
   // Those made while there was no main window have no owner to delete them.
   for (QWidget* kept : {static_cast<QWidget*>(openChooser_.data()), static_cast<QWidget*>(saveChooser_.data()),
                         static_cast<QWidget*>(printDialog_.data())})
@@ -166,6 +168,37 @@ void QtWindowSystem::RunWithProgress(const std::string& text, const std::functio
   worker.join();
 }
 
+void QtWindowSystem::RunInBackground(std::function<void()> work, std::function<void()> done) {
+  const int number = ++backgroundStarted_;
+  background_[number] = std::thread([this, number, work = std::move(work), done = std::move(done)]() mutable {
+    work();
+    QMetaObject::invokeMethod(
+        &backgroundReceiver_,
+        [this, number, done = std::move(done)] {
+          // The thread has nothing left to do but end.
+          const auto found = background_.find(number);
+          if (found != background_.end()) {
+            found->second.join();
+            background_.erase(found);
+          }
+          done();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void QtWindowSystem::WaitForBackground() {
+  if (background_.empty()) return;
+  // The user's input waits meanwhile: what runs is what the workers send.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (background_.empty()) loop.quit();
+  });
+  poll.start(2);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void QtWindowSystem::SetStatusText(const std::string& text) {
   if (!mainWindow_.isNull()) mainWindow_->ShowStatusText(text);
 }
@@ -191,6 +224,22 @@ void QtWindowSystem::ReportValidationFailure(CDialog& dialog, const std::string&
 int QtWindowSystem::ShowMessageBox(const MessageBoxRequest& request) {
   ShowDrawing();
   if (Logging()) session_log::Message(request.text, request.caption, request.style);
+  if ((request.style & MB_TYPEMASK) == MB_YESNO) {
+    // A question, which is rare: a box of its own, Yes and No.
+    QMessageBox question(BoxIcon(request.style), QString::fromStdString(request.caption),
+                         QString::fromStdString(request.text), QMessageBox::Yes | QMessageBox::No,
+                         request.owned ? Owner() : nullptr);
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setEscapeButton(QMessageBox::No);
+    if (replay_ != nullptr) {
+      replay_->Reopening(question);
+      replay_->QuestionBoxOpening(question);
+    }
+    const ModalCursor arrow(*this);
+    const bool yes = question.exec() == QMessageBox::Yes;
+    if (SessionRecording* recording = TheSessionRecording()) recording->BoxAnswered(yes);
+    return yes ? IDYES : IDNO;
+  }
   QMessageBox& box = boxes_.Box(BoxIcon(request.style), request.owned ? Owner() : nullptr);
   box.setWindowTitle(QString::fromStdString(request.caption));
   box.setText(QString::fromStdString(request.text));
@@ -231,6 +280,12 @@ bool QtWindowSystem::ProfileShown() const { return !mainWindow_.isNull() && main
 
 void QtWindowSystem::ShowProfileDock(bool shown) {
   if (!mainWindow_.isNull()) mainWindow_->ShowProfileDock(shown);
+}
+
+bool QtWindowSystem::InformationShown() const { return !mainWindow_.isNull() && mainWindow_->InformationShown(); }
+
+void QtWindowSystem::ShowInformationDock(bool shown) {
+  if (!mainWindow_.isNull()) mainWindow_->ShowInformationDock(shown);
 }
 
 bool QtWindowSystem::PrintPicture(const std::string& documentTitle, const ClientPicture& picture) {

@@ -3,8 +3,11 @@
 // the clipboard. During a replay it prints the session's lines as the headless
 // backend does and lets the replay answer what opens.
 #pragma once
+#include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -50,6 +53,11 @@ class QtWindowSystem : public WindowSystem {
   void ShowInspection(const InspectionReport& report) override;
   bool ProfileShown() const override;
   void ShowProfileDock(bool shown) override;
+  bool InformationShown() const override;
+  void ShowInformationDock(bool shown) override;
+  // The work on a thread of its own; done comes through the event loop.
+  void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+  void WaitForBackground() override;
 
  private:
   bool Logging() const;
@@ -81,6 +89,11 @@ class QtWindowSystem : public WindowSystem {
   QPointer<QPrintDialog> printDialog_;
   QtMessageBoxes boxes_;
   QtModalAnswers* replay_ = nullptr;
+  // The threads of the work in the background, by number, and how many have not had their done.
+  std::map<int, std::thread> background_;
+  int backgroundStarted_ = 0;
+  // What the workers' dones are sent to; gone with the window system, so that none runs after it.
+  QObject backgroundReceiver_;
   SystemCursor cursor_ = SystemCursor::Arrow;
   int openModals_ = 0;
   bool waitShown_ = false;

@@ -11,6 +11,7 @@ const SceneBackend& Backend() {
     filled.describeScene = DescribeScene;
     filled.writeGeoTiffPlane = WriteGeoTiffPlane;
     filled.computeSpectralIndex = ComputeSpectralIndex;
+    filled.sceneFileTypes = SceneFileTypes;
     return filled;
   }();
   return table;

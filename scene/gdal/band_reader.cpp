@@ -1,8 +1,11 @@
 // GDAL reads the fractional window with RasterIOEx, averaging when that window is wider than
-// 2048 pixels and interpolating bilinearly when narrower (a window of exactly 2048 is copied
-// sample for sample): the resampling of `gdal_translate -srcwin ... -outsize 2048 2048 -r
-// average|bilinear`. GDAL rounds what it resamples from an integer band to whole numbers, halves
-// away from zero. Overviews are never used: every sample of the window counts.
+// 2048 pixels; when it is narrower (or exactly 2048, a copy sample for sample) each plane sample
+// takes the source pixel its centre falls in, GDAL's nearest resampling, which places sample i at
+// x + (i + 0.5) x width / 2048 (less 1e-10, so that a centre on a pixel's edge takes the pixel
+// before it): the pixel the readout names, shown as a block once a zoom is deep enough. This is
+// the resampling of `gdal_translate -srcwin ... -outsize 2048 2048 -r average|near`. GDAL rounds
+// what it averages from an integer band to whole numbers, halves away from zero. Overviews are
+// never used: every sample of the window counts.
 #include "scene/gdal/band_reader.h"
 
 #include <gdal_vrt.h>
@@ -21,7 +24,6 @@ constexpr int kSide = kPlaneSide;
 
 GDALRIOResampleAlg ResamplingFor(const SourceWindow& window) {
   if (window.width > kSide) return GRIORA_Average;
-  if (window.width < kSide) return GRIORA_Bilinear;
   return GRIORA_NearestNeighbour;
 }
 
@@ -31,7 +33,7 @@ int GdalProgress(double fraction, const char*, void* data) {
 }
 
 // Landsat bands give 0 as fill; a band that does not say so itself is read through a virtual
-// copy that does, so that fill takes no part in averages and interpolations: the copy that
+// copy that does, so that fill takes no part in averages: the copy that
 // `gdal_translate -of VRT -b BAND -a_nodata 0` makes (one simple source over the whole band, the
 // band's blocks), built here without its georeferencing, which the read does not need and which
 // cost each reader a search of PROJ's database, one reader at a time.
@@ -142,7 +144,8 @@ int ExactRowParts(const SourceWindow& window, int wanted) {
 PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
                      std::uint8_t* plane, int parts)
     : job_(job), stretch_(stretch), fixed_(fixed), plane_(plane), parts_(std::clamp(parts, 1, kMostPlaneParts)),
-      bufferType_(BufferType(job)), pending_(parts_) {}
+      bufferType_(BufferType(job)), stretchesBytes_(bufferType_ == GDT_Byte && (stretch.given || fixed.has_value())),
+      pending_(parts_) {}
 
 PlaneRead::~PlaneRead() = default;
 
@@ -156,7 +159,7 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
   // The samples are taken when the first part starts and let go once stretched; not cleared first,
   // since the parts write every sample.
   std::call_once(allocated_, [this] {
-    if (bufferType_ != GDT_Byte)
+    if (bufferType_ != GDT_Byte || stretchesBytes_)
       samples_.reset(new std::uint8_t[kPlaneSamples * static_cast<std::size_t>(GDALGetDataTypeSizeBytes(bufferType_))]);
   });
   const bool read = [&] {
@@ -171,14 +174,16 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
       band = GDALGetRasterBand(fillMarked.get(), 1);
     }
     const int rows = kSide / parts_;
-    void* samples = bufferType_ == GDT_Byte ? static_cast<void*>(plane_) : samples_.get();
+    void* samples = bufferType_ == GDT_Byte && !stretchesBytes_ ? static_cast<void*>(plane_) : samples_.get();
     return ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
   }();
   if (!read) failed_ = true;
   // The last part to finish stretches, once every part has read.
   if (pending_.fetch_sub(1) != 1 || failed_) return read;
   switch (bufferType_) {
-    case GDT_Byte: break;
+    case GDT_Byte:
+      if (stretchesBytes_) range_ = StretchSamples<std::uint8_t>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_);
+      break;
     case GDT_UInt16: range_ = StretchSamples<std::uint16_t>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
     case GDT_Int16: range_ = StretchSamples<std::int16_t>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
     case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
@@ -202,7 +207,11 @@ std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t
   validity.zeroIsFill = job.source.zeroIsFill;
   validity.excluded = excluded;
   switch (BufferType(job)) {
-    case GDT_Byte: std::copy(samples, samples + count, plane); return std::nullopt;
+    case GDT_Byte:
+      // Taken as it is, unless a stretch is asked for or kept, as PlaneRead takes it.
+      if (stretch.given || fixed) return StretchToGrey(samples, count, validity, stretch, plane, fixed);
+      std::copy(samples, samples + count, plane);
+      return std::nullopt;
     case GDT_UInt16:
       return StretchToGrey(reinterpret_cast<const std::uint16_t*>(samples), count, validity, stretch, plane, fixed);
     case GDT_Int16:

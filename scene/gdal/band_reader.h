@@ -1,5 +1,5 @@
 // Reads one plane: a band's part under the window, resampled by GDAL to 2048 x 2048 and, for
-// any type but Byte, stretched to grey. A plane may be read in parts at once, each a band of its
+// any type but Byte (and for Byte when a stretch is asked for or kept), stretched to grey. A plane may be read in parts at once, each a band of its
 // rows on a thread and a dataset of its own, where that gives the very samples of one read.
 #pragma once
 #include <array>
@@ -54,7 +54,7 @@ class PlaneRead {
   // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
   bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
-  // or a plane without a valid sample.
+  // taken as it is or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }
   // Keeps the resampled samples (of PlaneSampleType) once stretched, for TakeSamples; nothing is
   // kept of a Byte band, whose samples are the plane.
@@ -70,8 +70,9 @@ class PlaneRead {
   const std::uint8_t* excluded_ = nullptr;
   int parts_;
   GDALDataType bufferType_;
+  bool stretchesBytes_;  // a Byte band stretched: its samples are read apart from the plane
   std::once_flag allocated_;
-  std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; the plane for Byte
+  std::unique_ptr<std::uint8_t[]> samples_;  // the resampled plane in bufferType_; none for Byte taken as it is
   std::array<std::atomic<double>, kMostPlaneParts> done_{};
   std::atomic<int> pending_;
   std::atomic<bool> failed_{false};  // a part could not be read: nothing is stretched
@@ -89,7 +90,7 @@ bool ReadsFillAsNoData(const PlaneJob& job);
 // the copy refers to the dataset, which must outlive it.
 Dataset FillMarkedBand(void* dataset, int band, std::string& reason);
 // Stretches `count` resampled samples of PlaneSampleType(job) into greys, as a read stretches its
-// plane (a Byte band is copied), the samples `excluded` marks (of a whole plane, or none) left out
+// plane (a Byte band is copied unless a stretch is asked for or kept), the samples `excluded` marks (of a whole plane, or none) left out
 // of the percentiles; the range as Range() gives it.
 std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
                                          const SceneStretch& stretch, const std::optional<StretchRange>& fixed,

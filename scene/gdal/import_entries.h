@@ -15,6 +15,7 @@ bool OpensAsSceneRaster(const std::string& path);
 std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<std::string>& files);
 bool WriteGeoTiffPlane(const std::uint8_t* samples, int side, const SceneGeoreference* georeference,
                        const std::string& path, std::string& error);
+std::vector<SceneFileType> SceneFileTypes();
 
 std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexRequest& request, SceneLoadProgress* progress);
 

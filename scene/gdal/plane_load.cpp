@@ -53,8 +53,8 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
     exposed_ = ExposedRects(dx, dy);
     const std::vector<PlaneRect>& rects = exposed_;
     // The greys of samples moved are the same under the same fixed range (the stretch maps each
-    // sample on its own); a Byte band's plane is its samples, moved with them.
-    greysMoved_ = fixed && kept->fixed == fixed && kept->greys && PlaneSampleType(job) != GDT_Byte;
+    // sample on its own; a Byte band is stretched too under a fixed range).
+    greysMoved_ = fixed && kept->fixed == fixed && kept->greys;
     if (greysMoved_) ShiftSamplesInto(kept->greys.get(), plane_, 1, dx, dy);
     for (const PlaneRect& rect : rects) {
       if (!refusal) {

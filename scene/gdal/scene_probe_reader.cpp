@@ -109,6 +109,7 @@ class GdalSceneProbe final : public SceneProbe {
     value.unit = band.unit;
     value.centreMicrometres = band.centreMicrometres;
     value.integral = band.integralType && !band.scale && band.gdalScale == 1 && band.gdalOffset == 0;
+    value.wholeSamples = band.integralType;
     // The band's pixel under the sample's centre, as the load's window maps the plane onto it.
     const double x = band.window.x + u * band.window.width / kPlaneSide;
     const double y = band.window.y + v * band.window.height / kPlaneSide;
@@ -121,6 +122,7 @@ class GdalSceneProbe final : public SceneProbe {
       return value;
     if (!std::isfinite(sample) || (band.noData && sample == *band.noData) || (band.zeroIsFill && sample == 0))
       return value;
+    value.sample = sample;
     if (band.calibration) {
       const double physical = PhysicalValue(*band.calibration, sample);
       if (std::isfinite(physical)) value.physical = physical;

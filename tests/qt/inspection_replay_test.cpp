@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/qt/window_test_support.h"
+#include "tests/scene_rasters.h"
 
 namespace zandrel::testing {
 namespace {
@@ -81,14 +82,64 @@ TEST(InspectionReplay, WindowAndHeadlessPrintTheSameAndTheRecordReplaysTheSame) 
   ExpectSame(recorded, Take(folder, RunReplay(folder, out + kEnding, {"--demo"})), "--replay of the record");
 }
 
-// A window that starts with the aspect ratio kept (the user's setting) records it first, since a
-// replay, as a script, starts without it.
-TEST(InspectionRecord, AWindowStartingWithTheAspectKeptRecordsItFirst) {
+// Over a scene: pins made, one removed through the profile dock's list and Remove, all through
+// Clear, a saved view's window, the pixel information dock and Copy; the window and the headless
+// session print the same, the record writes each in its own words and replays the same.
+TEST(InspectionReplay, PinsRemovedAWindowAndThePixelDockOverAScene) {
+  TempFolder folder;
+  IsolateEnvironment(folder);
+  RasterLayout layout;
+  layout.width = 800, layout.height = 700, layout.bands = 7, layout.type = GDT_UInt16;
+  layout.value = [](int b, int x, int y) { return static_cast<double>((x * 11 + y * 5 + b * 400) % 5000 + 200); };
+  WriteRaster(folder / "scene.tif", layout);
+  const std::string script =
+      "scene scene.tif\ncommand \"View > Spectral Profile\"\nmove 500 400\npin 500 400\nmove 300 300\npin 300 300\n"
+      "unpin 1\nmove 200 200\npin 200 200\nunpin all\nmove 600 500\npin 600 500\nwindow 100,100,300\n"
+      "command \"View > Pixel Information\"\nmove 400 400\ncopy\nunpin 7\ncommand \"View > Pixel Information\"\n"
+      "command \"View > Spectral Profile\"\n";
+  // A pin's P key goes where the pointer is: a replay moves it there first, as the record says.
+  const std::string kRecordedOver =
+      "command \"View > Spectral Profile\"\nmove 500 400\npin 500 400\nmove 300 300\npin 300 300\nunpin 1\n"
+      "move 200 200\npin 200 200\nunpin all\nmove 600 500\npin 600 500\nwindow 100,100,300\n"
+      "command \"View > Pixel Information\"\nmove 400 400\ncopy\nunpin 7\ncommand \"View > Pixel Information\"\n"
+      "command \"View > Spectral Profile\"\n";
+  const Outcome headless = Take(folder, RunSession(folder, script + kEnding));
+  ASSERT_EQ(headless.run.exitStatus, 0) << headless.run.err;
+  std::vector<std::string> profile;
+  for (const std::string& line : headless.run.OutLines())
+    if (line.starts_with("profile ")) profile.push_back(line.substr(0, line.find(' ', 8)));
+  EXPECT_EQ(profile, (std::vector<std::string>{"profile pinned=1", "profile pinned=2", "profile pinned=1", "profile pinned=2",
+                                               "profile pinned=0", "profile pinned=1", "profile pinned=1"}));
+  const Outcome window = Take(folder, RunReplay(folder, script + kEnding, {"--record", "out.txt"}));
+  ExpectSame(headless, window, "the window's replay");
+  const std::string out = ReadText(folder.Path() / "out.txt");
+  const std::size_t body = out.find("command \"View > Spectral Profile\"");
+  ASSERT_NE(body, std::string::npos) << out;
+  EXPECT_NE(out.find("\nscene "), std::string::npos) << out;
+  EXPECT_EQ(out.substr(body), kRecordedOver);
+  ExpectSame(headless, Take(folder, RunSession(folder, out + kEnding)), "--script of the record");
+  ExpectSame(headless, Take(folder, RunReplay(folder, out + kEnding)), "--replay of the record");
+}
+
+// A window records the settings it starts with that a replay, as a script, starts without: the
+// kept aspect ratio and the kept picture, each on unless the settings file turns it off.
+struct StartCase {
+  const char* name;
+  std::string settings;  // the settings file's text
+  std::string recorded;  // the record's lines after its header
+};
+
+void PrintTo(const StartCase& test, std::ostream* out) { *out << test.name; }
+
+class InspectionRecordStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(InspectionRecordStart, AWindowRecordsTheSettingsItStartsWithFirst) {
+  const StartCase& test = GetParam();
   TempFolder folder;
   IsolateEnvironment(folder);
   const std::filesystem::path settings = folder.Path() / "config/Local AppWizard-Generated Applications";
   std::filesystem::create_directories(settings);
-  std::ofstream(settings / "Zandrel.conf") << "[View]\nKeepAspectRatio=1\n";
+  if (!test.settings.empty()) std::ofstream(settings / "Zandrel.conf") << test.settings;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -96,18 +147,32 @@ TEST(InspectionRecord, AWindowStartingWithTheAspectKeptRecordsItFirst) {
     ::execl(ZANDREL_BINARY, ZANDREL_BINARY, "--demo", "--record", "out.txt", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The window runs until it is stopped: wait for the record's first lines.
-  const std::string expected = "# Started with --demo: replay it with the same\naspect on\n";
+  // The window runs until it is stopped: wait for the record's header, then for the window to
+  // have started (the record is written once it has), a little longer.
+  const std::string header = "# Started with --demo: replay it with the same\n";
   std::string out;
-  for (int wait = 0; wait < 300 && out.find(expected) == std::string::npos; ++wait) {
+  for (int wait = 0; wait < 300 && out.find(header) == std::string::npos; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     out = std::filesystem::exists(folder.Path() / "out.txt") ? ReadText(folder.Path() / "out.txt") : "";
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  out = ReadText(folder.Path() / "out.txt");
   ::kill(child, SIGTERM);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  const std::size_t at = out.find(header);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.substr(at + header.size()), test.recorded);
 }
+
+const StartCase kStartCases[] = {
+    {"ByDefault", "", "aspect on\nkeep on\n"},
+    {"AspectKeptPictureNot", "[View]\nKeepAspectRatio=1\nKeepPicture=0\n", "aspect on\n"},
+    {"NeitherKept", "[View]\nKeepAspectRatio=0\nKeepPicture=0\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, InspectionRecordStart, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zandrel::testing

@@ -98,7 +98,10 @@ class InspectionWindowTest : public ::testing::Test {
   std::unique_ptr<QtMainWindow> window_;
 };
 
-TEST_F(InspectionWindowTest, ReadoutPanesAreSetAndClearedWithoutMovingTheBar) {
+// The readout's short forms are shown whole where the bar has the room; a pane keeps the width of
+// its longest text, so that the bar keeps still as the pointer moves; a text longer than the room
+// is elided, while the message pane keeps the program's message whole.
+TEST_F(InspectionWindowTest, ReadoutPanesShowTheirShortFormsWholeAndKeepStill) {
   ASSERT_NE(window_->ReadoutPane(2), nullptr);
   EXPECT_EQ(window_->ReadoutPane(3), nullptr);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(window_->ReadoutPane(i)->objectName().toStdString(), std::to_string(32880 + i));
@@ -107,23 +110,36 @@ TEST_F(InspectionWindowTest, ReadoutPanesAreSetAndClearedWithoutMovingTheBar) {
     return std::vector<int>{window_->MessagePane()->width(), window_->ReadoutPane(0)->width(),
                             window_->ReadoutPane(1)->width(), window_->ReadoutPane(2)->width()};
   };
-  const std::vector<int> empty = widths();
+  const auto textWidth = [](const QLabel* label, const std::string& text) {
+    return label->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+  };
   InspectionReport report;
   report.position = "plane 812,344  source 3012,1276";
-  report.place = "map 512345.5,4187654.5  lon/lat 14.123456,37.654321";
-  report.values = "planes 12,34,56,78,90,12,34  source " + std::string(400, '9');
+  report.place = "lon/lat 14.12346,37.65432";
+  report.values = "B2 8733  B3 4753  B4 3616  B5 2706  B6 3047  B10 13851  B7 2478";
   windowSystem_.ShowInspection(report);
-  EXPECT_EQ(Pane(0), report.position);
-  EXPECT_EQ(Pane(1), report.place);
-  EXPECT_EQ(Pane(2), report.values) << "the pane keeps the whole text; it elides what it shows";
-  EXPECT_EQ(window_->ReadoutPane(2)->toolTip().toStdString(), report.values);
   const std::vector<int> shown = widths();
-  EXPECT_EQ(shown, empty) << "the panes keep their widths whatever their texts";
-  EXPECT_GE(shown[0], 150) << "the message pane keeps its room beside the readout";
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(shown[i + 1], window_->ReadoutPane(i)->maximumWidth());
+  const std::string* texts[] = {&report.position, &report.place, &report.values};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Pane(i), *texts[i]);
+    EXPECT_GE(window_->ReadoutPane(i)->contentsRect().width(), textWidth(window_->ReadoutPane(i), *texts[i]))
+        << "pane " << i << " shows its text whole";
+  }
+  report.position = "plane 1,2";
+  report.place = "lon/lat 1.0,2.0";
+  report.values = "B2 7";
+  windowSystem_.ShowInspection(report);
+  EXPECT_EQ(widths(), shown) << "shorter texts leave the bar as it is";
+  // A text longer than the bar: elided in its pane, and the message pane's text stays whole.
+  report.values = "B2 " + std::string(400, '9');
+  windowSystem_.ShowInspection(report);
+  EXPECT_EQ(Pane(2), report.values) << "the pane keeps the whole text; it elides what it shows";
+  EXPECT_GE(widths()[0], textWidth(window_->MessagePane(), "Ready"));
+  const std::string message = "Planes 1 to 6 hold bands 1 to 6 of LC08_L2SP_190026_20230611_20230614_02_T1_MTL.txt";
+  windowSystem_.SetStatusText(message);
+  EXPECT_GE(widths()[0], textWidth(window_->MessagePane(), message)) << "the program's message is shown whole";
   windowSystem_.ShowInspection({});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Pane(i), "") << i;
-  EXPECT_EQ(window_->ReadoutPane(0)->toolTip().toStdString(), "");
 }
 
 TEST_F(InspectionWindowTest, ClipboardTakesTheCopiedText) {
@@ -159,7 +175,8 @@ TEST_F(InspectionWindowTest, CheckMarksFollowTheFrameAtEachOpening) {
   for (QMenu* menu : menus)
     for (QAction* action : menu->actions())
       if (action->isCheckable()) checkable.push_back(ActionCommand(action));
-  EXPECT_EQ(checkable, (std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE, ID_VIEW_KEEP_ASPECT, ID_VIEW_PHYSICAL_VALUES}));
+  EXPECT_EQ(checkable, (std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE, ID_VIEW_PIXEL_INFORMATION, ID_VIEW_KEEP_ASPECT,
+                                               ID_VIEW_KEEP_PICTURE, ID_VIEW_PHYSICAL_VALUES}));
 
   View().checked = {ID_VIEW_KEEP_ASPECT};
   QAction* aspect = OpenedAction(ID_VIEW_KEEP_ASPECT);
@@ -196,6 +213,8 @@ ClientPicture Part(const ClientPicture& picture, int width, int height) {
 }
 
 TEST_F(InspectionWindowTest, TheDockShowsThePicturePixelForPixelAndTheViewKeepsItsClientArea) {
+  // A replay keeps the script's client area whatever the screen's room.
+  ViewWidget().SetReplaying(true);
   QtProfileDock* dock = window_->ProfileDock();
   ASSERT_NE(dock, nullptr);
   EXPECT_EQ(dock->objectName().toStdString(), "profile");
@@ -242,6 +261,26 @@ TEST_F(InspectionWindowTest, TheDockShowsThePicturePixelForPixelAndTheViewKeepsI
   EXPECT_EQ(ClientSize(), client);
   EXPECT_EQ(window_->width(), windowWidth) << "the window gives the dock's room back";
   EXPECT_EQ(View().Picture().At(500, 400), 0x00336699u);
+  ViewWidget().SetReplaying(false);
+}
+
+// Outside a replay, a window that the screen has no room to widen (this screen is narrower than
+// the window already) keeps its size: the dock takes its room from the view.
+TEST_F(InspectionWindowTest, WithoutRoomOnTheScreenTheDockTakesItsRoomFromTheView) {
+  ASSERT_GT(window_->frameGeometry().width(), window_->screen()->availableGeometry().width());
+  const QSize client = ClientSize();
+  const int windowWidth = window_->width();
+  windowSystem_.ShowProfileDock(true);
+  InspectionReport report;
+  report.profile = PatternPicture(163, 117);
+  windowSystem_.ShowInspection(report);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window_->width(), windowWidth);
+  EXPECT_LT(ClientSize().width(), client.width() - 163);
+  EXPECT_EQ(ClientSize().height(), client.height());
+  windowSystem_.ShowProfileDock(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ClientSize(), client) << "the view takes its room back";
 }
 
 TEST_F(InspectionWindowTest, ThePinButtonPinsWhereThePointerWasLast) {
@@ -253,13 +292,18 @@ TEST_F(InspectionWindowTest, ThePinButtonPinsWhereThePointerWasLast) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(&ViewWidget(), &leave);
   pin->click();
-  EXPECT_EQ(View().log, (std::vector<std::string>{"Pin (502, 402) by (0, 0)", "Move (30, 40) by (0, 0)",
-                                                  "Leave (0, 0) by (0, 0)", "Pin (30, 40) by (0, 0)"}));
+  // Before the pointer was ever in the view: the client area's centre, beside the dock.
+  const CPoint centre = ViewWidget().ClientCentre();
+  EXPECT_EQ(View().log, (std::vector<std::string>{"Pin (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
+                                                      ") by (0, 0)",
+                                                  "Move (30, 40) by (0, 0)", "Leave (0, 0) by (0, 0)",
+                                                  "Pin (30, 40) by (0, 0)"}));
 }
 
 // The close button does what the command that showed the dock does, as a menu choice: the view
 // hears of it and a recording writes it. A dock shown by no command just closes.
 TEST_F(InspectionWindowTest, TheCloseButtonIsTheCommandThatShowedTheDock) {
+  ViewWidget().SetReplaying(true);
   QtProfileDock* dock = window_->ProfileDock();
   windowSystem_.ShowProfileDock(true);
   dock->close();
@@ -291,6 +335,7 @@ TEST_F(InspectionWindowTest, TheCloseButtonIsTheCommandThatShowedTheDock) {
   EXPECT_EQ(ClientSize(), client);
   EXPECT_EQ(ran, (std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE, ID_VIEW_SPECTRAL_PROFILE}));
   EXPECT_EQ(recorded, std::vector<unsigned>{ID_VIEW_SPECTRAL_PROFILE});
+  ViewWidget().SetReplaying(false);
 }
 
 // The replay's real input: the view hears exactly the events of the script's lines, however far

@@ -97,8 +97,19 @@ const RecordCase kCases[] = {
      "file DIR/scene/band1.raw\nfile cancel\nkey Ctrl+O\n" + kLoadRecorded +
          "key Ctrl+O\nchannels 3 2 1\ncommand \"Disp Color > Choose Channels\"\nband none\n"
          "command \"Image Processing > Invert > Histogram\"\nband cancel\n"
-         "command \"Image Processing > Invert > Histogram\"\nfile DIR/saved.zan\nkey Ctrl+S\nfile cancel\n"
+         "command \"Image Processing > Invert > Histogram\"\nfile DIR/saved.zan\ncommand \"File > Save Session...\"\nfile cancel\n"
          "key Ctrl+P\nfile DIR/printed.pdf\nkey Ctrl+P\nkey Ctrl+N\n"},
+    // The kept picture turned on and off, the pixel information shown from the popup menu, and
+    // File Open of a file that looks a raster: its question answered no, then yes (Open Scene then
+    // says that GDAL cannot read it).
+    {"KeepPictureInformationAndAQuestion",
+     kLoadRelative + "key Ctrl+O\nkeep on\ncommand 32774\nsize 640 480\npopup 30 30 \"Pixel Information\"\n"
+                     "keep off\nsize 600 450\nfile scene/raster.tif\nreply no\nkey Ctrl+O\nfile scene/raster.tif\n"
+                     "reply yes\nkey Ctrl+O\ncommand 32774\n",
+     kLoadRecorded + "key Ctrl+O\nkeep on\ncommand \"Disp B/W > Show Pic no2\"\nsize 640 480\n"
+                     "popup 30 30 \"Pixel Information\"\nkeep off\nsize 600 450\nfile DIR/scene/raster.tif\n"
+                     "reply no\nkey Ctrl+O\nfile DIR/scene/raster.tif\nreply yes\nkey Ctrl+O\n"
+                     "command \"Disp B/W > Show Pic no2\"\n"},
 };
 
 // What one run printed and left in its files.
@@ -132,6 +143,8 @@ TEST_P(RecordTest, RecordedSessionReplaysTheSame) {
   const RecordCase& test = GetParam();
   TempFolder folder;
   WriteBands(folder);
+  // A file that starts as a TIFF does and is no plane's size: File Open asks about it.
+  WriteFile(folder / "scene/raster.tif", std::vector<std::uint8_t>{'I', 'I', '*', 0, 8, 0, 0, 0});
   IsolateEnvironment(folder);
 
   const Outcome played = TakeOutcome(folder, RunSession(folder, test.played + kEnding));

@@ -143,6 +143,38 @@ const ScreenCase kCases[] = {
     {"PlotsOverPicturesAtScale1_5", "1.5", kPlotsOverPictures},
 };
 
+// View > Keep Picture on: after each resize the screen shows the picture again at the new size (a
+// plot over it too), as the headless session does; turned off, a resize leaves the background.
+const std::vector<std::string> kKeptThenNot = {
+    "keep on\ncommand \"Disp B/W > Show Pic no1\"\n",
+    "size 840 630\n",
+    "command \"Hist > Show Pic 2 Histogram\"\nsize 1200 900\n",
+    "keep off\nsize 800 600\n",
+};
+
+bool Blank(const Picture& picture) {
+  for (std::uint32_t pixel : picture.pixels)
+    if (pixel != picture.pixels.front()) return false;
+  return true;
+}
+
+TEST(ScreenKeepPicture, ThePictureComesBackAfterAResizeOnlyWhileKept) {
+  ::signal(SIGPIPE, SIG_IGN);
+  for (const char* scale : {"1", "2"}) {
+    SCOPED_TRACE(std::string("at scale ") + scale);
+    TempFolder folder;
+    IsolateEnvironment(folder);
+    const ScreenCase test{"KeptThenNot", scale, kKeptThenNot};
+    const std::vector<Picture> expected = HeadlessShots(folder, test);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_FALSE(Blank(expected[1])) << "kept: drawn again at 840 x 630";
+    EXPECT_EQ(expected[1].width, 840);
+    EXPECT_FALSE(Blank(expected[2]));
+    EXPECT_TRUE(Blank(expected[3])) << "not kept: the background";
+    PlayOnScreen(test, folder, expected);
+  }
+}
+
 // A client area larger than the screen: the part off the screen shows once the window moves to
 // bring it on, as a window manager moves it.
 TEST(ScreenMove, ShowsThePartThatComesOntoTheScreen) {

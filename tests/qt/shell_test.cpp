@@ -84,7 +84,8 @@ void Flatten(const QList<QAction*>& actions, const std::string& prefix, std::vec
     } else if (QMenu* menu = action->menu()) {
       Flatten(menu->actions(), prefix + menu->title().toStdString() + " > ", out);
     } else {
-      out.push_back({prefix + action->text().toStdString(), ActionCommand(action)});
+      // The resource's text: Qt is given an '&' that marks nothing as "&&".
+      out.push_back({prefix + ReplaceAll(action->text().toStdString(), "&& ", "& "), ActionCommand(action)});
     }
   }
 }
@@ -98,19 +99,36 @@ std::vector<Entry> SharedEntries(const std::string& prefix) {
 
 TEST_F(ShellTest, MenuBarHoldsTheMenuTable) {
   Start();
-  std::vector<Entry> expected = {{"&File > &Open...\tCtrl+O", 57601}, {"&File > -", 0}, {"&File > E&xit", 57665},
-                                 {"&File > -", 0}};
+  // Open first, Exit last, the items between in groups.
+  std::vector<Entry> expected = {{"&File > &Open...\tCtrl+O", 57601}};
   const std::vector<testing::MenuNumber> added = testing::AddedFileMenuNumbers();
-  for (std::size_t i = 0; i < added.size(); ++i) {
-    if (i + 1 == added.size()) expected.push_back({"&File > -", 0});
-    expected.push_back({added[i].path, added[i].command});
+  for (const testing::MenuNumber& entry : added) {
+    // Separators before the session, the exports, printing and the recent files.
+    if (entry.command == 57603 || entry.command == 32861 || entry.command == 57607 || entry.command == 57616)
+      expected.push_back({"&File > -", 0});
+    expected.push_back({entry.path, entry.command});
   }
+  expected.push_back({"&File > -", 0});
+  expected.push_back({"&File > E&xit", 57665});
   for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
   expected.push_back({"Reset Window > ResetWindow", 32788});
   for (const testing::MenuNumber& entry : testing::AddedMenuNumbers()) expected.push_back({entry.path, entry.command});
   std::vector<Entry> actual;
   Flatten(window_->menuBar()->actions(), "", actual);
   EXPECT_EQ(actual, expected);
+}
+
+// An '&' that marks no mnemonic shows as itself: Qt is given it doubled. The Contrast
+// Enhancement item reads "Histogram & Calculations" on the screen, not "Histogram _Calculations".
+TEST(QtMenuTexts, AnAmpersandBeforeABlankShowsAsItself) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Histogram & Calculations", "Histogram && Calculations"}, {"&File", "&File"},
+      {"E&xit", "E&xit"}, {"a &", "a &&"}, {"Save Sessio&n...\tCtrl+S", "Save Sessio&n...\tCtrl+S"},
+      {"no mark", "no mark"}};
+  for (const auto& [resource, qt] : cases) EXPECT_EQ(QtMenuText(resource).toStdString(), qt) << resource;
+  QMenu menu;
+  menu.addAction(QtMenuText("Histogram & Calculations"));
+  EXPECT_EQ(menu.actions().front()->iconText().toStdString(), "Histogram & Calculations");
 }
 
 TEST_F(ShellTest, PopupMenuStartsWithResetWindowThenTheSharedPopups) {
@@ -120,6 +138,9 @@ TEST_F(ShellTest, PopupMenuStartsWithResetWindowThenTheSharedPopups) {
   const std::unique_ptr<QMenu> popup(BuildQtMenu(menu0, window_->MenuBehaviour(), window_.get()));
   std::vector<Entry> expected = {{"ResetWindow", 32788}};
   for (const Entry& entry : SharedEntries("")) expected.push_back(entry);
+  // After them, the readout of the place clicked on.
+  expected.push_back({"-", 0});
+  expected.push_back({"Pixel Information", 32873});
   std::vector<Entry> actual;
   Flatten(popup->actions(), "", actual);
   EXPECT_EQ(actual, expected);

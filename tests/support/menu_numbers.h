@@ -54,12 +54,14 @@ inline std::vector<MenuNumber> SharedMenuNumbers() {
   };
 }
 
-// The File items after Exit: a scene, the session, the exports, and the recent files' place.
+// The File items between Open and Exit: a scene, the session, the exports, printing and the
+// recent files' place.
 inline std::vector<MenuNumber> AddedFileMenuNumbers() {
   return {
-      {"&File > Open &Scene...\tCtrl+Shift+O", 32860}, {"&File > Save Session &As...", 57604},
-      {"&File > Export &Result...", 32861},            {"&File > Export &Band...", 32862},
-      {"&File > Export &View...", 32863},              {"&File > Recent File", 57616},
+      {"&File > Open &Scene...\tCtrl+Shift+O", 32860}, {"&File > Save Sessio&n...\tCtrl+S", 57603},
+      {"&File > Save Session &As...", 57604},          {"&File > Export &Result...", 32861},
+      {"&File > Export &Band...", 32862},              {"&File > Export &View...", 32863},
+      {"&File > &Print...\tCtrl+P", 57607},            {"&File > Recent File", 57616},
   };
 }
 
@@ -68,7 +70,9 @@ inline std::vector<MenuNumber> AddedMenuNumbers() {
   return {
       {"&Edit > &Copy\tCtrl+C", 57634},
       {"&View > Spectral &Profile", 32870},
+      {"&View > Pixel &Information", 32873},
       {"&View > Keep &Aspect Ratio", 32871},
+      {"&View > Keep Pic&ture", 32874},
       {"&View > &Stretch to View", 32872},
       {"&View > Physical &Values", 32902},
       {"&View > &Mask...", 32903},
