@@ -120,8 +120,10 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     for (std::size_t i = 0; i < jobs.size(); ++i)
       for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
         if (loads[i]->LongPiece(piece) == longOnes) pieces.emplace_back(i, piece);
-  const int readersAtOnce = std::max(1, std::min(processors, static_cast<int>(pieces.size())));
-  SizeBlockCache(std::max(BlockCacheBytes(plan, wantedParts, readersAtOnce), WindowBlockBytes(plan, loads)));
+  // A step that takes every sample from the last one reads nothing and starts no reader.
+  const int readersAtOnce = std::min(processors, static_cast<int>(pieces.size()));
+  SizeBlockCache(
+      std::max(BlockCacheBytes(plan, wantedParts, std::max(readersAtOnce, 1)), WindowBlockBytes(plan, loads)));
   std::vector<std::string> reasons(jobs.size());
   std::mutex reasonsMutex;
   {
