@@ -36,6 +36,7 @@ std::vector<std::string> SourceValues(const Readout& readout) {
 }  // namespace
 
 std::string SourceValueText(const ProbedValue& value) {
+  if (value.unreadable) return "error";
   if (!value.valid) return "-";
   char text[48];
   std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value);

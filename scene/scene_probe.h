@@ -18,6 +18,9 @@ struct ProbedValue {
   std::string name;     // the band's name, or "band N"
   double value = 0;     // in unit; meaningless when not valid
   bool valid = false;   // nodata, fill, or off the band's grid: not valid
+  // The band's files no longer give the sample (cut, emptied or replaced since the load, or a read
+  // that failed): not valid either, and not nodata.
+  bool unreadable = false;
   bool integral = false;  // the source's type holds whole numbers and no scale applies
   std::string unit;     // "DN", "reflectance", "K"
   double centreMicrometres = 0;  // 0 where the sensor table gives no wavelength

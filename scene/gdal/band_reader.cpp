@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 
+#include "scene/gdal/scene_file_system.h"
 #include "scene/percentile_stretch.h"
 
 namespace zandrel::gdal {
@@ -77,8 +78,11 @@ bool ReadRows(GDALRasterBandH band, const SourceWindow& whole, int first, int ro
   const int width = std::min(static_cast<int>(std::ceil(window.x + window.width)), GDALGetRasterBandXSize(band)) - x;
   const int height = std::min(static_cast<int>(std::ceil(window.y + window.height)), GDALGetRasterBandYSize(band)) - y;
   const std::size_t offset = static_cast<std::size_t>(first) * kSide * GDALGetDataTypeSizeBytes(bufferType);
+  CPLErrorReset();
+  // A warning is a read that went wrong too: a truncated JPEG reads on as grey with one.
   if (GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset, kSide, rows,
-                     bufferType, 0, 0, &extra) != CE_None) {
+                     bufferType, 0, 0, &extra) != CE_None ||
+      CPLGetLastErrorType() != CE_None) {
     reason = QuietGdalErrors::Reason("reading it failed");
     return false;
   }
@@ -144,7 +148,8 @@ PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std
 
 PlaneRead::~PlaneRead() = default;
 
-bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason) {
+bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                         std::string& reason) {
   const ReadProgress report = [&](double fraction) {
     done_[part] = fraction;
     double sum = 0;
@@ -159,6 +164,13 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
   });
   const bool read = [&] {
     const QuietGdalErrors quiet;
+    // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
+    const SceneFileScope scope(job_.source.chosen, stopped);
+    const auto refused = [&] {
+      if (scope.Refusal().empty()) return false;
+      reason = scope.Refusal();
+      return true;
+    };
     Dataset dataset = OpenSceneRaster(job_.source.chosen, job_.source.named, reason);
     if (!dataset) return false;
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
@@ -170,7 +182,8 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     }
     const int rows = kSide / parts_;
     void* samples = bufferType_ == GDT_Byte ? static_cast<void*>(plane_) : samples_.get();
-    return ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
+    const bool done = ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
+    return !refused() && done;
   }();
   if (!read) failed_ = true;
   // The last part to finish stretches, once every part has read.

@@ -48,8 +48,10 @@ class PlaneRead {
 
   int Parts() const { return parts_; }
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
-  // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
-  bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
+  // finishes last stretches the plane. progress gets the plane's part done; stopped, asked at
+  // every read of a file, stops the read when it answers true. False with the reason.
+  bool ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                std::string& reason);
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
   // or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }

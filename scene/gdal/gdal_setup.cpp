@@ -5,9 +5,13 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+
+#include "scene/gdal/scene_file_system.h"
 
 namespace zandrel::gdal {
 namespace {
@@ -33,6 +37,12 @@ constexpr const char* kSafeSettings[][2] = {
     // /vsicurl/ may open only this name, which names nothing.
     {"CPL_VSIL_CURL_ALLOWED_FILENAME", "/zandrel-reads-no-network"},
 };
+
+// Buffers of a megabyte or more (blocks, strips, the planes) are the system's own pages, given back
+// when freed. Without this the allocator raises that threshold to the largest block freed so far,
+// after which such buffers come from each reader thread's own heap, which keeps them: readers of
+// 16 MiB tiles held 800 MB on two processors, 120 MB with it.
+constexpr int kOwnPagesFromBytes = 1 << 20;
 
 // Every HTTP request GDAL would make fails at once.
 CPLHTTPResult* RefuseHttp(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*, void*) {
@@ -71,6 +81,8 @@ void StartGdal() {
     CPLHTTPSetFetchCallback(RefuseHttp, nullptr);
     OSRSetPROJEnableNetwork(FALSE);
     GDALAllRegister();
+    InstallSceneFileSystem();
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
     // The user's GDAL_CACHEMAX, when set, stands.
     if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kBlockCacheBytes);
   });

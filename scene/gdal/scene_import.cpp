@@ -47,6 +47,7 @@ bool OpensAsSceneRaster(const std::string& path) {
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
   if (!chosen) return false;
+  const SceneFileScope scope(*chosen);
   const Dataset dataset = OpenSceneRaster(*chosen, "", reason);
   return dataset && GDALGetRasterCount(dataset.get()) > 0;
 }
@@ -87,7 +88,19 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   std::vector<std::pair<std::size_t, int>> parts;
   for (std::size_t i = 0; i < jobs.size(); ++i)
     for (int part = 0; part < reads[i]->Parts(); ++part) parts.emplace_back(i, part);
-  const int readersAtOnce = std::min(processors, static_cast<int>(parts.size()));
+  // As many readers at once as the memory of the load lets read; a band that one reader alone
+  // would read past it is refused before anything is read.
+  std::int64_t largestReader = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::int64_t bytes = ReaderBytes(plan, i, kPlaneSide / reads[i]->Parts());
+    if (bytes > kReadersMemoryBytes)
+      return SceneLoadError{jobs[i].source.File(), "reading it would take " + std::to_string(bytes >> 20) +
+                                                       " MiB at once, more than the " +
+                                                       std::to_string(kReadersMemoryBytes >> 20) + " MiB a load may"};
+    largestReader = std::max(largestReader, bytes);
+  }
+  const int readersAtOnce = std::max(
+      1, std::min({processors, static_cast<int>(parts.size()), static_cast<int>(kReadersMemoryBytes / largestReader)}));
   SizeBlockCache(BlockCacheBytes(plan, wantedParts, readersAtOnce));
   std::vector<std::array<std::string, kMostPlaneParts>> reasons(jobs.size());
   {
@@ -102,8 +115,10 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
             progress->Report(static_cast<int>(i), fraction);
             return !progress->Cancelled();
           };
+          const auto stopped = [&] { return progress != nullptr && progress->Cancelled(); };
+          if (stopped()) break;
           std::string& reason = reasons[i][part];
-          if (!reads[i]->ReadPart(part, report, reason) && reason.empty()) reason = "reading it failed";
+          if (!reads[i]->ReadPart(part, report, stopped, reason) && reason.empty()) reason = "reading it failed";
         }
       });
   }
