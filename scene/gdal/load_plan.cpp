@@ -72,15 +72,13 @@ std::optional<SceneLoadError> CheckGridsAgree(const std::vector<PlaneJob>& chose
 // What GDAL's reading of a window takes beside the blocks: its resampling's rows of samples and
 // masks, a few megabytes at the widest window.
 constexpr std::int64_t kResamplingBytes = std::int64_t{8} << 20;
-// The blocks being decoded: the file's bytes of a block and its samples.
-constexpr std::int64_t kBlockCopies = 2;
 
 }  // namespace
 
 std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows) {
   const InspectedBand& band = plan.bands[i];
   const std::int64_t sampleBytes = GDALGetDataTypeSizeBytes(band.type == GDT_Byte ? GDT_Byte : GDT_Float64);
-  return band.cost.openBytes + kBlockCopies * band.cost.blockBytes +
+  return band.cost.openBytes + band.cost.blockBytes +
          band.cost.derivedBytesPerSample * kPlaneSide * rows + static_cast<std::int64_t>(kPlaneSamples) * sampleBytes +
          kResamplingBytes;
 }

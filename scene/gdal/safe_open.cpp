@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/jpeg_frame.h"
 #include "scene/gdal/regular_file.h"
 #include "scene/gdal/tiff_directories.h"
 
@@ -32,9 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A VRT is read whole to be checked: real ones are kilobytes, mosaics of thousands of tiles a few
-// megabytes (some 400 bytes a source).
-constexpr std::size_t kLargestVrtBytes = std::size_t{16} << 20;
+// A VRT is read whole to be checked: real ones are kilobytes, a mosaic of 10,000 tiles (the most
+// sources a raster's VRTs may reach) some 3 MB; GDAL's tree of it takes ten times its text.
+constexpr std::size_t kLargestVrtBytes = std::size_t{4} << 20;
 // How deep VRTs may name VRTs.
 constexpr int kDeepestVrtNesting = 8;
 // The sources that the VRTs of one raster reach, each counted every time it is reached (a VRT
@@ -322,7 +323,7 @@ bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& co
     return false;
   }
   std::string text;
-  if (!ReadRegularFile(real, kLargestVrtBytes, "its VRT is larger than a scene's VRT may be (16 MiB)", text, reason))
+  if (!ReadRegularFile(real, kLargestVrtBytes, "its VRT is larger than a scene's VRT may be (4 MiB)", text, reason))
     return false;
   const std::unique_ptr<CPLXMLNode, XmlFreer> tree(CPLParseXMLString(text.c_str()));
   if (!tree) {
@@ -415,11 +416,24 @@ BlockRead BlockReadOf(void* dataset, GDALRasterBandH band) {
   return read;
 }
 
+// What decoding the block takes: its compressed bytes and its samples; OpenJPEG works in 32-bit
+// samples and keeps the code blocks of a tile besides (measured on GDAL 3.6 with OpenJPEG 2.5: a
+// tile of 4096 x 4096 bytes took 96 MB, of 16-bit samples 164 MB).
+std::int64_t DecodingBytes(void* dataset, GDALRasterBandH band, const BlockRead& read) {
+  const char* driver = GDALGetDriverShortName(GDALGetDatasetDriver(dataset));
+  if (driver != nullptr && EQUAL(driver, "JP2OpenJPEG")) {
+    const std::int64_t samples = read.width * read.height * read.bands;
+    return samples * (8 + 2 * std::int64_t{GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band))});
+  }
+  return 2 * read.bytes;
+}
+
 bool BlocksWithinBound(void* dataset, RasterCost& cost, std::string& reason) {
   for (int number = 1; number <= GDALGetRasterCount(dataset); ++number) {
-    const BlockRead read = BlockReadOf(dataset, GDALGetRasterBand(dataset, number));
+    GDALRasterBandH band = GDALGetRasterBand(dataset, number);
+    const BlockRead read = BlockReadOf(dataset, band);
     if (read.bytes > 0 && read.bytes <= kLargestBlockBytes) {
-      cost.blockBytes = std::max(cost.blockBytes, read.bytes);
+      cost.blockBytes = std::max(cost.blockBytes, DecodingBytes(dataset, band, read));
       continue;
     }
     reason = "its blocks of " + std::to_string(read.width) + " x " + std::to_string(read.height) + " samples" +
@@ -456,6 +470,19 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
     if (images && *images > kMostTiffDirectories) {
       reason = "it chains more than " + std::to_string(kMostTiffDirectories) + " images (TIFF directories)";
       return nullptr;
+    }
+  }
+  if (IsJpegHeader(header)) {
+    const std::optional<JpegFrame> frame = ReadJpegFrame(real);
+    if (frame && frame->progressive) {
+      const std::int64_t bytes = frame->CoefficientBytes();
+      if (bytes > kLargestBlockBytes) {
+        reason = "it is a progressive JPEG of " + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
+                 " samples, which GDAL decodes whole at once: " + std::to_string(bytes >> 20) + " MiB, more than the " +
+                 std::to_string(kLargestBlockBytes >> 20) + " MiB a block of a scene may take";
+        return nullptr;
+      }
+      summary.cost.blockBytes = std::max(summary.cost.blockBytes, 2 * bytes);
     }
   }
   if (header.find(kVrtMark) != std::string::npos && !CheckVrt(real, chosen, context, summary, reason)) return nullptr;

@@ -40,8 +40,9 @@ inline constexpr int kMostBandsOfAFile = 4096;
 // What reading a raster opened under the rule takes beside its samples, for the load's account of
 // its memory (load_plan.h).
 struct RasterCost {
-  // The most that GDAL decodes at once in the files it reads: a block of one band, or of every
-  // band where the samples are interleaved.
+  // The most that GDAL takes to decode a block of the files it reads (a block of one band, or of
+  // every band where the samples are interleaved): the file's bytes of it, the decoder's own
+  // working memory, the samples.
   std::int64_t blockBytes = 0;
   // Derived VRT bands: the buffer of every source they combine, in bytes per sample requested.
   std::int64_t derivedBytesPerSample = 0;
