@@ -18,6 +18,7 @@
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 #include "tests/support/crafted_tiff.h"
+#include "tests/support/piped_session.h"
 
 namespace zandrel::testing {
 namespace {
@@ -100,6 +101,28 @@ Crafted Metadata(const TempFolder& folder, const std::string& bandTwo, const std
 Crafted Tiff(const TempFolder& folder, const CraftedTiff& tiff, const std::string& refusal) {
   WriteText(SceneFile(folder, "crafted.tif"), CraftedTiffBytes(tiff));
   return {"scene/crafted.tif" + std::string(kFirstBand), refusal, {}};
+}
+
+// The path from the scene's folder to a file of the system (`/dev/stdin`), up to the root and down.
+std::string FromSceneFolderTo(const TempFolder& folder, const std::string& absolute) {
+  std::string up;
+  for (const auto& part : fs::canonical(folder.Path() / "scene")) {
+    if (part != "/") up += "../";
+  }
+  return up + absolute.substr(1);
+}
+
+// An ERDAS Imagine raster in the scene's folder whose samples lie in the spill file it names.
+Crafted Imagine(const TempFolder& folder, const std::string& spill, const std::string& refusal,
+                std::vector<std::string> forbidden = {}) {
+  std::string written;
+  const std::string image = WriteImagineWithSpill(folder / "scene", spill, &written);
+  // Its own spill file lies beside it, under another name: a spill file the rule lets through is
+  // taken where the raster says.
+  const fs::path named = folder.Path() / "scene" / spill;
+  if (!fs::exists(fs::symlink_status(named)) && named.lexically_normal().string().starts_with(folder.Path().string()))
+    fs::copy_file(written, named);
+  return {"scene/" + fs::path(image).filename().string() + kFirstBand, refusal, std::move(forbidden)};
 }
 
 const CraftedCase kCrafted[] = {
@@ -253,6 +276,35 @@ const CraftedCase kCrafted[] = {
        ::mkfifo(SceneFile(f, "band.tif.aux.xml").c_str(), 0600);
        return Crafted{"scene/band.tif" + std::string(kFirstBand), "", {SceneFile(f, "band.tif.aux.xml")}};
      }},
+    // The spill file of an ERDAS Imagine raster is opened only when a block is read, by GDAL alone.
+    {"ImagineSpillBeside", [](const TempFolder& f) { return Imagine(f, "beside.ige", ""); }},
+    {"ImagineSpillUpTheTree",
+     [](const TempFolder& f) {
+       return Imagine(f, "../secret/spill.ige", "lies outside the folder", {f / "secret/spill.ige"});
+     }},
+    {"ImagineSpillThroughALink",
+     [](const TempFolder& f) {
+       Imagine(f, "../secret/spill.ige", "");
+       fs::create_symlink("../secret/spill.ige", SceneFile(f, "link.ige"));
+       return Imagine(f, "link.ige", "lies outside the folder", {f / "secret/spill.ige"});
+     }},
+    {"ImagineSpillIsAFifo",
+     [](const TempFolder& f) {
+       ::mkfifo(SceneFile(f, "pipe.ige").c_str(), 0600);
+       return Imagine(f, "pipe.ige", "not a regular file", {SceneFile(f, "pipe.ige")});
+     }},
+    {"ImagineSpillIsADevice",
+     [](const TempFolder& f) { return Imagine(f, FromSceneFolderTo(f, "/dev/zero"), "lies outside the folder", {"/dev/zero"}); }},
+    // Standard input is the test's file stdin.txt, outside the scene's folder.
+    {"ImagineSpillIsStandardInput",
+     [](const TempFolder& f) {
+       return Imagine(f, FromSceneFolderTo(f, "/dev/stdin"), "lies outside the folder",
+                      {"/dev/stdin", "/proc/self/fd/0", f / "stdin.txt"});
+     }},
+    {"ImagineSpillInTheProcessFiles",
+     [](const TempFolder& f) {
+       return Imagine(f, FromSceneFolderTo(f, "/proc/self/environ"), "lies outside the folder", {"/proc/self/environ"});
+     }},
     {"SafeVrtLoads",
      [](const TempFolder& f) {
        WriteRaster(SceneFile(f, "band.tif"), Band());
@@ -299,6 +351,27 @@ Traced ReadTrace(const std::vector<std::string>& lines) {
   return traced;
 }
 
+// What a traced run may open besides the scene's folder: the program's own files (its libraries,
+// module, settings, GDAL's and PROJ's data, the system's facts about itself) and the session's
+// script; of the process's own descriptors, never standard input.
+bool MayOpen(const TempFolder& folder, const std::string& file) {
+  const fs::path path = fs::path(file).is_absolute() ? fs::path(file) : folder.Path() / file;
+  const std::string name = path.lexically_normal().string();
+  const auto within = [&](const std::string& prefix) { return name.starts_with(prefix); };
+  const std::string scene = (folder.Path() / "scene").string();
+  if (name == scene || within(scene + "/")) return true;
+  if (name == folder / "session.txt") return true;
+  if (name == "/proc/self/fd/0" || name == "/dev/stdin") return false;
+  for (const char* system : {"/usr/", "/lib/", "/lib64/", "/etc/", "/proc/self/", "/proc/sys/", "/sys/devices/system/"})
+    if (within(system)) return true;
+  const fs::path build = fs::path(ZANDREL_BINARY).parent_path();
+  if (within(build.string() + "/")) return true;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME"})
+    if (const char* place = std::getenv(variable); place != nullptr && *place != '\0' && within(std::string(place) + "/"))
+      return true;
+  return false;
+}
+
 TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   TempFolder folder;
   fs::create_directories(folder.Path() / "scene");
@@ -339,6 +412,7 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   forbidden.insert(forbidden.end(), {folder / "secret/secret.tif", folder / "secret/secret.txt", "/etc/shadow"});
   for (const std::string& file : seen.opened)
     for (const std::string& never : forbidden) EXPECT_NE(file, never) << "opened " << file;
+  for (const std::string& file : seen.opened) EXPECT_TRUE(MayOpen(folder, file)) << "opened " << file;
   EXPECT_EQ(seen.sockets, std::vector<std::string>{});
 }
 
@@ -377,6 +451,28 @@ TEST(CraftedSceneOnStandardInput, ScriptGoesOnAfterTheRefusal) {
   EXPECT_NE(run.out.find("virtual file system"), std::string::npos) << run.out;
   EXPECT_EQ(lines[lines.size() - 2].substr(0, 6), "state ");
   EXPECT_EQ(lines[lines.size() - 2], lines.back());
+}
+
+// An Imagine raster whose spill file is standard input, a pipe: the script that comes through it
+// goes on after the refusal, line by line, none of it read as samples.
+TEST(CraftedSceneOnStandardInput, ImagineSpillOnThePipeLeavesTheScript) {
+  TempFolder folder;
+  fs::create_directories(folder.Path() / "scene");
+  const std::string image = WriteImagineWithSpill(folder / "scene", FromSceneFolderTo(folder, "/dev/stdin"));
+  PipedSession session(folder);
+  session.Send("scene \"" + image + "\"" + kFirstBand + "\n");
+  std::vector<std::string> lines;
+  for (std::string line = session.Receive(); !line.empty(); line = session.Receive()) {
+    lines.push_back(line);
+    if (line.starts_with("message ")) break;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("it names the file"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("which a scene may not read: it is not a regular file"), std::string::npos) << lines.back();
+  session.Send("state\n");
+  EXPECT_EQ(session.Receive().substr(0, 6), "state ");
+  session.Send("state\n");
+  EXPECT_EQ(session.Receive().substr(0, 6), "state ");
 }
 
 // 400,000 band entries (11 MB): read in time linear in the file, the named bands loaded.
