@@ -354,6 +354,28 @@ const BoundCase kBounds[] = {
        return FirstBandOf(f / "progressive.jpg");
      },
      nullptr, "1000000", [](const TempFolder&, const std::vector<std::uint8_t>& plane) { ExpectConstant(plane); }},
+    // libjpeg reads a file cut short as grey to its end, saying so only in a warning.
+    {"TruncatedJpeg",
+     [](const TempFolder& f) {
+       RasterLayout layout;
+       layout.width = 512, layout.height = 512;
+       layout.value = [](int, int x, int y) { return static_cast<double>((x * 7 + y * 13 + x * y) % 251); };
+       WriteRaster(f / "photo.tif", layout);
+       CopyAsJpeg(f / "photo.tif", f / "photo.jpg", {});
+       fs::resize_file(f / "photo.jpg", fs::file_size(f / "photo.jpg") / 2);
+       return FirstBandOf(f / "photo.jpg");
+     },
+     "reading it failed"},
+    {"WholeJpegLoads",
+     [](const TempFolder& f) {
+       RasterLayout layout;
+       layout.width = 512, layout.height = 512;
+       layout.value = [](int, int x, int y) { return static_cast<double>((x * 7 + y * 13 + x * y) % 251); };
+       WriteRaster(f / "photo.tif", layout);
+       CopyAsJpeg(f / "photo.tif", f / "photo.jpg", {});
+       return FirstBandOf(f / "photo.jpg");
+     },
+     nullptr},
     // Tiles of 16 MiB, each filled, across a window of 16,384: loaded by as many readers as fit.
     {"SixteenMegabyteTilesLoad",
      [](const TempFolder& f) {

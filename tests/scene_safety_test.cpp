@@ -475,6 +475,84 @@ TEST(CraftedSceneOnStandardInput, ImagineSpillOnThePipeLeavesTheScript) {
   EXPECT_EQ(session.Receive().substr(0, 6), "state ");
 }
 
+// A scene's file changed after the load: the readout says its values cannot be read ("error"),
+// where the cut or emptied file would otherwise read as zeros or as nodata; the next zoom step,
+// a load, says why. Unchanged, the readout gives the file's value.
+struct ChangeCase {
+  const char* name;
+  const char* file;                                // in the test's folder
+  std::function<void(const std::string&)> change;  // what befalls the file after the load
+  const char* readout;                             // the source value the readout gives
+  const char* zoomRefusal;                         // a part of the zoom's message; nullptr: it zooms
+};
+
+void PrintTo(const ChangeCase& test, std::ostream* out) { *out << test.name; }
+
+void WriteEnvi(const std::string& data, int value) {
+  WriteText(data, std::string(64 * 64, static_cast<char>(value)));
+  WriteText(fs::path(data).replace_extension(".hdr").string(),
+            "ENVI\nsamples = 64\nlines = 64\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+            "data type = 1\ninterleave = bsq\nbyte order = 0\n");
+}
+
+const ChangeCase kChanges[] = {
+    {"EnviUnchanged", "scene.dat", [](const std::string&) {}, "77", nullptr},
+    {"EnviCutInHalf", "scene.dat", [](const std::string& file) { fs::resize_file(file, 64 * 32); }, "error",
+     "the file is cut short"},
+    {"GeoTiffEmptied", "scene.tif", [](const std::string& file) { fs::resize_file(file, 0); }, "error",
+     "GDAL does not read it as a raster"},
+    {"GeoTiffReplaced", "scene.tif",
+     [](const std::string& file) {
+       WriteRaster(file + ".new", Band(9));
+       fs::rename(file + ".new", file);
+     },
+     "error", nullptr},
+};
+
+class ChangedAfterTheLoad : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedAfterTheLoad, ReadoutSaysItCannotReadInsteadOfAValue) {
+  const ChangeCase& test = GetParam();
+  TempFolder folder;
+  const std::string file = folder / test.file;
+  if (fs::path(file).extension() == ".dat") WriteEnvi(file, 77);
+  else WriteRaster(file, Band(77));
+  InProcessSession session;
+  const SessionRun loaded = session.Run("scene \"" + file + "\"" + kFirstBand + "\n");
+  ASSERT_EQ(loaded.exitStatus, 0) << loaded.err;
+  ASSERT_EQ(loaded.out.find("message "), std::string::npos) << loaded.out;
+  test.change(file);
+  const SessionRun moved = session.Run("move 500 400\n");
+  ASSERT_EQ(moved.exitStatus, 0) << moved.err;
+  EXPECT_NE(moved.out.find(std::string(" source_values=") + test.readout + "\n"), std::string::npos) << moved.out;
+  const SessionRun zoomed = session.Run("zoom in 500 400\n");
+  if (test.zoomRefusal == nullptr) {
+    EXPECT_EQ(zoomed.out.find("message "), std::string::npos) << zoomed.out;
+  } else {
+    EXPECT_NE(zoomed.out.find("message \"Cannot load the scene from"), std::string::npos) << zoomed.out;
+    EXPECT_NE(zoomed.out.find(test.zoomRefusal), std::string::npos) << zoomed.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ChangedAfterTheLoad, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+// A JSON metadata file's band name cut at an escaped NUL would name the file before it.
+TEST(CraftedMetadata, JsonNameWithANulIsRefused) {
+  TempFolder folder;
+  for (const char* band : {"B2", "B3"}) WriteRaster(folder / (std::string("LC08_") + band + ".TIF"), Band());
+  WriteText(folder / "LC08_NUL_MTL.json",
+            "{\"LANDSAT_METADATA_FILE\": {\"PRODUCT_CONTENTS\": {\"FILE_NAME_BAND_2\": \"LC08_B2.TIF\\u0000.evil\", "
+            "\"FILE_NAME_BAND_3\": \"LC08_B3.TIF\"}, \"IMAGE_ATTRIBUTES\": {\"SPACECRAFT_ID\": \"LANDSAT_8\", "
+            "\"SENSOR_ID\": \"OLI_TIRS\"}}}\n");
+  const SessionRun run = RunSession(folder, "scene LC08_NUL_MTL.json bands=B2,B3,0,0,0,0,0\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("its entry FILE_NAME_BAND_2 names \\\"LC08_B2.TIF\\\\x00\\\", which is not a plain file name"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("loaded=0000000"), std::string::npos) << run.out;
+}
+
 // 400,000 band entries (11 MB): read in time linear in the file, the named bands loaded.
 TEST(CraftedMetadata, ManyBandEntriesAreReadInLinearTime) {
   TempFolder folder;
