@@ -36,6 +36,8 @@ constexpr const char* kSafeSettings[][2] = {
     {"VRT_ALLOW_MEM_DRIVER", "NO"},
     // /vsicurl/ may open only this name, which names nothing.
     {"CPL_VSIL_CURL_ALLOWED_FILENAME", "/zandrel-reads-no-network"},
+    // A JPEG cut short or corrupt fails its read, instead of reading on as grey with a warning.
+    {"GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE"},
 };
 
 // Buffers of a megabyte or more (blocks, strips, the planes) are the system's own pages, given back
