@@ -123,9 +123,9 @@ std::string Repeated(const std::string& text, int times) {
   return all;
 }
 
-std::string DerivedSum(const std::string& type) {
-  return "dataType=\"" + type + "\" subClass=\"VRTDerivedRasterBand\"><PixelFunctionType>sum</PixelFunctionType";
-}
+// The attributes of a derived band of the type, and its pixel function.
+std::string DerivedBand(const std::string& type) { return "dataType=\"" + type + "\" subClass=\"VRTDerivedRasterBand\""; }
+const std::string kSum = "<PixelFunctionType>sum</PixelFunctionType>\n";
 
 // A JPEG made by GDAL from a raster, with creation options.
 void CopyAsJpeg(const std::string& from, const std::string& to, const std::vector<std::string>& options) {
@@ -208,7 +208,7 @@ const BoundCase kBounds[] = {
     {"DerivedSumOfSixtyThousandSources",
      [](const TempFolder& f) {
        WriteRaster(f / "band.tif", Small());
-       WriteText(f / "sum.vrt", OneBandVrt(32, Repeated(SimpleSource("band.tif"), 60000), DerivedSum("Byte") + ">"));
+       WriteText(f / "sum.vrt", OneBandVrt(32, kSum + Repeated(SimpleSource("band.tif"), 60000), DerivedBand("Byte")));
        return FirstBandOf(f / "sum.vrt");
      },
      "larger than a scene's VRT may be (4 MiB)"},
@@ -225,14 +225,14 @@ const BoundCase kBounds[] = {
     {"DerivedSumWhoseBuffersPassTheBound",
      [](const TempFolder& f) {
        WriteRaster(f / "band.tif", Small());
-       WriteText(f / "sum.vrt", OneBandVrt(2048, Repeated(SimpleSource("band.tif"), 16), DerivedSum("Float64") + ">"));
+       WriteText(f / "sum.vrt", OneBandVrt(2048, kSum + Repeated(SimpleSource("band.tif"), 16), DerivedBand("Float64")));
        return FirstBandOf(f / "sum.vrt");
      },
      "MiB at once, more than the 384 MiB a load may", nullptr, {}, 1},
     {"DerivedSumOfThreeSourcesLoads",
      [](const TempFolder& f) {
        WriteRaster(f / "band.tif", Small());
-       WriteText(f / "sum.vrt", OneBandVrt(32, Repeated(SimpleSource("band.tif"), 3), DerivedSum("Byte") + ">"));
+       WriteText(f / "sum.vrt", OneBandVrt(32, kSum + Repeated(SimpleSource("band.tif"), 3), DerivedBand("Byte")));
        return FirstBandOf(f / "sum.vrt");
      },
      nullptr, "1000000", [](const TempFolder&, const std::vector<std::uint8_t>& plane) { ExpectEvery(plane, 120); }},
