@@ -31,8 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The README's bound on a load's memory, the whole process counted.
+// The README's bound on a load's memory, the whole process counted. Under AddressSanitizer, whose
+// quarantine holds 256 MB of freed memory and whose red zones double small allocations (a VRT of
+// 10,000 sources took 192 MiB, 1.36 GiB sanitized), the program's bound is not the process's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostKilobytes = 2L << 20;
+#else
 constexpr long kMostKilobytes = 1L << 20;
+#endif
 // A refusal comes before the samples are read: the reads of headers, directories and VRT text.
 constexpr long kMostReadsOfARefusal = 200;
 
@@ -197,6 +203,22 @@ const BoundCase kBounds[] = {
        return Crafted(f, tiff);
      },
      "it chains more than 1024 images"},
+    // The fuzzer's finding: 5,767,168 x 65,536 samples in tiles whose offsets and counts GDAL
+    // ignores (it warns so at the first block); read on, the window's 4 billion empty samples took
+    // 14 seconds before the warning failed the load, now the first block's warning stops it.
+    {"TileCountsThatGdalIgnores",
+     [](const TempFolder& f) {
+       WriteText(f / "crafted.tif",
+                 std::string("\x49\x49\x2a\x00\x08\x00\x00\x00\x0a\x00\x00\x01\x04\x00\x01\x00\x00\x00\x00\x00\x58\x00\x01\x01"
+                             "\x04\x00\x01\x00\x00\x00\x00\x00\x01\x00\x42\x01\x03\x00\x01\x00\x00\x00\x08\x00\x00\x00\x03\x01"
+                             "\x03\x00\x01\x00\x00\x00\x08\x00\x00\x00\x06\x01\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x15\x01"
+                             "\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x42\x01\x04\x00\x01\x00\x00\x00\x00\x00\x01\x00\x43\x01"
+                             "\x04\x00\x01\x00\x00\x00\x00\x00\x01\x00\x44\x01\x04\x00\x01\x00\x00\x00\x86\x00\x00\x00\x45\x01"
+                             "\x04\x00\x01\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x78\x9c\x03\x00\x00\x00\x00\x01",
+                             142));
+       return FirstBandOf(f / "crafted.tif");
+     },
+     "reading it failed: TIFFFetchStripThing:Incorrect count"},
     {"ThousandChainedDirectoriesLoad",
      [](const TempFolder& f) {
        CraftedTiff tiff{64, 64, 0, 1, std::string(64 * 64, '\x20')};
@@ -412,6 +434,9 @@ TEST_P(CraftedBound, RefusedBeforeReadingOrLoadedWithinTheBound) {
   const BoundCase& test = GetParam();
   const SceneRequest request = test.write(folder);
   const Loaded loaded = LoadInChild(folder, request, test.processors);
+  // The figures of the README's account, in the test's record (--gtest_output=xml).
+  RecordProperty("peak_kilobytes", std::to_string(loaded.peakKilobytes));
+  RecordProperty("reads", std::to_string(loaded.reads));
   EXPECT_LT(loaded.peakKilobytes, kMostKilobytes);
   if (test.refusal != nullptr) {
     EXPECT_FALSE(loaded.loaded);

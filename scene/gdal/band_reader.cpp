@@ -25,8 +25,40 @@ GDALRIOResampleAlg ResamplingFor(const SourceWindow& window) {
   return GRIORA_NearestNeighbour;
 }
 
+// The first error or warning GDAL reports while a read runs, kept as the read's reason: a read
+// that went wrong stops at GDAL's next report of progress instead of reading on to its end (a
+// TIFF whose block counts GDAL ignores read 4 billion empty samples before failing), and its
+// reason is GDAL's first word on it, not the "User terminated" of the stop.
+class FirstProblem {
+ public:
+  FirstProblem() { CPLPushErrorHandlerEx(Keep, this); }
+  ~FirstProblem() { CPLPopErrorHandler(); }
+  FirstProblem(const FirstProblem&) = delete;
+  FirstProblem& operator=(const FirstProblem&) = delete;
+
+  bool Seen() const { return seen_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  static void CPL_STDCALL Keep(CPLErr kind, CPLErrorNum, const char* message) {
+    auto* problem = static_cast<FirstProblem*>(CPLGetErrorHandlerUserData());
+    if (problem == nullptr || problem->seen_ || (kind != CE_Warning && kind != CE_Failure && kind != CE_Fatal)) return;
+    problem->seen_ = true;
+    problem->message_ = message != nullptr ? message : "";
+  }
+
+  bool seen_ = false;
+  std::string message_;
+};
+
+struct ProgressData {
+  const ReadProgress& progress;
+  const FirstProblem& problem;
+};
+
 int GdalProgress(double fraction, const char*, void* data) {
-  const ReadProgress& progress = *static_cast<const ReadProgress*>(data);
+  const auto& [progress, problem] = *static_cast<const ProgressData*>(data);
+  if (problem.Seen()) return FALSE;
   return !progress || progress(fraction) ? TRUE : FALSE;
 }
 
@@ -70,8 +102,10 @@ bool ReadRows(GDALRasterBandH band, const SourceWindow& whole, int first, int ro
   extra.dfYOff = window.y;
   extra.dfXSize = window.width;
   extra.dfYSize = window.height;
+  const FirstProblem problem;
+  ProgressData data{progress, problem};
   extra.pfnProgress = GdalProgress;
-  extra.pProgressData = const_cast<ReadProgress*>(&progress);
+  extra.pProgressData = &data;
   // The whole pixels that hold the fractional window, within the raster.
   const int x = static_cast<int>(std::floor(window.x));
   const int y = static_cast<int>(std::floor(window.y));
@@ -80,9 +114,13 @@ bool ReadRows(GDALRasterBandH band, const SourceWindow& whole, int first, int ro
   const std::size_t offset = static_cast<std::size_t>(first) * kSide * GDALGetDataTypeSizeBytes(bufferType);
   CPLErrorReset();
   // A warning is a read that went wrong too: a truncated JPEG reads on as grey with one.
-  if (GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset, kSide, rows,
-                     bufferType, 0, 0, &extra) != CE_None ||
-      CPLGetLastErrorType() != CE_None) {
+  const CPLErr read = GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset,
+                                     kSide, rows, bufferType, 0, 0, &extra);
+  if (problem.Seen()) {
+    reason = "reading it failed: " + EscapeControlCharacters(problem.Message());
+    return false;
+  }
+  if (read != CE_None || CPLGetLastErrorType() != CE_None) {
     reason = QuietGdalErrors::Reason("reading it failed");
     return false;
   }

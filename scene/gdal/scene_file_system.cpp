@@ -62,6 +62,7 @@ bool Writes(const char* access) {
 
 class SceneFileSystem final : public VSIFilesystemHandler {
  public:
+  // Takes GDAL's own handler, which GDAL no longer owns once this one is in its place.
   explicit SceneFileSystem(VSIFilesystemHandler* system) : system_(system) {}
 
   VSIVirtualHandle* Open(const char* name, const char* access, bool setError, CSLConstList options) override {
@@ -171,12 +172,15 @@ class SceneFileSystem final : public VSIFilesystemHandler {
     return nullptr;
   }
 
-  VSIFilesystemHandler* system_;
+  std::unique_ptr<VSIFilesystemHandler> system_;
 };
 
 // GDAL's standard input and output: a scene reads neither.
 class RefusingFileSystem final : public VSIFilesystemHandler {
  public:
+  // Takes GDAL's handler that it stands in for, as SceneFileSystem does.
+  explicit RefusingFileSystem(VSIFilesystemHandler* replaced) : replaced_(replaced) {}
+
   VSIVirtualHandle* Open(const char* name, const char*, bool setError, CSLConstList) override {
     ++g_refused;
     const std::string reason = "it names \"" + Shown(name) + "\": a scene reads no standard input or output";
@@ -189,6 +193,9 @@ class RefusingFileSystem final : public VSIFilesystemHandler {
     errno = ENOENT;
     return -1;
   }
+
+ private:
+  std::unique_ptr<VSIFilesystemHandler> replaced_;
 };
 
 }  // namespace
@@ -201,7 +208,8 @@ void InstallSceneFileSystem() {
   for (char** prefix = prefixes; prefix != nullptr && *prefix != nullptr; ++prefix) {
     const std::string_view name = *prefix;
     if (name.starts_with("/vsistdin") || name.starts_with("/vsistdout"))
-      VSIFileManager::InstallHandler(std::string(name), new RefusingFileSystem);
+      VSIFileManager::InstallHandler(std::string(name),
+                                     new RefusingFileSystem(VSIFileManager::GetHandler(std::string(name).c_str())));
   }
   CSLDestroy(prefixes);
 }
