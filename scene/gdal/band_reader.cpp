@@ -186,6 +186,11 @@ PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std
 
 PlaneRead::~PlaneRead() = default;
 
+std::int64_t PlaneRead::SampleBytes() const {
+  // A Byte band is read straight into its plane.
+  return bufferType_ == GDT_Byte ? 0 : std::int64_t{kPlaneSamples} * GDALGetDataTypeSizeBytes(bufferType_);
+}
+
 bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
                          std::string& reason) {
   const ReadProgress report = [&](double fraction) {

@@ -47,6 +47,8 @@ class PlaneRead {
   PlaneRead& operator=(const PlaneRead&) = delete;
 
   int Parts() const { return parts_; }
+  // The bytes of the resampled plane that the read holds until it is stretched.
+  std::int64_t SampleBytes() const;
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
   // finishes last stretches the plane. progress gets the plane's part done; stopped, asked at
   // every read of a file, stops the read when it answers true. False with the reason.

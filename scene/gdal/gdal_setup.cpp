@@ -5,8 +5,6 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -39,12 +37,6 @@ constexpr const char* kSafeSettings[][2] = {
     // A JPEG cut short or corrupt fails its read, instead of reading on as grey with a warning.
     {"GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE"},
 };
-
-// Buffers of a megabyte or more (blocks, strips, the planes) are the system's own pages, given back
-// when freed. Without this the allocator raises that threshold to the largest block freed so far,
-// after which such buffers come from each reader thread's own heap, which keeps them: readers of
-// 16 MiB tiles held 800 MB on two processors, 120 MB with it.
-constexpr int kOwnPagesFromBytes = 1 << 20;
 
 // Every HTTP request GDAL would make fails at once.
 CPLHTTPResult* RefuseHttp(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*, void*) {
@@ -84,7 +76,6 @@ void StartGdal() {
     OSRSetPROJEnableNetwork(FALSE);
     GDALAllRegister();
     InstallSceneFileSystem();
-    mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
     // The user's GDAL_CACHEMAX, when set, stands.
     if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kBlockCacheBytes);
   });

@@ -75,12 +75,10 @@ constexpr std::int64_t kResamplingBytes = std::int64_t{8} << 20;
 
 }  // namespace
 
-std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows) {
+std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows, std::int64_t sampleBytes) {
   const InspectedBand& band = plan.bands[i];
-  const std::int64_t sampleBytes = GDALGetDataTypeSizeBytes(band.type == GDT_Byte ? GDT_Byte : GDT_Float64);
-  return band.cost.openBytes + band.cost.blockBytes +
-         band.cost.derivedBytesPerSample * kPlaneSide * rows + static_cast<std::int64_t>(kPlaneSamples) * sampleBytes +
-         kResamplingBytes;
+  return band.cost.openBytes + band.cost.blockBytes + band.cost.derivedBytesPerSample * kPlaneSide * rows +
+         sampleBytes + kResamplingBytes;
 }
 
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {

@@ -43,9 +43,9 @@ std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request);
 inline constexpr std::int64_t kReadersMemoryBytes = std::int64_t{384} << 20;
 
 // What one reader of the plan's band i holds while it reads a part of `rows` plane rows: its
-// open of the files, the blocks being decoded, the buffers of a derived band's sources, the
-// plane's resampled samples and GDAL's working buffers.
-std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows);
+// open of the files, the blocks being decoded, the buffers of a derived band's sources, GDAL's
+// working buffers, and the plane's resampled samples (`sampleBytes`).
+std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows, std::int64_t sampleBytes);
 
 // The block cache that `readersAtOnce` readers of the plan's bands, each band in `parts` parts,
 // need so that few blocks are decoded twice: a reader's blocks across its window, a few rows of

@@ -92,7 +92,7 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   // would read past it is refused before anything is read.
   std::int64_t largestReader = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    const std::int64_t bytes = ReaderBytes(plan, i, kPlaneSide / reads[i]->Parts());
+    const std::int64_t bytes = ReaderBytes(plan, i, kPlaneSide / reads[i]->Parts(), reads[i]->SampleBytes());
     if (bytes > kReadersMemoryBytes)
       return SceneLoadError{jobs[i].source.File(), "reading it would take " + std::to_string(bytes >> 20) +
                                                        " MiB at once, more than the " +
