@@ -216,7 +216,7 @@ class VrtWalk {
     return true;
   }
 
-  // The part of the band a source's destination covers, from 0 to 1; the whole band where the
+  // How much of the band a source's destination covers, from 0 to 1; the whole band where the
   // source does not say.
   double CoveredPart(const CPLXMLNode& source) const {
     const CPLXMLNode* rectangle = CPLGetXMLNode(&source, "DstRect");
