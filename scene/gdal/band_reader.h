@@ -50,9 +50,13 @@ class PlaneRead {
   // Leaves the samples that mask marks out of the percentiles (percentile_stretch.h); the mask
   // stays the caller's until the plane is stretched.
   void ExcludeFromPercentiles(const std::uint8_t* mask) { excluded_ = mask; }
+  // The bytes of the resampled plane that the read holds until it is stretched.
+  std::int64_t SampleBytes() const;
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
-  // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
-  bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
+  // finishes last stretches the plane. progress gets the plane's part done; stopped, asked at
+  // every read of a file, stops the read when it answers true. False with the reason.
+  bool ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                std::string& reason);
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
   // taken as it is or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }

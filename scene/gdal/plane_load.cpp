@@ -88,6 +88,7 @@ PlaneLoad::PlaneLoad(const PlaneJob& job, const InspectedBand& band, const Scene
     for (int part = 0; part < gdalRead_->Parts(); ++part) pieces_.push_back({-1, part, {}});
     how_ = "by GDAL in " + Plural(gdalRead_->Parts(), "part", "parts") + " (" + *refusal + ")";
   }
+  if (mode_ != Mode::kGdal) sampleBytes_ = static_cast<std::int64_t>(kPlaneSamples * sampleBytes);
   pending_ = static_cast<int>(pieces_.size());
   if (pieces_.empty()) Finish();
 }
@@ -96,11 +97,14 @@ PlaneLoad::~PlaneLoad() = default;
 
 bool PlaneLoad::LongPiece(int piece) const { return pieces_[static_cast<std::size_t>(piece)].read < 0; }
 
-bool PlaneLoad::ReadPiece(int index, const std::function<bool(double)>& progress, std::string& reason) {
+std::int64_t PlaneLoad::SampleBytes() const { return gdalRead_ ? gdalRead_->SampleBytes() : sampleBytes_; }
+
+bool PlaneLoad::ReadPiece(int index, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                          std::string& reason) {
   const Piece& piece = pieces_[static_cast<std::size_t>(index)];
   bool read = false;
   if (mode_ == Mode::kGdal) {
-    read = gdalRead_->ReadPart(piece.unit, progress, reason);
+    read = gdalRead_->ReadPart(piece.unit, progress, stopped, reason);
   } else if (piece.read >= 0) {
     const PooledDataset dataset(job_.source, reason);
     const auto blockDone = [&] {

@@ -42,7 +42,11 @@ class PlaneLoad {
   bool LongPiece(int piece) const;
   // Reads a piece, each once, from any thread; progress gets the plane's part done (0 to 1) and
   // stops the read when it gives false. The piece that ends last stretches the plane.
-  bool ReadPiece(int piece, const std::function<bool(double)>& progress, std::string& reason);
+  // stopped, where given, says that the load was cancelled.
+  bool ReadPiece(int piece, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                 std::string& reason);
+  // The bytes of samples the plane holds until it is stretched (and kept for the next step).
+  std::int64_t SampleBytes() const;
   // Once every piece has been read: the stretch's range, as PlaneRead::Range.
   const std::optional<StretchRange>& Range() const { return range_; }
   // Once every piece has been read: the samples for the next step.
@@ -72,6 +76,7 @@ class PlaneLoad {
   Mode mode_ = Mode::kGdal;
   std::string how_;
   std::unique_ptr<std::uint8_t[]> samples_;  // of PlaneSampleType, for every mode but kGdal
+  std::int64_t sampleBytes_ = 0;             // their size
   std::unique_ptr<std::uint8_t[]> greys_;    // a copy of the plane for the next step, made by Finish
   std::vector<PlaneRect> exposed_;           // kShifted: the strips read
   bool greysMoved_ = false;                  // kShifted with the same fixed range: only the strips are stretched

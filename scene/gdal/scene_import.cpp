@@ -64,6 +64,7 @@ bool OpensAsSceneRaster(const std::string& path) {
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
   if (!chosen) return false;
+  const SceneFileScope scope(*chosen);
   const Dataset dataset = OpenSceneRaster(*chosen, "", reason);
   return dataset && GDALGetRasterCount(dataset.get()) > 0;
 }
@@ -101,13 +102,19 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
   KeptPlanes kept = TakeKeptPlanes();
+  const auto stopped = [progress] { return progress != nullptr && progress->Cancelled(); };
   std::vector<std::unique_ptr<PlaneLoad>> loads;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const PlaneJob& job = jobs[i];
-    loads.push_back(std::make_unique<PlaneLoad>(job, plan.bands[i], request.stretch, request.fixedStretch[job.plane],
-                                                scene.planes[job.plane].data(), std::move(kept[job.plane]),
-                                                ExactRowParts(job.window, wantedParts),
-                                                mask.plane ? mask.plane->data() : nullptr));
+    {
+      // The plane's file is opened to choose how it is read: under the scene's rule too.
+      const SceneFileScope scope(job.source.chosen, stopped);
+      loads.push_back(std::make_unique<PlaneLoad>(job, plan.bands[i], request.stretch, request.fixedStretch[job.plane],
+                                                  scene.planes[job.plane].data(), std::move(kept[job.plane]),
+                                                  ExactRowParts(job.window, wantedParts),
+                                                  mask.plane ? mask.plane->data() : nullptr));
+      if (!scope.Refusal().empty()) return SceneLoadError{job.source.File(), scope.Refusal()};
+    }
     if (DebugReads())
       std::fprintf(stderr, "zandrel: plane %d (%s, band %d): %s\n", job.plane + 1,
                    EscapeControlCharacters(job.source.File()).c_str(), job.source.band, loads.back()->How().c_str());
@@ -120,8 +127,22 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     for (std::size_t i = 0; i < jobs.size(); ++i)
       for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
         if (loads[i]->LongPiece(piece) == longOnes) pieces.emplace_back(i, piece);
+  // As many readers at once as the memory of the load lets read; a band that one reader alone
+  // would read past it is refused before anything is read.
+  std::int64_t largestReader = 1;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const int parts = ExactRowParts(jobs[i].window, wantedParts);
+    const std::int64_t bytes = ReaderBytes(plan, i, kPlaneSide / parts, loads[i]->SampleBytes());
+    if (bytes > kReadersMemoryBytes)
+      return SceneLoadError{jobs[i].source.File(), "reading it would take " + std::to_string(bytes >> 20) +
+                                                       " MiB at once, more than the " +
+                                                       std::to_string(kReadersMemoryBytes >> 20) + " MiB a load may"};
+    largestReader = std::max(largestReader, bytes);
+  }
   // A step that takes every sample from the last one reads nothing and starts no reader.
-  const int readersAtOnce = std::min(processors, static_cast<int>(pieces.size()));
+  const int readersAtOnce =
+      std::min({processors, static_cast<int>(pieces.size()),
+                std::max(1, static_cast<int>(std::min<std::int64_t>(kReadersMemoryBytes / largestReader, 1 << 20)))});
   SizeBlockCache(
       std::max(BlockCacheBytes(plan, wantedParts, std::max(readersAtOnce, 1)), WindowBlockBytes(plan, loads)));
   std::vector<std::string> reasons(jobs.size());
@@ -138,8 +159,16 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
             progress->Report(static_cast<int>(i), fraction);
             return !progress->Cancelled();
           };
+          if (stopped()) break;
           std::string reason;
-          if (!loads[i]->ReadPiece(piece, report, reason)) {
+          bool read = false;
+          {
+            // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
+            const SceneFileScope scope(jobs[i].source.chosen, stopped);
+            read = loads[i]->ReadPiece(piece, report, stopped, reason);
+            if (!scope.Refusal().empty()) read = false, reason = scope.Refusal();
+          }
+          if (!read) {
             const std::lock_guard lock(reasonsMutex);
             if (reasons[i].empty()) reasons[i] = reason.empty() ? "reading it failed" : reason;
           }
