@@ -5,7 +5,10 @@
 // expected planes, flags, file name and messages: a readable file fills a prefix of its band
 // (compared in full), the rest keeps what it held (looked at where a write past the file would
 // show); a cancelled or unreadable choice stops the chain and clears only its flag; "You Have
-// not Loaded All 7 Files" follows unless all seven were read. The planes are not filled afresh
+// not Loaded All 7 Files" follows unless all seven were read. A choice that starts as a raster
+// does (a TIFF, a JPEG 2000, a PNG, a JPEG, an ERDAS Imagine or ENVI header) and is not exactly a
+// plane long is a scene: a question offers Open Scene (answered No here), and the chain stops
+// there with that band's flag and the file name as they were, saying nothing more. The planes are not filled afresh
 // for each input, and an input reads at most one plane's worth: moving megabytes is what
 // bounds the speed of this target.
 #include <fcntl.h>
@@ -61,6 +64,20 @@ struct Choice {
   const std::uint8_t* bytes = nullptr;  // what a readable file holds (its prefix that matters)
   std::size_t size = 0;
 };
+
+// Whether a file of these first bytes and this size is a scene that File Open offers to open
+// with Open Scene: it starts with a raster format's signature, and is not one plane long (which
+// is a raw band whatever its bytes).
+bool StartsAsARaster(const std::uint8_t* bytes, std::size_t size) {
+  if (bytes == nullptr || size == kPlaneSamples) return false;
+  const std::string_view start(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(size, 16));
+  using namespace std::string_view_literals;
+  for (const std::string_view signature :
+       {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv, "\0\0\0\x0CjP  \r\n\x87\n"sv, "\xFF\x4F\xFF\x51"sv,
+        "\x89PNG\r\n\x1A\n"sv, "\xFF\xD8\xFF"sv, "EHFA_HEADER_TAG"sv, "ENVI"sv})
+    if (start.starts_with(signature)) return true;
+  return false;
+}
 
 constexpr unsigned kFirstFixtureCode = 4;
 
@@ -236,8 +253,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const std::uint8_t*> source(kBandCount, nullptr);
   std::string expectedName;
   int readFailures = 0;
+  bool offeredScene = false;
   for (int k = 0; k < kBandCount; ++k) {
     const Choice& choice = choices[k];
+    if (choice.path && choice.readable && StartsAsARaster(choice.bytes, choice.size)) {
+      offeredScene = true;
+      break;
+    }
     if (choice.path) expectedName = std::filesystem::path(*choice.path).filename().string();
     expectedLoaded[k] = choice.path && choice.readable ? 1 : 0;
     if (choice.path && !choice.readable) ++readFailures;
@@ -246,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source[k] = choice.bytes;
   }
   const bool allLoaded = std::all_of(std::begin(expectedLoaded), std::end(expectedLoaded), [](auto f) { return f == 1; });
+  // The scene's question stands for the not-all-loaded message.
+  const bool notAllLoadedSaid = !allLoaded && !offeredScene;
   for (int k = 0; k < kBandCount; ++k)
     PrepareBand(document.m_band[k].data(), source[k], filled[k], InitialSample(k));
 
@@ -263,8 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Expect(document.m_allLoaded == (allLoaded ? 1 : 0), "m_allLoaded is 1 exactly when all seven were read");
   Expect(document.m_fileName == expectedName, "m_fileName is the last chosen file's name");
-  Expect(session.notAllLoaded == (allLoaded ? 0 : 1), "one not-all-loaded message unless all seven were read");
-  Expect(session.others == readFailures, "every unreadable choice is reported once");
+  Expect(session.notAllLoaded == (notAllLoadedSaid ? 1 : 0),
+         "one not-all-loaded message unless all seven were read or a scene was offered");
+  Expect(session.others == readFailures + (offeredScene ? 1 : 0),
+         "every unreadable choice is reported once, and a scene offered once");
   Expect(document.m_file == nullptr, "no band file is left open");
   Expect(document.m_lastOp == OP_MEAN && document.m_selBand == 3 && document.m_waitMin == 1 &&
              document.m_waitRadMin == 0 && document.m_waitMax == 0,

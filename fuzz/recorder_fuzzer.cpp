@@ -4,7 +4,7 @@
 // them: each event after the answers given while it ran, a resize once the next event starts.
 // The inspection's input is among the events: the pointer's moves are kept to the last one, which
 // goes before the next event (after its resize) or before a resize that comes first; a leave drops
-// it, unless a pin at its point follows; Keep Aspect Ratio reads back as the state the frame shows
+// it, unless a pin at its point follows; a view setting reads back as the state the frame shows
 // once its handler has returned. Texts (file paths, dialog entries, printer names, start-up
 // arguments) are arbitrary bytes without NUL; commands, keys and coordinates are any the window
 // can report.
@@ -91,7 +91,7 @@ std::unique_ptr<CDialog> MakeDialog(int which) {
 
 // What the recorded text must read back as, line by line.
 struct Expected {
-  enum class What { Size, Command, KeyOrCommand, PopupOrCommand, Click, File, Dialog, Inspect, Aspect };
+  enum class What { Size, Command, KeyOrCommand, PopupOrCommand, Click, File, Dialog, Inspect, Setting };
   explicit Expected(What kind, unsigned commandId = 0) : what(kind), command(commandId) {}
   What what;
   unsigned command = 0;
@@ -100,13 +100,14 @@ struct Expected {
   std::optional<std::string> path;
   DialogAnswer answer;
   InspectionEvent inspection;
-  bool aspectOn = false;
+  bool settingOn = false;
 };
 
-// A command with a word of its own reads back as that word: Keep Aspect Ratio as the state it
+// A command with a word of its own reads back as that word: a view setting (Keep Aspect Ratio,
+// Keep Picture, Physical Values) as the state it
 // ends in, the stretch to the view and the copy as their commands; any other as it otherwise would.
 Expected CommandExpected(unsigned command, Expected::What otherwise) {
-  if (command == ID_VIEW_KEEP_ASPECT) return Expected(Expected::What::Aspect, command);
+  if (ViewSettingWordOf(command) != nullptr) return Expected(Expected::What::Setting, command);
   if (command == ID_VIEW_RESTRETCH || command == ID_EDIT_COPY) return Expected(Expected::What::Command, command);
   return Expected(otherwise, command);
 }
@@ -165,9 +166,9 @@ void CheckLine(const ScriptLine& line, const Expected& expected) {
         Expect(line.inspection.point == want.point, "an inspection input reads back at its point");
       break;
     }
-    case What::Aspect:
-      Expect(line.kind == Kind::Aspect && line.aspectOn == expected.aspectOn,
-             "Keep Aspect Ratio reads back as the state it ended in");
+    case What::Setting:
+      Expect(line.kind == Kind::Setting && line.command == expected.command && line.settingOn == expected.settingOn,
+             "a view setting reads back as the state it ended in");
       break;
     case What::Dialog: {
       const auto* reply = line.kind == Kind::Answer ? std::get_if<DialogAnswer>(&line.answer.value) : nullptr;
@@ -212,8 +213,9 @@ class Session {
   }
 
   const std::vector<Expected>& Lines() const { return expected_; }
-  // The check mark of Keep Aspect Ratio that the frame shows, as the recorder asks for it.
-  bool KeepAspect() const { return keepAspect_; }
+  // The check mark of the view setting whose command the last event ran, as the frame shows it
+  // when the recorder asks for it.
+  bool SettingShown() const { return settingShown_; }
 
  private:
   unsigned Command() {
@@ -288,9 +290,9 @@ class Session {
     std::vector<Expected> answers;
     const int count = input_.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < count; ++i) Answer(recorder, answers);
-    // The state the handler left Keep Aspect Ratio in.
-    keepAspect_ = input_.ConsumeBool();
-    event.aspectOn = keepAspect_;
+    // The state the handler left its view setting in (any event's: only a setting's is asked for).
+    settingShown_ = input_.ConsumeBool();
+    event.settingOn = settingShown_;
     events_.push_back(event);
     recorder.EndEvent();
     SizeIfChanged(expected_);
@@ -414,7 +416,7 @@ class Session {
   std::vector<Expected> expected_;
   std::optional<CPoint> move_;    // the pointer's last move, not written yet
   std::optional<CPoint> leftAt_;  // where a leave dropped it
-  bool keepAspect_ = false;
+  bool settingShown_ = false;
 };
 
 }  // namespace
@@ -437,8 +439,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
       },
       [&](unsigned command) {
-        Expect(command == ID_VIEW_KEEP_ASPECT, "only Keep Aspect Ratio's check mark is asked for");
-        return session.KeepAspect();
+        Expect(ViewSettingWordOf(command) != nullptr, "only a view setting's check mark is asked for");
+        return session.SettingShown();
       });
   std::vector<std::string> arguments;
   for (int i = input.ConsumeIntegralInRange(0, 2); i > 0; --i) arguments.push_back(Text(input));

@@ -53,8 +53,7 @@ bool WithinBudget(const ParsedScript& script) {
       case ScriptLine::Kind::DumpBand:
       case ScriptLine::Kind::Screenshot:
       case ScriptLine::Kind::Scene:
-      case ScriptLine::Kind::Aspect:
-      case ScriptLine::Kind::Physical:
+      case ScriptLine::Kind::Setting:
       case ScriptLine::Kind::AnsweredCommand:
       case ScriptLine::Kind::DumpIndex:
         heavy += line.command == ID_OIF_ALL_BANDS || line.command == ID_OIF_WITHOUT_BAND6 ? kOifWeight : 1;

@@ -40,19 +40,11 @@ std::optional<ScriptLine> ReadBack(const std::string& line) {
   return std::move(parsed.lines[0]);
 }
 
-// The kept aspect ratio and the kept picture are written as the state they end in: this word,
-// then "on" or "off" once the handler has returned.
-constexpr const char* kAspectLine = "aspect";
-// View > Physical Values likewise.
-constexpr const char* kPhysicalLine = "physical";
-constexpr const char* kKeepLine = "keep";
-
-// The commands that have a word of their own.
+// The commands that have a word of their own. A view setting (ViewSettingWords) is written as
+// the state it ends in: its word, then "on" or "off" once the handler has returned.
 std::optional<std::string> OwnWordLine(unsigned command) {
+  if (const char* setting = ViewSettingWordOf(command)) return setting;
   switch (command) {
-    case ID_VIEW_KEEP_ASPECT: return kAspectLine;
-    case ID_VIEW_PHYSICAL_VALUES: return kPhysicalLine;
-    case ID_VIEW_KEEP_PICTURE: return kKeepLine;
     case ID_VIEW_RESTRETCH: return "restretch";
     case ID_EDIT_COPY: return "copy";
     default: return std::nullopt;
@@ -222,9 +214,9 @@ bool SessionRecorder::Start(const std::string& utcTime, const std::vector<std::s
   return !failed_;
 }
 
-void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); }
+void SessionRecorder::StartsWithAspectKept() { Write(std::string(ViewSettingWordOf(ID_VIEW_KEEP_ASPECT)) + " on\n"); }
 
-void SessionRecorder::StartsWithPictureKept() { Write(std::string(kKeepLine) + " on\n"); }
+void SessionRecorder::StartsWithPictureKept() { Write(std::string(ViewSettingWordOf(ID_VIEW_KEEP_PICTURE)) + " on\n"); }
 
 void SessionRecorder::Finish() {
   groups_.clear();
@@ -310,9 +302,8 @@ void SessionRecorder::EndEvent() {
   if (groups_.empty()) return;
   Group group = std::move(groups_.back());
   groups_.pop_back();
-  if (group.event == kAspectLine) group.event += checked_(ID_VIEW_KEEP_ASPECT) ? " on" : " off";
-  if (group.event == kPhysicalLine) group.event += checked_(ID_VIEW_PHYSICAL_VALUES) ? " on" : " off";
-  if (group.event == kKeepLine) group.event += checked_(ID_VIEW_KEEP_PICTURE) ? " on" : " off";
+  for (const ViewSettingWord& setting : ViewSettingWords())
+    if (group.event == setting.word) group.event += checked_(setting.command) ? " on" : " off";
   if (group.event.empty()) return;  // a dismissed popup did nothing; a move is written apart
   if (!group.ownLine.empty() && group.answers.size() == 1) {
     group.answers.clear();

@@ -66,18 +66,15 @@ void RunLine(const ScriptLine& line, SessionDriver& driver, const CZandrelDoc& d
       break;
     case Kind::Scene: driver.DropFiles(line.scene); break;
     case Kind::Inspect: driver.Inspect(line.inspection); break;
-    case Kind::Aspect:
+    case Kind::Setting:
       // The command turns the setting over: it runs only when the setting is not as wanted.
-      if (view.IsCommandChecked(line.command) != line.aspectOn) driver.Command(line.command);
+      if (view.IsCommandChecked(line.command) != line.settingOn) driver.Command(line.command);
       break;
     case Kind::DumpIndex: {
       std::string error;
       if (!WriteSpectralIndex(document, line.file, error)) throw CannotWrite(line, error);
       break;
     }
-    case Kind::Physical:
-      if (view.IsCommandChecked(line.command) != line.aspectOn) driver.Command(line.command);
-      break;
     case Kind::AnsweredCommand:
       if (driver.Answers().Size() >= kMaxQueuedAnswers)
         throw SessionError(line.line, "more than " + std::to_string(kMaxQueuedAnswers) +

@@ -18,7 +18,30 @@
 #include "scene/spectral_index_source.h"
 
 namespace zandrel {
+
+const std::vector<ViewSettingWord>& ViewSettingWords() {
+  static const std::vector<ViewSettingWord> words = {
+      {"aspect", ID_VIEW_KEEP_ASPECT},
+      {"keep", ID_VIEW_KEEP_PICTURE},
+      {"physical", ID_VIEW_PHYSICAL_VALUES},
+  };
+  return words;
+}
+
+const char* ViewSettingWordOf(unsigned command) {
+  for (const ViewSettingWord& setting : ViewSettingWords())
+    if (setting.command == command) return setting.word;
+  return nullptr;
+}
+
 namespace {
+
+// The command of a view setting's word; 0 for a word that is none.
+unsigned SettingCommand(const std::string& word) {
+  for (const ViewSettingWord& setting : ViewSettingWords())
+    if (word == setting.word) return setting.command;
+  return 0;
+}
 
 std::optional<int> ToInt(const ScriptToken& token) {
   int value = 0;
@@ -89,13 +112,11 @@ class LineParser {
     else if (word == "pin") ok = ParsePointInspection(InspectionEvent::Kind::Pin, "pin X Y");
     else if (word == "unpin") ok = ParseUnpin();
     else if (word == "window") ok = ParseWindow();
-    else if (word == "aspect") ok = ParseSetting("aspect", ID_VIEW_KEEP_ASPECT);
-    else if (word == "keep") ok = ParseSetting("keep", ID_VIEW_KEEP_PICTURE);
+    else if (const unsigned setting = SettingCommand(word)) ok = ParseSetting(word, setting);
     else if (word == "restretch") ok = Count(1, "restretch takes nothing after it") && CommandOf(ID_VIEW_RESTRETCH);
     else if (word == "copy") ok = Count(1, "copy takes nothing after it") && CommandOf(ID_EDIT_COPY);
     else if (word == "index") ok = ParseIndex();
     else if (word == "mask") ok = ParseMask();
-    else if (word == "physical") ok = ParsePhysical();
     else error_ = "unknown event or answer '" + MessageExcerpt(word) + "'";
     if (!ok) {
       error = error_;
@@ -350,14 +371,14 @@ class LineParser {
     result_.inspection.dx = static_cast<int>(window.size);
     return Inspect(InspectionEvent::Kind::Window);
   }
-  // A view setting that its command turns on and off: `aspect on`, `keep off`.
+  // A view setting that its command turns on and off: `aspect on`, `keep off`, `physical on`.
   bool ParseSetting(const std::string& word, unsigned command) {
     const std::string usage = "expected " + word + " on or " + word + " off";
     if (tokens_.size() != 2) return Fail(usage);
     if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail(usage);
-    result_.aspectOn = IsWord(1, "on");
+    result_.settingOn = IsWord(1, "on");
     result_.command = command;
-    return Set(ScriptLine::Kind::Aspect);
+    return Set(ScriptLine::Kind::Setting);
   }
   // index NAME|EXPR [scale=LOW,HIGH]: the words of an unquoted expression are joined by blanks.
   bool ParseIndex() {
@@ -385,13 +406,6 @@ class LineParser {
     std::string error;
     if (!ParseMaskList(tokens_[1].text, list, error)) return Fail(error);
     return AnsweredCommand(ID_VIEW_MASK, MaskAnswer(tokens_[1].text, IsWord(2, "on")));
-  }
-  bool ParsePhysical() {
-    if (!Count(2, "physical on or physical off")) return false;
-    if (!IsWord(1, "on") && !IsWord(1, "off")) return Fail("expected physical on or physical off");
-    result_.aspectOn = IsWord(1, "on");
-    result_.command = ID_VIEW_PHYSICAL_VALUES;
-    return Set(ScriptLine::Kind::Physical);
   }
   bool AnsweredCommand(unsigned command, DialogAnswer answer) {
     result_.command = command;

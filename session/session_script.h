@@ -14,9 +14,9 @@ namespace zandrel {
 
 struct ScriptLine {
   enum class Kind {
-    Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene, Inspect, Aspect,
+    Size, Expose, Command, Key, Popup, Click, DumpResult, DumpBand, Screenshot, State, Answer, Scene, Inspect,
+    Setting,          // aspect, keep, physical on|off: the view setting's command, when its check mark is not as asked
     DumpIndex,        // dump index FILE.tif
-    Physical,         // physical on|off: View > Physical Values, when its check mark is not as asked
     AnsweredCommand,  // index ... and mask ...: the answer to the command's dialog, then the command
   };
   Kind kind;
@@ -30,7 +30,7 @@ struct ScriptLine {
   FileDrop scene;             // scene: its files and load settings
   SessionAnswer answer;       // answer
   InspectionEvent inspection;  // move, zoom, pan, home, pin
-  bool aspectOn = false;       // aspect, keep, physical: the state the setting (command's) must end in
+  bool settingOn = false;      // setting: the state its command's check mark must end in
 };
 
 // The dialog answers of `index NAME|EXPR [scale=LOW,HIGH]` and `mask LIST on|off`, as the script
@@ -42,6 +42,16 @@ struct ScriptParseError {
   int line;
   std::string message;
 };
+
+// The view settings that a command turns on and off, written as their word and the state they
+// end in (`aspect on`, `keep off`, `physical on`): read so by the parser, written so by the recorder.
+struct ViewSettingWord {
+  const char* word;
+  unsigned command;
+};
+const std::vector<ViewSettingWord>& ViewSettingWords();
+// The setting's word of a command, or nothing for a command that is no such setting.
+const char* ViewSettingWordOf(unsigned command);
 
 struct ParsedScript {
   std::vector<ScriptLine> lines;

@@ -46,8 +46,8 @@ const ParseCase kParseCases[] = {
     {"mask cloud,haze on", false, Kind::State, 0, {}, {}, "'haze' is not a mask flag"},
     {"mask default maybe", false, Kind::State, 0, {}, {}, "expected mask LIST on or mask LIST off"},
     {"mask on", false, Kind::State, 0, {}, {}, "expected mask LIST on or mask LIST off"},
-    {"physical on", true, Kind::Physical, ID_VIEW_PHYSICAL_VALUES, {}, {}, ""},
-    {"physical off", true, Kind::Physical, ID_VIEW_PHYSICAL_VALUES, {}, {}, ""},
+    {"physical on", true, Kind::Setting, ID_VIEW_PHYSICAL_VALUES, {}, {}, ""},
+    {"physical off", true, Kind::Setting, ID_VIEW_PHYSICAL_VALUES, {}, {}, ""},
     {"physical", false, Kind::State, 0, {}, {}, "expected physical on or physical off"},
     {"dump index ndvi.tif", true, Kind::DumpIndex, 0, {}, {}, ""},
     {"dump index ndvi.TIFF", true, Kind::DumpIndex, 0, {}, {}, ""},
@@ -67,8 +67,8 @@ TEST(IndexScript, LinesReadAsTheirAnswersAndCommands) {
     const ScriptLine& line = parsed.lines.front();
     EXPECT_EQ(line.kind, test.kind) << test.line;
     EXPECT_EQ(line.command, test.command) << test.line;
-    if (test.kind == Kind::Physical) {
-      EXPECT_EQ(line.aspectOn, std::string(test.line) == "physical on");
+    if (test.kind == Kind::Setting) {
+      EXPECT_EQ(line.settingOn, std::string(test.line) == "physical on");
     }
     if (test.kind == Kind::DumpIndex) {
       EXPECT_EQ(line.file.rfind("ndvi.", 0), 0u);

@@ -50,8 +50,8 @@ struct GoodLine {
   std::string text;
   LineKind kind;
   InspectionEvent event;  // Inspect
-  unsigned command = 0;   // Command, Aspect
-  bool aspectOn = false;  // Aspect
+  unsigned command = 0;   // Command, Setting
+  bool settingOn = false;  // Setting
 };
 
 void PrintTo(const GoodLine& line, std::ostream* out) { *out << line.text; }
@@ -68,8 +68,8 @@ const GoodLine kGoodLines[] = {
     {"home", LineKind::Inspect, {Kind::Home, {0, 0}, 0, 0}},
     {"pin 3 4", LineKind::Inspect, {Kind::Pin, {3, 4}, 0, 0}},
     {"pin 2147483647 2147483647", LineKind::Inspect, {Kind::Pin, {INT_MAX, INT_MAX}, 0, 0}},
-    {"aspect on", LineKind::Aspect, {}, ID_VIEW_KEEP_ASPECT, true},
-    {"aspect off", LineKind::Aspect, {}, ID_VIEW_KEEP_ASPECT, false},
+    {"aspect on", LineKind::Setting, {}, ID_VIEW_KEEP_ASPECT, true},
+    {"aspect off", LineKind::Setting, {}, ID_VIEW_KEEP_ASPECT, false},
     {"restretch", LineKind::Command, {}, ID_VIEW_RESTRETCH},
     {"copy", LineKind::Command, {}, ID_EDIT_COPY},
     {"unpin 3", LineKind::Inspect, {Kind::Unpin, {0, 0}, 3, 0}},
@@ -92,8 +92,8 @@ TEST_P(GoodLines, ReadAsTheirEvent) {
   if (expected.kind == LineKind::Inspect) {
     EXPECT_EQ(Describe(line.inspection), Describe(expected.event));
   }
-  if (expected.kind == LineKind::Aspect) {
-    EXPECT_EQ(line.aspectOn, expected.aspectOn);
+  if (expected.kind == LineKind::Setting) {
+    EXPECT_EQ(line.settingOn, expected.settingOn);
   }
 }
 

@@ -138,7 +138,10 @@ bool BlockRead::ReadUnit(int unit, void* dataset, const std::function<bool()>& b
     reason = "its blocks have changed";
     return false;
   }
-  const auto [top, bottom] = UnitRows(unit);
+  // Named, not bound: a lambda may not take a structured binding in every compiler the fuzz
+  // targets are built with.
+  const std::pair<int, int> unitRows = UnitRows(unit);
+  const int top = unitRows.first, bottom = unitRows.second;
   const auto [firstRow, endRow] = [&] {
     const auto reaching = [&](const Footprint& f) { return f.end <= top; };
     const auto begin = rows_.begin() + rect_.row, end = rows_.begin() + rect_.row + rect_.rows;
