@@ -114,6 +114,27 @@ scene/demo_scene.cpp ‖ demonstration water as warm as the town ‖ constexpr i
 scene/demo_scene.cpp ‖ the fields in one row of parcels ‖ const int parcelRow = y / 80; ‖ const int parcelRow = 0; ‖ DemoScene.Shows*
 kernels/parallel_tasks.cpp ‖ a call returns before its workers have left it ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ *WorkersLeave*
 kernels/parallel_tasks.cpp ‖ the workers inside a call not counted ‖ ++job->workers; ‖ ∅ ‖ *WorkersLeave*
+# --- the newest code's survivors: Copy's text, the pins, the profile's order, the source range's
+# end greys, a saved session's quoted paths, GDAL-scaled values, the recorder's leave
+inspect/readout_fields.cpp ‖ Copy's map place gives map x for map y ‖ return Format("%.3f, %.3f", (*readout.place->map)[0], (*readout.place->map)[1]); ‖ return Format("%.3f, %.3f", (*readout.place->map)[0], (*readout.place->map)[0]); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ a value not known written as an empty cell ‖ std::string OrMissing(const std::optional<std::string>& text) { return text ? *text : kMissing; } ‖ std::string OrMissing(const std::optional<std::string>& text) { return text ? *text : ""; } ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ Copy writes an empty cell for a value not known ‖ for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : "\t") + cells[i]; ‖ for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : "\t") + (cells[i] == kMissing ? std::string() : cells[i]); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ each copy repeats the copies before it, heads and all ‖ std::string text;⏎  const auto line ‖ static std::string text;⏎  const auto line ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ Copy repeats a table's heads before every row ‖ for (const std::vector<std::string>& row : table.rows) line(row); ‖ for (const std::vector<std::string>& row : table.rows) line(table.heads), line(row); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/inspector.cpp ‖ a sixth pin kept ‖ if (pins_.size() >= static_cast<std::size_t>(kMostPins)) pins_.erase(pins_.begin()); ‖ if (pins_.size() > static_cast<std::size_t>(kMostPins)) pins_.erase(pins_.begin()); ‖ ProfilePins*:*InspectionReplay*:*PixelDock*
+inspect/profile_plot.cpp ‖ the profile's bands in plane order, not by wavelength ‖ std::sort(part->bands.begin(), part->bands.end(), BandBefore); ‖ ∅ ‖ Profile*
+inspect/profile_plot.cpp ‖ the profile's bands without a wavelength before those with one ‖ if (aKnown != bKnown) return aKnown; ‖ if (aKnown != bKnown) return bKnown; ‖ Profile*
+inspect/inspector.cpp ‖ grey 1's source range ends at the low percentile ‖ if (grey == 1) return "..." + Figure(high); ‖ if (grey == 1) return "..." + Figure(range.low); ‖ HistogramSourceRange*:Inspection*:*Histogram*
+inspect/inspector.cpp ‖ grey 255's source range starts at the high percentile ‖ if (grey == 255) return Figure(low) + "..."; ‖ if (grey == 255) return Figure(range.high) + "..."; ‖ HistogramSourceRange*:Inspection*:*Histogram*
+inspect/inspector.cpp ‖ greys 1 and 255 given a closed source range ‖ if (grey == 1) return "..." + Figure(high);⏎  if (grey == 255) return Figure(low) + "..."; ‖ ∅ ‖ HistogramSourceRange*:Inspection*:*Histogram*
+scene/session_file.cpp ‖ a saved session's band files written unquoted ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file " + file + "\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+scene/session_file.cpp ‖ a saved session's band files quoted without escapes ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file \"" + file + "\"\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+scene/loaded_source.cpp ‖ a saved scene's files quoted without escapes ‖ for (const std::string& file : source.scene.files) line += " " + session_log::Quote(file); ‖ for (const std::string& file : source.scene.files) line += " \"" + file + "\""; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*:*Recent*
+inspect/readout_text.cpp ‖ a GDAL-scaled band's value printed as a whole number ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, value.wholeSamples ? "%.0f" : "%.6g", value.value); ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ the probe takes a GDAL-scaled band's values for whole numbers ‖ value.integral = band.integralType && !band.scale && band.gdalScale == 1 && band.gdalOffset == 0; ‖ value.integral = band.integralType && !band.scale; ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ the probe leaves out the file's own scale and offset ‖ else sample = sample * band.gdalScale + band.gdalOffset; ‖ ∅ ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+session/session_recorder.cpp ‖ the last move kept after the pointer leaves the view ‖ leftAt_ = move_;⏎      move_.reset(); ‖ leftAt_ = move_; ‖ *InspectionRecord*:RecorderTest*:*Record*
+session/session_recorder.cpp ‖ a pin elsewhere after the pointer left writes the move it left at ‖ if (!move_ && leftAt_ == event.point) move_ = leftAt_; ‖ if (!move_ && leftAt_) move_ = leftAt_; ‖ *InspectionRecord*:RecorderTest*:*Record*
 EOF
 }
 
