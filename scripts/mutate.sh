@@ -135,6 +135,7 @@ scene/gdal/scene_probe_reader.cpp ‖ the probe takes a GDAL-scaled band's value
 scene/gdal/scene_probe_reader.cpp ‖ the probe leaves out the file's own scale and offset ‖ else sample = sample * band.gdalScale + band.gdalOffset; ‖ ∅ ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
 session/session_recorder.cpp ‖ the last move kept after the pointer leaves the view ‖ leftAt_ = move_;⏎      move_.reset(); ‖ leftAt_ = move_; ‖ *InspectionRecord*:RecorderTest*:*Record*
 session/session_recorder.cpp ‖ a pin elsewhere after the pointer left writes the move it left at ‖ if (!move_ && leftAt_ == event.point) move_ = leftAt_; ‖ if (!move_ && leftAt_) move_ = leftAt_; ‖ *InspectionRecord*:RecorderTest*:*Record*
+platform/qt/qt_view_widget.cpp ‖ a move back where the pointer left the view not told ‖ lastMove_.reset();⏎  Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ InspectionInput*:*Record*
 EOF
 }
 
