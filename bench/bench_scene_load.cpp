@@ -1,18 +1,26 @@
 // Loading a Landsat 8 scene at the default window (the centred square of seven UInt16 bands,
 // resampled to 2048 x 2048 and stretched), beside what bounds it, measured in the same run:
-//   - `gdal_translate -outsize 2048 2048 -r average` of the same seven bands, one after another
-//     and all seven at once (the tool a user would otherwise reach for);
-//   - the decode floor: every block under the window of the seven bands decoded (GDALReadBlock:
-//     deflate and predictor, no resampling, no copy), the least that any reader of the files does.
-// Each on all cores and on one core (`/OneCore`: the process and every thread or program it starts
-// held to one processor). `cpu_s` is the processor time of the whole process (or of the programs
-// started) per load; the real time is the row's time.
+//   - a peer that writes the same planes with GDAL's tools: per band, `gdal_translate -srcwin
+//     (the window) -outsize 2048 2048 -r average -scale LOW HIGH 1 255 -ot Byte` of a VRT that
+//     marks 0 as nodata (`gdal_translate -of VRT -a_nodata 0`, made once), LOW and HIGH the
+//     program's percentiles of that band; the seven one after another and all seven at once;
+//   - the decode floor: every block under the window of the seven bands decoded once
+//     (GDALReadBlock: deflate and predictor, no resampling, no copy), the block rows of all bands
+//     shared by as many threads as cores: the least that any reader of the files does.
+// Each on all the cores this process may use (`cores:0`) and on the first one, two and three of
+// them (`cores:1`, `:2`, `:3`: the process and every thread or program it starts held to them).
+// `cpu_s` is the processor time of the whole process (or of the programs started) per load; the
+// real time is the row's time. A fresh load forgets the last load's samples first (outside the
+// time), which a load of the same window would otherwise take as they are.
+// The view's steps (`BM_ViewStep...`): a window of 2,048 pixels moved by half its width, and one of
+// 1,900 (two zooms in) moved by a quarter of it, each beside a fresh load of the same windows.
 // Two scenes, made once per run in the temporary folder as Collection 2 ships them (one tiled,
 // deflate-compressed GeoTIFF per band with fill 0 around a slanted footprint, and an MTL file):
 // the full 7,600 x 7,800 scene (some 470 MB) and a small one of 1,024 x 1,024, which is enlarged.
 // The `Program` rows run the program itself (`zandrel --script EMPTY`, with the scene, --demo or
 // nothing): its start, the module's loading, the load, its exit; and its peak resident memory,
 // `peak_MiB`. `BM_ScenesThroughParallel` runs the README's many-scenes recipe through GNU parallel.
+// Nothing is left in the temporary folder.
 #include <benchmark/benchmark.h>
 #include <cpl_string.h>
 #include <gdal.h>
@@ -22,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,11 +38,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "scene/gdal/step_cache.h"
 #include "scene/scene_import.h"
 
 namespace {
@@ -161,31 +173,37 @@ const LandsatScene& SceneOf(const benchmark::State& state) {
   return state.range(0) == 0 ? LandsatScene::Full() : LandsatScene::Small();
 }
 
-// Holds this thread, and every thread and program it starts meanwhile, to one processor.
-class OneCore {
+// Holds this thread, and every thread and program it starts meanwhile, to the first `cores` of
+// the processors it may use; 0 leaves it on all of them.
+class FirstCores {
  public:
-  explicit OneCore(bool pin) : pinned_(pin) {
+  explicit FirstCores(int cores) : pinned_(cores > 0) {
     if (!pinned_) return;
     sched_getaffinity(0, sizeof(saved_), &saved_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
       if (CPU_ISSET(cpu, &saved_)) {
-        CPU_SET(cpu, &one);
-        break;
+        CPU_SET(cpu, &some);
+        ++taken;
       }
-    sched_setaffinity(0, sizeof(one), &one);
+    sched_setaffinity(0, sizeof(some), &some);
   }
-  ~OneCore() {
+  ~FirstCores() {
     if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
   }
-  OneCore(const OneCore&) = delete;
-  OneCore& operator=(const OneCore&) = delete;
+  FirstCores(const FirstCores&) = delete;
+  FirstCores& operator=(const FirstCores&) = delete;
 
  private:
   bool pinned_;
   cpu_set_t saved_{};
 };
+
+int UsableCores() {
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -209,19 +227,38 @@ class CpuCounter {
   double start_;
 };
 
-// args: scene (0 full, 1 small), one core (0 all cores, 1 one core)
+// A load of the same window again would take the last load's samples as they are: a fresh load
+// forgets them first, outside the time.
+void ForgetLastStep(benchmark::State& state) {
+  state.PauseTiming();
+  gdal::TakeKeptPlanes();
+  state.ResumeTiming();
+}
+
+// args: scene (0 full, 1 small), cores (0 all, else the first that many)
 void SceneArgs(benchmark::internal::Benchmark* bench) {
-  bench->ArgNames({"small", "one_core"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+  bench->ArgNames({"small", "cores"});
+  for (int cores : {0, 1, 2, 3}) bench->Args({0, cores});
+  bench->Args({1, 0})->Args({1, 1});
   bench->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+// The planes in the order of kBands, so that plane i is read from band kBands[i].
+SceneRequest BandOrderRequest(const LandsatScene& scene) {
+  SceneRequest request;
+  request.files = {scene.Metadata()};
+  for (int band : kBands) request.bands.push_back("B" + std::to_string(band));
+  return request;
 }
 
 void BM_LoadLandsatScene(benchmark::State& state) {
   const LandsatScene& scene = SceneOf(state);
   SceneRequest request;
   request.files = {scene.Metadata()};
-  const OneCore pin(state.range(1) != 0);
+  const FirstCores pin(static_cast<int>(state.range(1)));
   const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
+    ForgetLastStep(state);
     SceneLoadResult result = LoadScene(request);
     if (!result) {
       state.SkipWithError(SceneLoadMessage(result.Error()).c_str());
@@ -232,33 +269,12 @@ void BM_LoadLandsatScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLandsatScene)->Apply(SceneArgs)->UseRealTime();
 
-// Holds this thread, and every thread it starts meanwhile, to its first `cores` processors.
-class FirstCores {
- public:
-  explicit FirstCores(int cores) {
-    sched_getaffinity(0, sizeof(saved_), &saved_);
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-      if (CPU_ISSET(cpu, &saved_)) {
-        CPU_SET(cpu, &some);
-        ++taken;
-      }
-    sched_setaffinity(0, sizeof(some), &some);
-  }
-  ~FirstCores() { sched_setaffinity(0, sizeof(saved_), &saved_); }
-  FirstCores(const FirstCores&) = delete;
-  FirstCores& operator=(const FirstCores&) = delete;
-
- private:
-  cpu_set_t saved_{};
-};
-
-// A step of the view over the full scene at native resolution, as the window's zoom and pan read
-// it: a window of 2,048 pixels, the load's stretch kept. Each step pans by half the window along a
-// path through the scene, so that half its tiles are new, as a drag by half the view reads them.
-// args: cores (7 or 1)
-void BM_ViewStepAtNativeResolution(benchmark::State& state) {
+// Steps of the view over the full scene, as the window's zoom and pan read them: each loads a
+// window of `size` pixels with the first load's stretch, along a path through the scene, each
+// `step` pixels on from the last (right along a row, down, left along the next, as a user pans). A
+// step that moves the window by whole plane samples reads only the exposed strips; `fresh` forgets
+// the last step first, which gives the time of a fresh load of the same windows.
+void ViewSteps(benchmark::State& state, long long size, long long step, bool fresh) {
   const LandsatScene& scene = LandsatScene::Full();
   SceneRequest request;
   request.files = {scene.Metadata()};
@@ -269,14 +285,17 @@ void BM_ViewStepAtNativeResolution(benchmark::State& state) {
   }
   request.fixedStretch = first.Scene().stretches;
   const FirstCores cores(static_cast<int>(state.range(0)));
-  constexpr long long kNative = 2048, kHalf = kNative / 2;
-  long long step = 0;
+  const long long across = (7600 - 400 - size) / step + 1;
+  long long at = 0;
+  // The path's first window, read before the row's time.
+  request.window = SceneWindow{200, 600, size};
+  if (!LoadScene(request)) return;
+  const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
-    // Along rows of the scene's inside, right then down.
-    const long long across = (7600 - kNative) / kHalf;
-    const long long x = 200 + (step % across) * kHalf, y = 600 + ((step / across) % 4) * kHalf;
-    ++step;
-    request.window = SceneWindow{x, y, kNative};
+    ++at;
+    const long long row = (at / across) % 4, along = at % across;
+    request.window = SceneWindow{200 + (row % 2 == 0 ? along : across - 1 - along) * step, 600 + row * step, size};
+    if (fresh) ForgetLastStep(state);
     SceneLoadResult result = LoadScene(request);
     if (!result) {
       state.SkipWithError(SceneLoadMessage(result.Error()).c_str());
@@ -285,22 +304,79 @@ void BM_ViewStepAtNativeResolution(benchmark::State& state) {
     benchmark::DoNotOptimize(result.Scene().planes.get());
   }
 }
-BENCHMARK(BM_ViewStepAtNativeResolution)->ArgName("cores")->Arg(7)->Arg(1)->Unit(benchmark::kMillisecond)
-    ->Iterations(8)->UseRealTime();
 
-// The seven `gdal_translate` of the bands' whole extent, one after another or all at once.
+// args: cores (0 all, else the first that many)
+void ViewStepArgs(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("cores")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+}
+
+// At native resolution: a window of 2,048 pixels, half a window a step.
+void BM_ViewStepAtNativeResolution(benchmark::State& state) { ViewSteps(state, 2048, 1024, false); }
+BENCHMARK(BM_ViewStepAtNativeResolution)->Apply(ViewStepArgs);
+void BM_ViewStepAtNativeResolutionFresh(benchmark::State& state) { ViewSteps(state, 2048, 1024, true); }
+BENCHMARK(BM_ViewStepAtNativeResolutionFresh)->Apply(ViewStepArgs);
+
+// Two zooms in from the whole scene: a window of 1,900 pixels, enlarged, a quarter of it (475
+// pixels, 512 plane samples) a step, as an arrow key pans.
+void BM_ViewStepZoomedTwice(benchmark::State& state) { ViewSteps(state, 1900, 475, false); }
+BENCHMARK(BM_ViewStepZoomedTwice)->Apply(ViewStepArgs);
+void BM_ViewStepZoomedTwiceFresh(benchmark::State& state) { ViewSteps(state, 1900, 475, true); }
+BENCHMARK(BM_ViewStepZoomedTwiceFresh)->Apply(ViewStepArgs);
+
+// The program's percentiles of each band, in the order of kBands, from one load.
+const std::vector<StretchRange>& ProgramStretches(const LandsatScene& scene) {
+  static std::map<const LandsatScene*, std::vector<StretchRange>> found;
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  std::vector<StretchRange>& ranges = found[&scene];
+  if (ranges.empty()) {
+    SceneLoadResult result = LoadScene(BandOrderRequest(scene));
+    for (int k = 0; result && k < static_cast<int>(kBands.size()); ++k)
+      ranges.push_back(result.Scene().stretches[k].value_or(StretchRange{}));
+  }
+  return ranges;
+}
+
+// The resampling of the default window as the program takes it, by gdal_translate's name.
+const char* ProgramResampling(const LandsatScene& scene) {
+  const double side = scene.Side();
+  switch (gdal::PlaneResampling({0, 0, side, side})) {
+    case GRIORA_Average: return "average";
+    case GRIORA_Bilinear: return "bilinear";
+    default: return "near";
+  }
+}
+
+// The peer: the seven bands' planes as the program writes them, with GDAL's tools.
 void TranslateSevenBands(benchmark::State& state, bool parallel) {
   const LandsatScene& scene = SceneOf(state);
-  const OneCore pin(state.range(1) != 0);
+  const std::vector<StretchRange>& ranges = ProgramStretches(scene);
+  if (ranges.size() != kBands.size()) {
+    state.SkipWithError("the scene could not be loaded");
+    return;
+  }
+  std::vector<std::string> commands;
+  for (std::size_t i = 0; i < kBands.size(); ++i) {
+    const std::string marked = (scene.Folder() / ("marked" + std::to_string(i) + ".vrt")).string();
+    if (!std::filesystem::exists(marked) &&
+        std::system(("gdal_translate -q -of VRT -a_nodata 0 '" + BandPath(scene.Folder(), kBands[i]) + "' '" +
+                     marked + "'").c_str()) != 0) {
+      state.SkipWithError("gdal_translate could not make the VRT");
+      return;
+    }
+    char scale[96];
+    std::snprintf(scale, sizeof scale, "%.17g %.17g 1 255", ranges[i].low, ranges[i].high);
+    commands.push_back("gdal_translate -q -srcwin " + std::to_string(scene.Left()) + " " + std::to_string(scene.Top()) +
+                       " " + std::to_string(scene.Side()) + " " + std::to_string(scene.Side()) +
+                       " -outsize 2048 2048 -r " + ProgramResampling(scene) + " -scale " + scale + " -ot Byte '" +
+                       marked + "' '" + (scene.Folder() / ("translated" + std::to_string(i) + ".tif")).string() +
+                       "'");
+  }
+  const FirstCores pin(static_cast<int>(state.range(1)));
   const CpuCounter cpu(state, RUSAGE_CHILDREN);
   for (auto _ : state) {
     std::vector<int> statuses(kBands.size(), 0);
-    const auto translate = [&](std::size_t i) {
-      const std::string output = (scene.Folder() / ("translated" + std::to_string(i) + ".tif")).string();
-      const std::string command = "gdal_translate -q -outsize 2048 2048 -r average '" +
-                                  BandPath(scene.Folder(), kBands[i]) + "' '" + output + "'";
-      statuses[i] = std::system(command.c_str());
-    };
+    const auto translate = [&](std::size_t i) { statuses[i] = std::system(commands[i].c_str()); };
     if (parallel) {
       std::vector<std::jthread> runs;
       for (std::size_t i = 0; i < kBands.size(); ++i) runs.emplace_back(translate, i);
@@ -321,39 +397,56 @@ BENCHMARK(BM_GdalTranslateSevenBands)->Apply(SceneArgs)->UseRealTime();
 void BM_GdalTranslateSevenBandsParallel(benchmark::State& state) { TranslateSevenBands(state, true); }
 BENCHMARK(BM_GdalTranslateSevenBandsParallel)->Apply(SceneArgs)->UseRealTime();
 
-// Every block under the default window of one band, decoded.
-bool DecodeWindow(const LandsatScene& scene, int band) {
-  GDALDatasetH dataset = GDALOpen(BandPath(scene.Folder(), band).c_str(), GA_ReadOnly);
-  if (dataset == nullptr) return false;
-  GDALRasterBandH raster = GDALGetRasterBand(dataset, 1);
-  int blockWidth = 0, blockHeight = 0;
-  GDALGetBlockSize(raster, &blockWidth, &blockHeight);
-  std::vector<std::uint16_t> block(static_cast<std::size_t>(blockWidth) * blockHeight);
-  bool read = true;
-  for (int row = scene.Top() / blockHeight; row <= (scene.Top() + scene.Side() - 1) / blockHeight; ++row)
-    for (int column = scene.Left() / blockWidth; column <= (scene.Left() + scene.Side() - 1) / blockWidth; ++column)
-      read = read && GDALReadBlock(raster, column, row, block.data()) == CE_None;
-  GDALClose(dataset);
-  return read;
-}
+// A reader's datasets of the seven bands, opened before the row's time.
+struct FloorReader {
+  std::vector<GDALDatasetH> datasets;
+  std::vector<std::uint16_t> block;
+  explicit FloorReader(const LandsatScene& scene) {
+    for (int band : kBands) datasets.push_back(GDALOpen(BandPath(scene.Folder(), band).c_str(), GA_ReadOnly));
+  }
+  ~FloorReader() {
+    for (GDALDatasetH dataset : datasets)
+      if (dataset != nullptr) GDALClose(dataset);
+  }
+  FloorReader(const FloorReader&) = delete;
+  FloorReader& operator=(const FloorReader&) = delete;
+};
 
-// The floor: on all cores one band per thread, as the load reads them; on one core in sequence.
+// The floor: every block under the default window of the seven bands decoded once, the rows of
+// blocks of all bands taken in turn by as many threads as cores.
 void BM_DecodeFloorSevenBands(benchmark::State& state) {
   const LandsatScene& scene = SceneOf(state);
-  const OneCore pin(state.range(1) != 0);
+  const FirstCores pin(static_cast<int>(state.range(1)));
+  std::vector<std::unique_ptr<FloorReader>> readers;
+  for (int r = 0; r < UsableCores(); ++r) readers.push_back(std::make_unique<FloorReader>(scene));
+  int blockWidth = 0, blockHeight = 0;
+  GDALGetBlockSize(GDALGetRasterBand(readers[0]->datasets[0], 1), &blockWidth, &blockHeight);
+  const int firstRow = scene.Top() / blockHeight, lastRow = (scene.Top() + scene.Side() - 1) / blockHeight;
+  const int firstColumn = scene.Left() / blockWidth, lastColumn = (scene.Left() + scene.Side() - 1) / blockWidth;
+  std::vector<std::pair<std::size_t, int>> rows;
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (std::size_t band = 0; band < kBands.size(); ++band) rows.emplace_back(band, row);
   const CpuCounter cpu(state, RUSAGE_SELF);
   for (auto _ : state) {
-    std::vector<int> read(kBands.size(), 0);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
     {
       std::vector<std::jthread> decoders;
-      for (std::size_t i = 0; i < kBands.size(); ++i)
-        decoders.emplace_back([&, i] { read[i] = DecodeWindow(scene, kBands[i]); });
+      for (auto& reader : readers)
+        decoders.emplace_back([&, reader = reader.get()] {
+          reader->block.resize(static_cast<std::size_t>(blockWidth) * blockHeight);
+          for (std::size_t taken = next++; taken < rows.size(); taken = next++) {
+            const auto [band, row] = rows[taken];
+            GDALRasterBandH raster = GDALGetRasterBand(reader->datasets[band], 1);
+            for (int column = firstColumn; column <= lastColumn; ++column)
+              if (GDALReadBlock(raster, column, row, reader->block.data()) != CE_None) failed = true;
+          }
+        });
     }
-    for (int done : read)
-      if (!done) {
-        state.SkipWithError("a block could not be read");
-        return;
-      }
+    if (failed) {
+      state.SkipWithError("a block could not be read");
+      return;
+    }
   }
 }
 BENCHMARK(BM_DecodeFloorSevenBands)->Apply(SceneArgs)->UseRealTime();
@@ -402,14 +495,34 @@ struct ProgramRun {
   ::_exit(written ? 0 : 1);
 }();
 
-// Runs the program on ARGS and an empty session script through the launcher.
-ProgramRun RunProgram(const std::vector<std::string>& args) {
-  static const std::string script = [] {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zandrel-bench-empty-" + std::to_string(::getpid()) + ".txt")).string();
-    std::ofstream{path};
-    return path;
-  }();
+// A session script the program rows run, in the temporary folder, removed when the benchmark ends.
+class ScriptFile {
+ public:
+  ScriptFile(const std::string& name, const std::string& text)
+      : path_((std::filesystem::temp_directory_path() /
+               ("zandrel-bench-" + name + "-" + std::to_string(::getpid()) + ".txt"))
+                  .string()) {
+    std::ofstream(path_) << text;
+  }
+  ~ScriptFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& EmptyScript() {
+  static const ScriptFile empty("empty", "");
+  return empty.Path();
+}
+
+// Runs the program on ARGS and a session script (the empty one unless given) through the launcher.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& script = EmptyScript()) {
   ProgramRun run;
   int channel[2];
   if (::pipe(channel) != 0) return run;
@@ -436,10 +549,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
 }
 
 // The program's own time (without the launcher's start) and its peak memory over the iterations.
-void ProgramRow(benchmark::State& state, const std::vector<std::string>& args) {
+void ProgramRow(benchmark::State& state, const std::vector<std::string>& args,
+                const std::string& script = EmptyScript()) {
   long peakKb = 0;
   for (auto _ : state) {
-    const ProgramRun run = RunProgram(args);
+    const ProgramRun run = RunProgram(args, script);
     if (run.status != 0) {
       state.SkipWithError("the program failed");
       return;
@@ -453,10 +567,22 @@ void ProgramRow(benchmark::State& state, const std::vector<std::string>& args) {
 // `zandrel --scene MTL --script EMPTY`: start, module, load, exit.
 void BM_ProgramLoadsLandsatScene(benchmark::State& state) {
   const LandsatScene& scene = SceneOf(state);
-  const OneCore pin(state.range(1) != 0);
+  const FirstCores pin(static_cast<int>(state.range(1)));
   ProgramRow(state, {"--scene", scene.Metadata()});
 }
 BENCHMARK(BM_ProgramLoadsLandsatScene)->Apply(SceneArgs)->UseManualTime();
+
+// The view's steps as a session takes them: two zooms in at the centre of the client area, then
+// pans by a quarter of the plane each way and a zoom out; the time of the whole session and its
+// peak memory, the kept samples and GDAL's blocks of the zoomed windows included.
+void BM_ProgramZoomsAndPansLandsatScene(benchmark::State& state) {
+  static const ScriptFile steps("steps", "zoom in 502 402\nzoom in 502 402\npan -256 0\npan -256 0\npan 0 -256\n"
+                                         "pan 256 0\npan 256 0\npan 0 256\nzoom out 502 402\n");
+  const FirstCores pin(static_cast<int>(state.range(0)));
+  ProgramRow(state, {"--scene", LandsatScene::Full().Metadata()}, steps.Path());
+}
+BENCHMARK(BM_ProgramZoomsAndPansLandsatScene)->ArgName("cores")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseManualTime();
 
 // Start-up: an empty session script, and the same with the demonstration scene (whose first
 // picture is drawn and counted too).
@@ -537,11 +663,6 @@ std::filesystem::path ManyScenesFolder(const LandsatScene& scene, int count) {
   }
   std::ofstream(folder / "enhance.txt") << kEnhanceScript;
   return folder;
-}
-
-int UsableCores() {
-  cpu_set_t allowed;
-  return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
 // args: scenes, sessions at a time, --threads of each session (0: none given)

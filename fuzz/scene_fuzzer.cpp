@@ -1,10 +1,22 @@
 // The scene import on crafted files: the input becomes a Landsat metadata text, a VRT and a
 // raster file (parts split at "\n%%\n", in that order), written into a scene folder of the
-// sandbox, and one of them goes through the whole import, as a `scene` event would take it. Beside
+// sandbox, and one of them goes through the whole import, as a `scene` event would take it. The
+// metadata is a JSON file (`_MTL.json`) when its text after the first byte starts with '{'. Beside
 // the scene folder, and at a fixed path any input can name, lies a secret raster, which no load
 // may read: a plane equal to it is a finding. Whatever the input, the load ends (libFuzzer's
-// timeout), stays within memory (its RSS limit) and either loads or says why.
+// timeout), stays within the load's bound of 1 GiB (run with -rss_limit_mb=1024) and either loads
+// or says why; a loaded scene's readout reads a few of its samples.
+//
+// The target's own memory: AddressSanitizer keeps the stack of every allocation and of every
+// quarantined free in its stack depot, which never shrinks; GDAL, PROJ and SQLite are built without
+// frame pointers, so that past their first frame the fast unwinder reads stack garbage and nearly
+// every stack is new (the depot grew by 230 stacks, 15 KB, an input, the same input again and
+// again, while the live heap stayed at 33 MB). Allocations keep two frames here (a finding's input
+// replays with ASAN_OPTIONS=malloc_context_size=30 for whole stacks), the quarantine is 16 MB
+// instead of 256, and the allocator gives its free pages back after every input, so that the RSS
+// limit measures the load and not the target's past.
 #include <fcntl.h>
+#include <sanitizer/allocator_interface.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -83,16 +96,29 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The readout of a loaded scene: its corners and centre, each band's sample read from the files.
+void ProbeScene(const LoadedScene& scene) {
+  if (!scene.probe) return;
+  for (const auto& [column, row] : {std::pair{0, 0}, std::pair{kPlaneSide / 2, kPlaneSide / 2},
+                                    std::pair{kPlaneSide - 1, kPlaneSide - 1}}) {
+    const ProbedPlace place = scene.probe->Probe(column, row);
+    for (const ProbedValue& value : place.values) Expect(!(value.valid && value.unreadable), "a value is valid or not");
+  }
+}
+
 }  // namespace
+
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=2"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Fixture& fixture = TheFixture();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> parts = Parts(input);
-  const std::string metadata = fixture.scene + "/LC08_FUZZ_MTL.txt";
+  const bool json = parts[0].size() > 1 && parts[0][1] == '{';
+  const std::string metadata = fixture.scene + (json ? "/LC08_FUZZ_MTL.json" : "/LC08_FUZZ_MTL.txt");
   const std::string vrt = fixture.scene + "/scene.vrt";
   const std::string raster = fixture.scene + "/band.tif";
-  WriteFile(metadata, parts[0]);
+  WriteFile(metadata, json ? parts[0].substr(1) : parts[0]);
   WriteFile(vrt, parts[1]);
   WriteFile(raster, parts[2]);
 
@@ -111,6 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.files = {choice == 1 ? vrt : raster};
     request.bands = {"1", "0", "0", "0", "0", "0", "0"};
   }
+  // The allocator's free pages go back to the system once the load is over.
+  struct Purge {
+    ~Purge() {
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+      __sanitizer_purge_allocator();
+#endif
+    }
+  } purge;
   SceneLoadResult result = LoadScene(request);
   if (!result) {
     Expect(!result.Error().reason.empty(), "a refused load says why");
@@ -123,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scene.loaded[k] == 1)
       Expect(std::memcmp(scene.planes[k].data(), fixture.secret.data(), kPlaneSamples) != 0,
              "no crafted file reads the secret raster outside the scene's folder");
+  ProbeScene(scene);
   return 0;
 }

@@ -53,6 +53,8 @@ std::optional<std::string> WavelengthText(const BandReading& reading, Form) {
 // The sample as the file holds it: a whole number for whole-number types, else six significant
 // digits (five in the short form).
 std::optional<std::string> SourceSampleText(const BandReading& reading, Form form) {
+  // A file cut, emptied or replaced since the load no longer gives its sample.
+  if (reading.value != nullptr && reading.value->unreadable) return std::string(kUnreadableValue);
   if (reading.value == nullptr || !reading.value->valid) return std::nullopt;
   const char* format = reading.value->wholeSamples ? "%.0f" : form == Form::Whole ? "%.6g" : "%.5g";
   return Format(format, reading.value->sample, 0);

@@ -41,6 +41,7 @@ std::string MaskFlagsText(const Readout& readout) {
 }
 
 std::string SourceValueText(const ProbedValue& value) {
+  if (value.unreadable) return kUnreadableValue;
   if (!value.valid) return "-";
   char text[48];
   std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value);

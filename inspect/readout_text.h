@@ -18,6 +18,10 @@
 
 namespace zandrel {
 
+// A band's value where its file no longer gives the sample (cut, emptied or replaced since the
+// load), in the line, the panes, the dock and Copy alike.
+inline constexpr const char* kUnreadableValue = "error";
+
 struct Readout {
   std::optional<PlaneSample> sample;
   std::array<std::uint8_t, 7> values{};

@@ -8,6 +8,7 @@
 
 #include "scene/scene_import.h"
 #include "scene/sensors.h"
+#include "scene/raster_signature.h"
 #include "scene/session_file.h"
 #include "scene/session_paths.h"
 
@@ -45,12 +46,17 @@ OpenedFile ClassifyOpenedFile(const std::string& path) {
     }
     return opened;
   }
-  if (IsLandsatMetadataName(path) || IsSentinel2MetadataName(path) || OpensAsSceneRaster(path)) {
+  // A file that starts as a raster does (a TIFF, a JPEG 2000, an ENVI header...) is a scene even
+  // where GDAL cannot read it: its load then says why, rather than the file opening as a document
+  // whose planes stay black without a word.
+  const bool rasterKind = RasterKindOf(path).has_value();
+  if (IsLandsatMetadataName(path) || IsSentinel2MetadataName(path) || rasterKind || OpensAsSceneRaster(path)) {
     opened.kind = OpenedFile::Kind::Scene;
     SceneRequest request;
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    request.files = {error ? path : full.lexically_normal().string()};
+    const std::string scene = rasterKind ? SceneFileOf(path) : path;
+    const std::filesystem::path full = std::filesystem::absolute(scene, error);
+    request.files = {error ? scene : full.lexically_normal().string()};
     opened.source = LoadedSource::Scene(std::move(request));
   }
   return opened;

@@ -20,6 +20,9 @@ struct ProbedValue {
   double value = 0;     // in unit; meaningless when not valid
   double sample = 0;    // the sample as the file holds it, before any scale (the DN)
   bool valid = false;   // nodata, fill, or off the band's grid: not valid
+  // The band's files no longer give the sample (cut, emptied or replaced since the load, or a read
+  // that failed): not valid either, and not nodata.
+  bool unreadable = false;
   bool integral = false;  // the source's type holds whole numbers and no scale applies
   bool wholeSamples = false;  // the source's type holds whole numbers (the sample is one)
   std::string unit;     // "DN", "reflectance", "K"

@@ -18,8 +18,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=${FUZZ_SECONDS:-60}
-# The scene import keeps a load under 1 GiB for any input; the sanitizers' own memory comes on top.
-scene_rss_mb=2048
+# The scene import keeps a load under 1 GiB for any input: a load past it is a finding (the
+# harness keeps the sanitizers' own memory small).
+scene_rss_mb=1024
 other_rss_mb=4096
 targets=${FUZZ_TARGETS:-script dialog band_loader drawing recorder scene}
 jobs=${FUZZ_JOBS:-1}

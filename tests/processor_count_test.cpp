@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "kernels/parallel_tasks.h"
+#include "scene/gdal/step_cache.h"
 #include "scene/scene_import.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
@@ -250,6 +251,8 @@ struct CountedLoad {
 CountedLoad LoadCounted(const std::string& metadata) {
   SceneRequest request;
   request.files = {metadata};
+  // A load of the same window again would take the last one's samples and read nothing.
+  gdal::TakeKeptPlanes();
   g_started = 0;
   g_counting = true;
   SceneLoadResult result = LoadScene(request);

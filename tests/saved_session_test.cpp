@@ -586,6 +586,25 @@ TEST(DocumentFile, PipeIsRefusedWithoutWaiting) {
   EXPECT_NE(recent.out.find("\nstate lastOp=0"), std::string::npos) << recent.out;
 }
 
+// A file that starts as a raster but that GDAL cannot read (a TIFF cut short, as a file manager
+// may hand one over) is a scene that cannot be loaded, said as such; a file of no raster kind
+// still opens as the document, its planes black.
+TEST(DocumentFile, BrokenRasterIsASceneThatCannotBeLoaded) {
+  TempFolder folder;
+  WriteFlatRaster(folder / "whole.tif", 60);
+  const std::vector<std::uint8_t> whole = ReadFile(folder / "whole.tif");
+  std::ofstream(folder / "cut.tif", std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 64);
+  std::ofstream(folder / "notes.txt") << "some notes\n";
+  std::ofstream(folder / "state.txt") << "state\n";
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+  const SessionRun cut = RunProgram(folder, {"cut.tif", "--script", "state.txt"});
+  EXPECT_EQ(cut.exitStatus, 2);
+  EXPECT_EQ(cut.err.rfind("zandrel: cannot load the scene from " + (folder / "cut.tif") + ": ", 0), 0u) << cut.err;
+  const SessionRun notes = RunProgram(folder, {"notes.txt", "--script", "state.txt"});
+  EXPECT_EQ(notes.exitStatus, 0) << notes.err;
+  EXPECT_NE(notes.out.find("loaded=0000000 allLoaded=0"), std::string::npos) << notes.out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Several files on the command line, as a file manager passes them, load as one scene: what
 // --scene loads of them.

@@ -128,6 +128,37 @@ const ValueCase kValueCases[] = {
        setup.references.push_back(Translated(7, files[0], 1, 30, 20, 2060, "average", GDT_Float32));
        return setup;
      }},
+    // A striped UInt16 band shrunk by a ratio that is not whole, its window at the band's right and
+    // bottom edges: the planes read from the bands' blocks are GDAL's average.
+    {"UInt16StripsAtTheEdgesShrunk",
+     [](const TempFolder& folder) {
+       RasterLayout layout;
+       layout.width = 2400, layout.height = 2350, layout.type = GDT_UInt16;
+       layout.creationOptions = {"TILED=NO", "BLOCKYSIZE=5", "COMPRESS=LZW", "PREDICTOR=2"};
+       layout.value = [](int, int x, int y) { return std::floor(Terrain(3, x, y, 30000)); };
+       const std::string file = folder / "strips.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"0", "1", "0", "0", "0", "0", "0"}, SceneWindow{111, 61, 2289}, {}}, {}, "0100000"};
+       setup.references.push_back(Translated(2, file, 1, 111, 61, 2289, "average", GDT_Float32));
+       return setup;
+     }},
+    // Two Int16 bands interleaved by band, with nodata, shrunk from a window of the user's.
+    {"Int16BandInterleavedNoDataShrunk",
+     [](const TempFolder& folder) {
+       constexpr double kNoData = -32768;
+       RasterLayout layout;
+       layout.width = 2700, layout.height = 2600, layout.bands = 2, layout.type = GDT_Int16, layout.noData = kNoData;
+       layout.creationOptions = {"TILED=YES", "INTERLEAVE=BAND", "COMPRESS=DEFLATE"};
+       layout.value = [](int b, int x, int y) {
+         return (x / 4 + y / 9) % 19 == 0 ? kNoData : std::floor(Terrain(b, x, y, 9000) - 4000);
+       };
+       const std::string file = folder / "int16.tif";
+       WriteRaster(file, layout);
+       ValueSetup setup{{{file}, {"2", "1", "0", "0", "0", "0", "0"}, SceneWindow{40, 20, 2577}, {}}, {}, "1100000"};
+       setup.references.push_back(Translated(1, file, 2, 40, 20, 2577, "average", GDT_Float32, {kNoData, false}));
+       setup.references.push_back(Translated(2, file, 1, 40, 20, 2577, "average", GDT_Float32, {kNoData, false}));
+       return setup;
+     }},
     // Int16 with nodata, halved: the plain mean of each block's valid samples.
     {"Int16NoDataHalved",
      [](const TempFolder& folder) {

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> ReadInParts(const PlaneJob& job, int parts) {
   {
     std::vector<std::jthread> threads;
     for (int part = 0; part < parts; ++part)
-      threads.emplace_back([&, part] { EXPECT_TRUE(read.ReadPart(part, {}, reasons[part])) << reasons[part]; });
+      threads.emplace_back([&, part] { EXPECT_TRUE(read.ReadPart(part, {}, {}, reasons[part])) << reasons[part]; });
   }
   return plane;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace zandrel::testing {
@@ -61,6 +62,37 @@ void WriteRaster(const std::string& path, const RasterLayout& layout, const std:
     }
   }
   GDALClose(dataset);
+}
+
+std::string WriteImagineWithSpill(const std::string& folder, const std::string& spill, std::string* written, int value) {
+  if (spill.size() < 5) throw std::runtime_error("a spill name of five characters or more");
+  GDALAllRegister();
+  // Named so that its spill file's name is as long as the one it is to name.
+  const std::string base = (std::filesystem::path(folder) / std::string(spill.size() - 4, 'i')).string();
+  GDALDriverH driver = GDALGetDriverByName("HFA");
+  char** options = StringList({"USE_SPILL=YES"});
+  GDALDatasetH dataset = GDALCreate(driver, (base + ".img").c_str(), 64, 64, 1, GDT_Byte, options);
+  CSLDestroy(options);
+  if (dataset == nullptr) throw std::runtime_error("cannot create " + base + ".img");
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  std::vector<std::uint8_t> samples(64 * 64, static_cast<std::uint8_t>(value));
+  if (GDALRasterIO(band, GF_Write, 0, 0, 64, 64, samples.data(), 64, 64, GDT_Byte, 0, 0) != CE_None)
+    throw std::runtime_error("cannot write " + base + ".img");
+  GDALClose(dataset);
+  std::filesystem::remove(base + ".img.aux.xml");
+  std::string bytes;
+  {
+    std::ifstream in(base + ".img", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string own = std::filesystem::path(base + ".ige").filename().string();
+  std::size_t replaced = 0;
+  for (std::size_t at = bytes.find(own); at != std::string::npos; at = bytes.find(own, at + spill.size()), ++replaced)
+    bytes.replace(at, own.size(), spill);
+  if (replaced == 0) throw std::runtime_error("the .img does not name its spill file");
+  std::ofstream(base + ".img", std::ios::binary | std::ios::trunc) << bytes;
+  if (written != nullptr) *written = base + ".ige";
+  return base + ".img";
 }
 
 void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& files) {

@@ -33,6 +33,14 @@ struct RasterLayout {
 // Writes a GeoTIFF (or, with format, another GDAL format that can create files).
 void WriteRaster(const std::string& path, const RasterLayout& layout, const std::string& format = "GTiff");
 
+// An ERDAS Imagine raster of one 64 x 64 Byte band, `value` everywhere, whose samples lie in the
+// spill file that it names `spill` (as the .img gives it: relative to its folder, at least five
+// characters). The spill file is written beside it under a name of its own, then the .img is made
+// to name `spill` instead, which the caller puts in place (or not). Gives the .img's path; the
+// written spill file's path in `written`.
+std::string WriteImagineWithSpill(const std::string& folder, const std::string& spill, std::string* written = nullptr,
+                                  int value = 40);
+
 // A VRT that stacks the first band of each file, in order (gdalbuildvrt -separate).
 void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& files);
 

@@ -18,6 +18,7 @@
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 #include "tests/support/crafted_tiff.h"
+#include "tests/support/piped_session.h"
 
 namespace zandrel::testing {
 namespace {
@@ -100,6 +101,28 @@ Crafted Metadata(const TempFolder& folder, const std::string& bandTwo, const std
 Crafted Tiff(const TempFolder& folder, const CraftedTiff& tiff, const std::string& refusal) {
   WriteText(SceneFile(folder, "crafted.tif"), CraftedTiffBytes(tiff));
   return {"scene/crafted.tif" + std::string(kFirstBand), refusal, {}};
+}
+
+// The path from the scene's folder to a file of the system (`/dev/stdin`), up to the root and down.
+std::string FromSceneFolderTo(const TempFolder& folder, const std::string& absolute) {
+  std::string up;
+  for (const auto& part : fs::canonical(folder.Path() / "scene")) {
+    if (part != "/") up += "../";
+  }
+  return up + absolute.substr(1);
+}
+
+// An ERDAS Imagine raster in the scene's folder whose samples lie in the spill file it names.
+Crafted Imagine(const TempFolder& folder, const std::string& spill, const std::string& refusal,
+                std::vector<std::string> forbidden = {}) {
+  std::string written;
+  const std::string image = WriteImagineWithSpill(folder / "scene", spill, &written);
+  // Its own spill file lies beside it, under another name: a spill file the rule lets through is
+  // taken where the raster says.
+  const fs::path named = folder.Path() / "scene" / spill;
+  if (!fs::exists(fs::symlink_status(named)) && named.lexically_normal().string().starts_with(folder.Path().string()))
+    fs::copy_file(written, named);
+  return {"scene/" + fs::path(image).filename().string() + kFirstBand, refusal, std::move(forbidden)};
 }
 
 const CraftedCase kCrafted[] = {
@@ -253,6 +276,35 @@ const CraftedCase kCrafted[] = {
        ::mkfifo(SceneFile(f, "band.tif.aux.xml").c_str(), 0600);
        return Crafted{"scene/band.tif" + std::string(kFirstBand), "", {SceneFile(f, "band.tif.aux.xml")}};
      }},
+    // The spill file of an ERDAS Imagine raster is opened only when a block is read, by GDAL alone.
+    {"ImagineSpillBeside", [](const TempFolder& f) { return Imagine(f, "beside.ige", ""); }},
+    {"ImagineSpillUpTheTree",
+     [](const TempFolder& f) {
+       return Imagine(f, "../secret/spill.ige", "lies outside the folder", {f / "secret/spill.ige"});
+     }},
+    {"ImagineSpillThroughALink",
+     [](const TempFolder& f) {
+       Imagine(f, "../secret/spill.ige", "");
+       fs::create_symlink("../secret/spill.ige", SceneFile(f, "link.ige"));
+       return Imagine(f, "link.ige", "lies outside the folder", {f / "secret/spill.ige"});
+     }},
+    {"ImagineSpillIsAFifo",
+     [](const TempFolder& f) {
+       ::mkfifo(SceneFile(f, "pipe.ige").c_str(), 0600);
+       return Imagine(f, "pipe.ige", "not a regular file", {SceneFile(f, "pipe.ige")});
+     }},
+    {"ImagineSpillIsADevice",
+     [](const TempFolder& f) { return Imagine(f, FromSceneFolderTo(f, "/dev/zero"), "lies outside the folder", {"/dev/zero"}); }},
+    // Standard input is the test's file stdin.txt, outside the scene's folder.
+    {"ImagineSpillIsStandardInput",
+     [](const TempFolder& f) {
+       return Imagine(f, FromSceneFolderTo(f, "/dev/stdin"), "lies outside the folder",
+                      {"/dev/stdin", "/proc/self/fd/0", f / "stdin.txt"});
+     }},
+    {"ImagineSpillInTheProcessFiles",
+     [](const TempFolder& f) {
+       return Imagine(f, FromSceneFolderTo(f, "/proc/self/environ"), "lies outside the folder", {"/proc/self/environ"});
+     }},
     {"SafeVrtLoads",
      [](const TempFolder& f) {
        WriteRaster(SceneFile(f, "band.tif"), Band());
@@ -299,6 +351,29 @@ Traced ReadTrace(const std::vector<std::string>& lines) {
   return traced;
 }
 
+// What a traced run may open besides the scene's folder: the program's own files (its libraries,
+// module, settings, GDAL's and PROJ's data, the system's facts about itself) and the session's
+// script; of the process's own descriptors, never standard input.
+bool MayOpen(const TempFolder& folder, const std::string& file) {
+  const fs::path path = fs::path(file).is_absolute() ? fs::path(file) : folder.Path() / file;
+  const std::string name = path.lexically_normal().string();
+  const auto within = [&](const std::string& prefix) { return name.starts_with(prefix); };
+  const std::string scene = (folder.Path() / "scene").string();
+  if (name == scene || within(scene + "/")) return true;
+  if (name == folder / "session.txt") return true;
+  if (name == "/proc/self/fd/0" || name == "/dev/stdin") return false;
+  // The program's own: its libraries and their data, its processor quota (the cgroup files).
+  for (const char* system : {"/usr/", "/lib/", "/lib64/", "/etc/", "/proc/self/", "/proc/sys/", "/sys/devices/system/",
+                             "/sys/fs/cgroup/"})
+    if (within(system)) return true;
+  const fs::path build = fs::path(ZANDREL_BINARY).parent_path();
+  if (within(build.string() + "/")) return true;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME"})
+    if (const char* place = std::getenv(variable); place != nullptr && *place != '\0' && within(std::string(place) + "/"))
+      return true;
+  return false;
+}
+
 TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   TempFolder folder;
   fs::create_directories(folder.Path() / "scene");
@@ -339,6 +414,7 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
   forbidden.insert(forbidden.end(), {folder / "secret/secret.tif", folder / "secret/secret.txt", "/etc/shadow"});
   for (const std::string& file : seen.opened)
     for (const std::string& never : forbidden) EXPECT_NE(file, never) << "opened " << file;
+  for (const std::string& file : seen.opened) EXPECT_TRUE(MayOpen(folder, file)) << "opened " << file;
   EXPECT_EQ(seen.sockets, std::vector<std::string>{});
 }
 
@@ -377,6 +453,106 @@ TEST(CraftedSceneOnStandardInput, ScriptGoesOnAfterTheRefusal) {
   EXPECT_NE(run.out.find("virtual file system"), std::string::npos) << run.out;
   EXPECT_EQ(lines[lines.size() - 2].substr(0, 6), "state ");
   EXPECT_EQ(lines[lines.size() - 2], lines.back());
+}
+
+// An Imagine raster whose spill file is standard input, a pipe: the script that comes through it
+// goes on after the refusal, line by line, none of it read as samples.
+TEST(CraftedSceneOnStandardInput, ImagineSpillOnThePipeLeavesTheScript) {
+  TempFolder folder;
+  fs::create_directories(folder.Path() / "scene");
+  const std::string image = WriteImagineWithSpill(folder / "scene", FromSceneFolderTo(folder, "/dev/stdin"));
+  PipedSession session(folder);
+  session.Send("scene \"" + image + "\"" + kFirstBand + "\n");
+  std::vector<std::string> lines;
+  for (std::string line = session.Receive(); !line.empty(); line = session.Receive()) {
+    lines.push_back(line);
+    if (line.starts_with("message ")) break;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("it names the file"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("which a scene may not read: it is not a regular file"), std::string::npos) << lines.back();
+  session.Send("state\n");
+  EXPECT_EQ(session.Receive().substr(0, 6), "state ");
+  session.Send("state\n");
+  EXPECT_EQ(session.Receive().substr(0, 6), "state ");
+}
+
+// A scene's file changed after the load: the readout says its values cannot be read ("error"),
+// where the cut or emptied file would otherwise read as zeros or as nodata; the next zoom step,
+// a load, says why. Unchanged, the readout gives the file's value.
+struct ChangeCase {
+  const char* name;
+  const char* file;                                // in the test's folder
+  std::function<void(const std::string&)> change;  // what befalls the file after the load
+  const char* readout;                             // the source value the readout gives
+  const char* zoomRefusal;                         // a part of the zoom's message; nullptr: it zooms
+};
+
+void PrintTo(const ChangeCase& test, std::ostream* out) { *out << test.name; }
+
+void WriteEnvi(const std::string& data, int value) {
+  WriteText(data, std::string(64 * 64, static_cast<char>(value)));
+  WriteText(fs::path(data).replace_extension(".hdr").string(),
+            "ENVI\nsamples = 64\nlines = 64\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+            "data type = 1\ninterleave = bsq\nbyte order = 0\n");
+}
+
+const ChangeCase kChanges[] = {
+    {"EnviUnchanged", "scene.dat", [](const std::string&) {}, "77", nullptr},
+    {"EnviCutInHalf", "scene.dat", [](const std::string& file) { fs::resize_file(file, 64 * 32); }, "error",
+     "the file is cut short"},
+    {"GeoTiffEmptied", "scene.tif", [](const std::string& file) { fs::resize_file(file, 0); }, "error",
+     "GDAL does not read it as a raster"},
+    {"GeoTiffReplaced", "scene.tif",
+     [](const std::string& file) {
+       WriteRaster(file + ".new", Band(9));
+       fs::rename(file + ".new", file);
+     },
+     "error", nullptr},
+};
+
+class ChangedAfterTheLoad : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedAfterTheLoad, ReadoutSaysItCannotReadInsteadOfAValue) {
+  const ChangeCase& test = GetParam();
+  TempFolder folder;
+  const std::string file = folder / test.file;
+  if (fs::path(file).extension() == ".dat") WriteEnvi(file, 77);
+  else WriteRaster(file, Band(77));
+  InProcessSession session;
+  const SessionRun loaded = session.Run("scene \"" + file + "\"" + kFirstBand + "\n");
+  ASSERT_EQ(loaded.exitStatus, 0) << loaded.err;
+  ASSERT_EQ(loaded.out.find("message "), std::string::npos) << loaded.out;
+  test.change(file);
+  const SessionRun moved = session.Run("move 500 400\n");
+  ASSERT_EQ(moved.exitStatus, 0) << moved.err;
+  EXPECT_NE(moved.out.find(std::string(" source_values=") + test.readout + "\n"), std::string::npos) << moved.out;
+  const SessionRun zoomed = session.Run("zoom in 500 400\n");
+  if (test.zoomRefusal == nullptr) {
+    EXPECT_EQ(zoomed.out.find("message "), std::string::npos) << zoomed.out;
+  } else {
+    EXPECT_NE(zoomed.out.find("message \"Cannot load the scene from"), std::string::npos) << zoomed.out;
+    EXPECT_NE(zoomed.out.find(test.zoomRefusal), std::string::npos) << zoomed.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ChangedAfterTheLoad, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+// A JSON metadata file's band name cut at an escaped NUL would name the file before it.
+TEST(CraftedMetadata, JsonNameWithANulIsRefused) {
+  TempFolder folder;
+  for (const char* band : {"B2", "B3"}) WriteRaster(folder / (std::string("LC08_") + band + ".TIF"), Band());
+  WriteText(folder / "LC08_NUL_MTL.json",
+            "{\"LANDSAT_METADATA_FILE\": {\"PRODUCT_CONTENTS\": {\"FILE_NAME_BAND_2\": \"LC08_B2.TIF\\u0000.evil\", "
+            "\"FILE_NAME_BAND_3\": \"LC08_B3.TIF\"}, \"IMAGE_ATTRIBUTES\": {\"SPACECRAFT_ID\": \"LANDSAT_8\", "
+            "\"SENSOR_ID\": \"OLI_TIRS\"}}}\n");
+  const SessionRun run = RunSession(folder, "scene LC08_NUL_MTL.json bands=B2,B3,0,0,0,0,0\nstate\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("its entry FILE_NAME_BAND_2 names \\\"LC08_B2.TIF\\\\x00\\\", which is not a plain file name"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("loaded=0000000"), std::string::npos) << run.out;
 }
 
 // 400,000 band entries (11 MB): read in time linear in the file, the named bands loaded.

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -165,6 +168,20 @@ void QtWindowSystem::RunWithProgress(const std::string& text, const std::functio
   });
   poll.start();
   loop.exec();
+  if (!done) {
+    // The loop ended before the work: the application quits (File > Exit, the window closed).
+    // The work is cancelled and waited for a while; work that does not stop would hold the
+    // process for ever, so that the process then ends without it.
+    progress.hide();
+    cancel();
+    constexpr auto kStopWait = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kStopWait;
+    while (!done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) {
+      std::cout << std::flush;
+      std::_Exit(0);
+    }
+  }
   worker.join();
 }
 

@@ -10,10 +10,12 @@
 
 #include <gdal_vrt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
+#include "scene/gdal/scene_file_system.h"
 #include "scene/percentile_stretch.h"
 
 namespace zandrel::gdal {
@@ -26,8 +28,40 @@ GDALRIOResampleAlg ResamplingFor(const SourceWindow& window) {
   return GRIORA_NearestNeighbour;
 }
 
+// The first error or warning GDAL reports while a read runs, kept as the read's reason: a read
+// that went wrong stops at GDAL's next report of progress instead of reading on to its end (a
+// TIFF whose block counts GDAL ignores read 4 billion empty samples before failing), and its
+// reason is GDAL's first word on it, not the "User terminated" of the stop.
+class FirstProblem {
+ public:
+  FirstProblem() { CPLPushErrorHandlerEx(Keep, this); }
+  ~FirstProblem() { CPLPopErrorHandler(); }
+  FirstProblem(const FirstProblem&) = delete;
+  FirstProblem& operator=(const FirstProblem&) = delete;
+
+  bool Seen() const { return seen_; }
+  const std::string& Message() const { return message_; }
+
+ private:
+  static void CPL_STDCALL Keep(CPLErr kind, CPLErrorNum, const char* message) {
+    auto* problem = static_cast<FirstProblem*>(CPLGetErrorHandlerUserData());
+    if (problem == nullptr || problem->seen_ || (kind != CE_Warning && kind != CE_Failure && kind != CE_Fatal)) return;
+    problem->seen_ = true;
+    problem->message_ = message != nullptr ? message : "";
+  }
+
+  bool seen_ = false;
+  std::string message_;
+};
+
+struct ProgressData {
+  const ReadProgress& progress;
+  const FirstProblem& problem;
+};
+
 int GdalProgress(double fraction, const char*, void* data) {
-  const ReadProgress& progress = *static_cast<const ReadProgress*>(data);
+  const auto& [progress, problem] = *static_cast<const ProgressData*>(data);
+  if (problem.Seen()) return FALSE;
   return !progress || progress(fraction) ? TRUE : FALSE;
 }
 
@@ -71,16 +105,25 @@ bool ReadRows(GDALRasterBandH band, const SourceWindow& whole, int first, int ro
   extra.dfYOff = window.y;
   extra.dfXSize = window.width;
   extra.dfYSize = window.height;
+  const FirstProblem problem;
+  ProgressData data{progress, problem};
   extra.pfnProgress = GdalProgress;
-  extra.pProgressData = const_cast<ReadProgress*>(&progress);
+  extra.pProgressData = &data;
   // The whole pixels that hold the fractional window, within the raster.
   const int x = static_cast<int>(std::floor(window.x));
   const int y = static_cast<int>(std::floor(window.y));
   const int width = std::min(static_cast<int>(std::ceil(window.x + window.width)), GDALGetRasterBandXSize(band)) - x;
   const int height = std::min(static_cast<int>(std::ceil(window.y + window.height)), GDALGetRasterBandYSize(band)) - y;
   const std::size_t offset = static_cast<std::size_t>(first) * kSide * GDALGetDataTypeSizeBytes(bufferType);
-  if (GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset, kSide, rows,
-                     bufferType, 0, 0, &extra) != CE_None) {
+  CPLErrorReset();
+  // A warning is a read that went wrong too: a truncated JPEG reads on as grey with one.
+  const CPLErr read = GDALRasterIOEx(band, GF_Read, x, y, width, height, static_cast<std::uint8_t*>(samples) + offset,
+                                     kSide, rows, bufferType, 0, 0, &extra);
+  if (problem.Seen()) {
+    reason = "reading it failed: " + EscapeControlCharacters(problem.Message());
+    return false;
+  }
+  if (read != CE_None || CPLGetLastErrorType() != CE_None) {
     reason = QuietGdalErrors::Reason("reading it failed");
     return false;
   }
@@ -148,7 +191,14 @@ PlaneRead::PlaneRead(const PlaneJob& job, const SceneStretch& stretch, const std
 
 PlaneRead::~PlaneRead() = default;
 
-bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason) {
+std::int64_t PlaneRead::SampleBytes() const {
+  // A Byte band is read straight into its plane, unless it is stretched.
+  return bufferType_ == GDT_Byte && !stretchesBytes_ ? 0
+                                                      : std::int64_t{kPlaneSamples} * GDALGetDataTypeSizeBytes(bufferType_);
+}
+
+bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                         std::string& reason) {
   const ReadProgress report = [&](double fraction) {
     done_[part] = fraction;
     double sum = 0;
@@ -163,6 +213,13 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
   });
   const bool read = [&] {
     const QuietGdalErrors quiet;
+    // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
+    const SceneFileScope scope(job_.source.chosen, stopped);
+    const auto refused = [&] {
+      if (scope.Refusal().empty()) return false;
+      reason = scope.Refusal();
+      return true;
+    };
     Dataset dataset = OpenSceneRaster(job_.source.chosen, job_.source.named, reason);
     if (!dataset) return false;
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), job_.source.band);
@@ -174,7 +231,8 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     }
     const int rows = kSide / parts_;
     void* samples = bufferType_ == GDT_Byte && !stretchesBytes_ ? static_cast<void*>(plane_) : samples_.get();
-    return ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
+    const bool done = ReadRows(band, job_.window, part * rows, rows, bufferType_, report, samples, reason);
+    return !refused() && done;
   }();
   if (!read) failed_ = true;
   // The last part to finish stretches, once every part has read.
@@ -188,8 +246,37 @@ bool PlaneRead::ReadPart(int part, const std::function<bool(double)>& progress, 
     case GDT_Float32: range_ = StretchSamples<float>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
     default: range_ = StretchSamples<double>(samples_.get(), job_, stretch_, fixed_, plane_, excluded_); break;
   }
-  samples_.reset();
+  if (!keepSamples_) samples_.reset();
   return read;
+}
+
+GDALRIOResampleAlg PlaneResampling(const SourceWindow& window) { return ResamplingFor(window); }
+GDALDataType PlaneSampleType(const PlaneJob& job) { return BufferType(job); }
+std::optional<double> ResamplingNoData(const PlaneJob& job) { return NoDataRead(job); }
+bool ReadsFillAsNoData(const PlaneJob& job) { return MarksFill(job); }
+Dataset FillMarkedBand(void* dataset, int band, std::string& reason) { return FillMarkedCopy(dataset, band, reason); }
+
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
+                                         const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                                         std::uint8_t* plane, const std::uint8_t* excluded) {
+  SampleValidity validity;
+  validity.noData = NoDataRead(job);
+  validity.zeroIsFill = job.source.zeroIsFill;
+  validity.excluded = excluded;
+  switch (BufferType(job)) {
+    case GDT_Byte:
+      // Taken as it is, unless a stretch is asked for or kept, as PlaneRead takes it.
+      if (stretch.given || fixed) return StretchToGrey(samples, count, validity, stretch, plane, fixed);
+      std::copy(samples, samples + count, plane);
+      return std::nullopt;
+    case GDT_UInt16:
+      return StretchToGrey(reinterpret_cast<const std::uint16_t*>(samples), count, validity, stretch, plane, fixed);
+    case GDT_Int16:
+      return StretchToGrey(reinterpret_cast<const std::int16_t*>(samples), count, validity, stretch, plane, fixed);
+    case GDT_Float32:
+      return StretchToGrey(reinterpret_cast<const float*>(samples), count, validity, stretch, plane, fixed);
+    default: return StretchToGrey(reinterpret_cast<const double*>(samples), count, validity, stretch, plane, fixed);
+  }
 }
 
 }  // namespace zandrel::gdal

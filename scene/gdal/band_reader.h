@@ -50,12 +50,20 @@ class PlaneRead {
   // Leaves the samples that mask marks out of the percentiles (percentile_stretch.h); the mask
   // stays the caller's until the plane is stretched.
   void ExcludeFromPercentiles(const std::uint8_t* mask) { excluded_ = mask; }
+  // The bytes of the resampled plane that the read holds until it is stretched.
+  std::int64_t SampleBytes() const;
   // Reads part `part` on the calling thread, each part once, from any thread; the part that
-  // finishes last stretches the plane. progress gets the plane's part done. False with the reason.
-  bool ReadPart(int part, const std::function<bool(double)>& progress, std::string& reason);
+  // finishes last stretches the plane. progress gets the plane's part done; stopped, asked at
+  // every read of a file, stops the read when it answers true. False with the reason.
+  bool ReadPart(int part, const std::function<bool(double)>& progress, const std::function<bool()>& stopped,
+                std::string& reason);
   // Once every part has read: the range the plane was stretched between; nothing for a Byte band
   // taken as it is or a plane without a valid sample.
   const std::optional<StretchRange>& Range() const { return range_; }
+  // Keeps the resampled samples (of PlaneSampleType) once stretched, for TakeSamples; nothing is
+  // kept of a Byte band, whose samples are the plane.
+  void KeepSamples() { keepSamples_ = true; }
+  std::unique_ptr<std::uint8_t[]> TakeSamples() { return std::move(samples_); }
 
  private:
   const PlaneJob& job_;
@@ -72,6 +80,24 @@ class PlaneRead {
   std::array<std::atomic<double>, kMostPlaneParts> done_{};
   std::atomic<int> pending_;
   std::atomic<bool> failed_{false};  // a part could not be read: nothing is stretched
+  bool keepSamples_ = false;
 };
+
+// The rules of the read that other readers of a plane share, so that they give the same samples:
+// the resampling of a window, the type the resampled samples are held in, the nodata value that
+// takes no part in the resampling (the band's, or Landsat's fill 0), and whether that is the fill.
+GDALRIOResampleAlg PlaneResampling(const SourceWindow& window);
+GDALDataType PlaneSampleType(const PlaneJob& job);
+std::optional<double> ResamplingNoData(const PlaneJob& job);
+bool ReadsFillAsNoData(const PlaneJob& job);
+// The band of a dataset with 0 as its nodata value, as the read takes a band that ReadsFillAsNoData;
+// the copy refers to the dataset, which must outlive it.
+Dataset FillMarkedBand(void* dataset, int band, std::string& reason);
+// Stretches `count` resampled samples of PlaneSampleType(job) into greys, as a read stretches its
+// plane (a Byte band is copied unless a stretch is asked for or kept), the samples `excluded` marks (of a whole plane, or none) left out
+// of the percentiles; the range as Range() gives it.
+std::optional<StretchRange> StretchPlane(const PlaneJob& job, const std::uint8_t* samples, std::size_t count,
+                                         const SceneStretch& stretch, const std::optional<StretchRange>& fixed,
+                                         std::uint8_t* greys, const std::uint8_t* excluded);
 
 }  // namespace zandrel::gdal

@@ -9,12 +9,22 @@
 #include <vector>
 
 #include "platform/control_characters.h"
+#include "scene/gdal/scene_file_system.h"
 
 namespace zandrel::gdal {
 
+// Closes a dataset; one of a scene's files in a scope of the file the user chose, since closing
+// may make GDAL open or write files (its side file of statistics, say).
 struct DatasetCloser {
+  std::shared_ptr<const ChosenFile> chosen;
   void operator()(void* dataset) const {
-    if (dataset != nullptr) GDALClose(dataset);
+    if (dataset == nullptr) return;
+    if (!chosen) {
+      GDALClose(dataset);
+      return;
+    }
+    const SceneFileScope scope(*chosen);
+    GDALClose(dataset);
   }
 };
 using Dataset = std::unique_ptr<void, DatasetCloser>;

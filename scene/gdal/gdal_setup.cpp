@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "scene/gdal/scene_file_system.h"
+
 namespace zandrel::gdal {
 namespace {
 
@@ -32,6 +34,8 @@ constexpr const char* kSafeSettings[][2] = {
     {"VRT_ALLOW_MEM_DRIVER", "NO"},
     // /vsicurl/ may open only this name, which names nothing.
     {"CPL_VSIL_CURL_ALLOWED_FILENAME", "/zandrel-reads-no-network"},
+    // A JPEG cut short or corrupt fails its read, instead of reading on as grey with a warning.
+    {"GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE"},
 };
 
 // Every HTTP request GDAL would make fails at once.
@@ -71,6 +75,7 @@ void StartGdal() {
     CPLHTTPSetFetchCallback(RefuseHttp, nullptr);
     OSRSetPROJEnableNetwork(FALSE);
     GDALAllRegister();
+    InstallSceneFileSystem();
     // The user's GDAL_CACHEMAX, when set, stands.
     if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) GDALSetCacheMax64(kBlockCacheBytes);
   });

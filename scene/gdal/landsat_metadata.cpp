@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "platform/control_characters.h"
+#include "scene/gdal/regular_file.h"
 
 namespace zandrel::gdal {
 namespace {
@@ -45,7 +46,7 @@ constexpr std::string_view kThermalK2 = "K2_CONSTANT_BAND_";
 constexpr std::string_view kQaPixelKey = "FILE_NAME_QUALITY_L1_PIXEL";
 constexpr std::string_view kBqaKey = "FILE_NAME_BAND_QUALITY";
 // Metadata files are a few tens of kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kLargestMetadata = 16 << 20;
+constexpr std::size_t kLargestMetadata = 16 << 20;
 
 std::string Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -174,12 +175,21 @@ void ReadText(const std::string& text, MetadataBuilder& builder) {
 // Objects nest no deeper than this in a metadata file; deeper input is not one.
 constexpr int kDeepestObject = 16;
 
+// A JSON string whole: GDAL hands it over as a C string, which ends at an escaped NUL ("\u0000"),
+// so that "B1.TIF\u0000x" would read as "B1.TIF". The NUL is kept, for the name's check to refuse.
+std::string JsonText(const CPLJSONObject& value) {
+  std::string text = value.ToString();
+  // The JSON text of the value, as GDAL writes it, escapes every control character, NUL too.
+  if (value.Format(CPLJSONObject::PrettyFormat::Plain).find("\\u0000") != std::string::npos) text += '\0';
+  return text;
+}
+
 void ReadJsonObject(const CPLJSONObject& object, const std::string& group, int depth, MetadataBuilder& builder) {
   if (depth > kDeepestObject) return;
   for (const CPLJSONObject& child : object.GetChildren()) {
     const CPLJSONObject::Type type = child.GetType();
     if (type == CPLJSONObject::Type::Object) ReadJsonObject(child, child.GetName(), depth + 1, builder);
-    else if (type == CPLJSONObject::Type::String) builder.Take(group, child.GetName(), child.ToString());
+    else if (type == CPLJSONObject::Type::String) builder.Take(group, child.GetName(), JsonText(child));
     // Factors written as JSON numbers rather than strings are read as numbers only.
     else if (type == CPLJSONObject::Type::Integer || type == CPLJSONObject::Type::Long ||
              type == CPLJSONObject::Type::Double)
@@ -188,25 +198,7 @@ void ReadJsonObject(const CPLJSONObject& object, const std::string& group, int d
 }
 
 bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
-  std::error_code status;
-  const std::filesystem::file_status file = std::filesystem::status(path, status);
-  if (!std::filesystem::is_regular_file(file)) {
-    error = status ? status.message() : std::filesystem::exists(file) ? "it is not a regular file" : std::strerror(ENOENT);
-    return false;
-  }
-  if (std::filesystem::file_size(path, status) > kLargestMetadata) {
-    error = "it is far too large for a Landsat metadata file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (!in) {
-    error = std::strerror(errno != 0 ? errno : EIO);
-    return false;
-  }
-  text = contents.str();
-  return true;
+  return ReadRegularFile(path, kLargestMetadata, "it is far too large for a Landsat metadata file", text, error);
 }
 
 std::string Lower(std::string text) {

@@ -14,7 +14,8 @@ std::string BandLabel(const SourceBand& source, int bandCount) {
 
 std::optional<SceneLoadError> InspectBand(const SourceBand& source, InspectedBand& inspected) {
   std::string reason;
-  const Dataset dataset = OpenSceneRaster(source.chosen, source.named, reason);
+  const SceneFileScope scope(source.chosen);
+  const Dataset dataset = OpenSceneRaster(source.chosen, source.named, reason, &inspected.cost);
   if (!dataset) return SceneLoadError{source.File(), reason};
   if (GDALGetRasterCount(dataset.get()) < 1) return SceneLoadError{source.File(), "it holds no raster band"};
   if (source.band > GDALGetRasterCount(dataset.get()))
@@ -68,7 +69,17 @@ std::optional<SceneLoadError> CheckGridsAgree(const std::vector<PlaneJob>& chose
   return std::nullopt;
 }
 
+// What GDAL's reading of a window takes beside the blocks: its resampling's rows of samples and
+// masks, a few megabytes at the widest window.
+constexpr std::int64_t kResamplingBytes = std::int64_t{8} << 20;
+
 }  // namespace
+
+std::int64_t ReaderBytes(const LoadPlan& plan, std::size_t i, int rows, std::int64_t sampleBytes) {
+  const InspectedBand& band = plan.bands[i];
+  return band.cost.openBytes + band.cost.blockBytes + band.cost.derivedBytesPerSample * kPlaneSide * rows +
+         sampleBytes + kResamplingBytes;
+}
 
 std::variant<LoadPlan, SceneLoadError> PlanLoad(const SceneRequest& request) {
   LoadPlan plan;

@@ -2,58 +2,64 @@
 // followed, as the kernel follows it when GDAL opens the name), and GDAL is given canonical,
 // absolute paths only, so that no name can read as a connection string or a virtual file
 // system's prefix. The checks run before GDAL opens a file; GDAL's own list of the files a
-// dataset uses is checked after it opened one and before anything is read from it.
+// dataset uses is checked after it opened one and before anything is read from it, and every
+// file GDAL opens on its own is held to the rule by the scope the open runs in.
 #include "scene/gdal/safe_open.h"
 
 #include <cpl_minixml.h>
 #include <cpl_vsi.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/jpeg_frame.h"
+#include "scene/gdal/regular_file.h"
+#include "scene/gdal/tiff_directories.h"
 
 namespace zandrel::gdal {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A VRT is read whole to be checked: real ones are kilobytes, mosaics of many tiles megabytes.
-constexpr std::int64_t kLargestVrtBytes = std::int64_t{16} << 20;
-// How deep VRTs may name VRTs, and how many files the VRTs of one raster may name in all.
+// A VRT is read whole to be checked: real ones are kilobytes, a mosaic of 10,000 tiles (the most
+// sources a raster's VRTs may reach) some 3 MB; GDAL's tree of it takes ten times its text.
+constexpr std::size_t kLargestVrtBytes = std::size_t{4} << 20;
+// How deep VRTs may name VRTs.
 constexpr int kDeepestVrtNesting = 8;
-constexpr std::size_t kMostNamedFiles = 10000;
+// The sources that the VRTs of one raster reach, each counted every time it is reached (a VRT
+// named by 40 sources counts its own 40 sources 40 times): every one is a read of its own.
+constexpr std::int64_t kMostSourcesReached = 10000;
+// How many times over a VRT band's sources may cover it, nested VRTs' covers multiplied: a mosaic's
+// tiles cover it about once, a band made of a few others a few times; every cover is a read of
+// the band's window, resampled.
+constexpr double kMostCover = 16;
+// A kernel-filtered source's kernel, in samples across: each sample is the sum of its square.
+constexpr int kLargestKernel = 15;
 // GDAL recognises a VRT by "<VRTDataset" within the first bytes of the file.
 constexpr std::size_t kHeaderBytes = 1024;
 constexpr std::string_view kVrtMark = "<VRTDataset";
 // The side files of a raster that GDAL may look for are named after it; at most this many.
 constexpr std::size_t kMostSideFiles = 1000;
-
-// Kernel file systems: their "regular" files are views of the process or the machine.
-bool OnKernelFileSystem(const std::string& path) {
-  struct statfs info {};
-  if (::statfs(path.c_str(), &info) != 0) return true;
-  constexpr std::array<long, 14> kKernelFileSystems = {
-      PROC_SUPER_MAGIC, SYSFS_MAGIC,         DEBUGFS_MAGIC,     TRACEFS_MAGIC,  SECURITYFS_MAGIC,
-      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,     DEVPTS_SUPER_MAGIC, PSTOREFS_MAGIC,
-      EFIVARFS_MAGIC,   SELINUX_MAGIC,       0x62656570 /* configfs */, 0x65735543 /* fusectl */};
-  return std::find(kKernelFileSystems.begin(), kKernelFileSystems.end(), static_cast<long>(info.f_type)) !=
-         kKernelFileSystems.end();
-}
+// What GDAL keeps for an open file's band, a VRT's source, a byte of a VRT's text (its parsed
+// tree and objects), measured on GDAL 3.6 and rounded up.
+constexpr std::int64_t kBytesPerOpenBand = 1 << 10;
+constexpr std::int64_t kBytesPerVrtSource = 2 << 10;
+constexpr std::int64_t kBytesPerVrtTextByte = 16;
+// The buffer GDAL gives each source of a derived band is of the source's transfer type, at least
+// of the type the load reads in (double at most).
+constexpr std::int64_t kLeastTransferBytes = 8;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -63,7 +69,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string Quoted(const std::string& name) { return "\"" + EscapeControlCharacters(name) + "\""; }
 
-// The canonical path of a regular file on a disk; nothing, with the reason, otherwise.
+// The canonical path of a regular file on a disk; nothing, with the reason, otherwise. Nothing
+// is opened: the files are opened later through scene_file_system.h.
 std::optional<std::string> CheckLocalFile(const std::string& path, std::string& reason) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     reason = std::strerror(ENOENT);
@@ -100,133 +107,252 @@ std::optional<std::string> CheckLocalFile(const std::string& path, std::string& 
   return real;
 }
 
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
 // The first bytes of a regular file.
 std::string Header(const std::string& path) {
+  std::string reason;
+  const std::optional<OpenedFile> opened = OpenRegularFile(path, nullptr, reason);
+  if (!opened) return {};
   std::string header(kHeaderBytes, '\0');
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {};
-  const ssize_t got = ::read(fd, header.data(), header.size());
-  ::close(fd);
+  const ssize_t got = ::pread(opened->descriptor.Get(), header.data(), header.size(), 0);
   header.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return header;
 }
-
-bool IsVrt(const std::string& real) { return Header(real).find(kVrtMark) != std::string::npos; }
 
 struct XmlFreer {
   void operator()(CPLXMLNode* node) const { CPLDestroyXMLNode(node); }
 };
 
-// What one load has opened so far under the rule, to bound the work of nested VRTs.
-struct OpenContext {
-  int depth = 0;
-  std::set<std::string> named;  // canonical paths of the files VRTs named
+// What the check of a file learns, for the VRTs that name it: how many sources it reaches (none
+// for a file that is no VRT), how many times over each band is covered (once where not listed),
+// and its cost.
+struct FileSummary {
+  std::int64_t sourcesReached = 0;
+  std::map<int, double> cover;
+  RasterCost cost;
+  double Cover(int band) const {
+    const auto found = cover.find(band);
+    return found == cover.end() ? 1.0 : found->second;
+  }
 };
 
-Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, std::string& reason);
+// What one open under the rule has checked so far: each file once, however often it is named.
+struct OpenContext {
+  int depth = 0;
+  std::map<std::string, FileSummary> checked;  // by canonical path
+};
 
-// Checks one source of a VRT: a name GDAL takes relative to the VRT's folder or absolute,
-// never relative to the working folder; opened under the rule to check what it holds.
-bool CheckVrtSource(const CPLXMLNode& source, const std::string& vrtFolder, const ChosenFile& chosen,
-                    OpenContext& context, std::string& reason) {
-  const char* text = CPLGetXMLValue(&source, nullptr, "");
-  const std::string name = text != nullptr ? text : "";
-  // GDAL reads the attribute as atoi does.
-  const bool relativeToVrt = std::atoi(CPLGetXMLValue(&source, "relativeToVRT", "0")) != 0;
-  if (name.empty()) {
-    reason = "its VRT has a source without a file name";
-    return false;
+Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, FileSummary& summary,
+             std::string& reason);
+
+// A band of a VRT as its sources build it.
+struct BandSources {
+  int number = 0;
+  bool derived = false;
+  std::int64_t transferBytes = kLeastTransferBytes;
+  int sources = 0;
+  double cover = 0;
+};
+
+// The walk of one VRT's elements: raw bands and Python refused, every source checked and counted.
+class VrtWalk {
+ public:
+  VrtWalk(const ChosenFile& chosen, const std::string& folder, double width, double height, OpenContext& context,
+          FileSummary& summary)
+      : chosen_(chosen), folder_(folder), width_(width), height_(height), context_(context), summary_(summary) {}
+
+  bool Walk(const CPLXMLNode* node, BandSources* band, std::string& reason) {
+    for (; node != nullptr; node = node->psNext) {
+      if (node->eType != CXT_Element) continue;
+      const char* element = node->pszValue;
+      const char* subClass = CPLGetXMLValue(node, "subClass", "");
+      if (EQUAL(subClass, "VRTRawRasterBand")) {
+        reason = "its VRT has a raw band, which reads the bytes of a file as samples";
+        return false;
+      }
+      if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) {
+        reason = "its VRT runs Python code";
+        return false;
+      }
+      if (EQUAL(element, "VRTRasterBand")) {
+        if (!WalkBand(*node, band, reason)) return false;
+        continue;
+      }
+      if (CPLGetXMLNode(node, "SourceFilename") != nullptr && !EQUAL(element, "SourceFilename")) {
+        // An overview is read in place of its band, not with it.
+        if (!WalkSource(*node, EQUAL(element, "Overview") ? nullptr : band, reason)) return false;
+        continue;
+      }
+      if (EQUAL(element, "SourceFilename") || EQUAL(element, "SourceDataset")) {
+        if (!CheckSource(*node, 1, reason)) return false;
+        continue;
+      }
+      if (!Walk(node->psChild, band, reason)) return false;
+    }
+    return true;
   }
-  std::string path = name;
-  if (name.front() != '/') {
-    if (!relativeToVrt) {
-      reason = "its VRT names the source " + Quoted(name) +
-               " relative to the working folder; a scene's VRT names its sources relative to itself";
+
+ private:
+  bool WalkBand(const CPLXMLNode& node, BandSources* outer, std::string& reason) {
+    BandSources band;
+    band.number = std::atoi(CPLGetXMLValue(&node, "band", "0"));
+    band.derived = EQUAL(CPLGetXMLValue(&node, "subClass", ""), "VRTDerivedRasterBand");
+    for (const char* type : {CPLGetXMLValue(&node, "SourceTransferType", nullptr), CPLGetXMLValue(&node, "dataType", nullptr)})
+      if (type != nullptr)
+        band.transferBytes = std::max<std::int64_t>(band.transferBytes, GDALGetDataTypeSizeBytes(GDALGetDataTypeByName(type)));
+    if (!Walk(node.psChild, &band, reason)) return false;
+    if (band.cover > kMostCover) {
+      reason = "its VRT's band " + std::to_string(band.number) + " reads sources that cover it " +
+               std::to_string(static_cast<long long>(std::ceil(band.cover))) + " times over, more than the " +
+               std::to_string(static_cast<int>(kMostCover)) + " a band may";
       return false;
     }
-    path = vrtFolder + "/" + name;
+    if (band.derived) summary_.cost.derivedBytesPerSample += band.sources * band.transferBytes;
+    // A mask band's sources are read with its band's: their cover adds to it.
+    if (outer != nullptr) {
+      outer->cover += band.cover;
+      return true;
+    }
+    if (band.number > 0) summary_.cover[band.number] = band.cover;
+    return true;
   }
-  std::string why;
-  const std::optional<std::string> real = CheckNamedFile(path, chosen, why);
-  if (!real) {
-    reason = "its VRT's source " + Quoted(name) + " cannot be read: " + why;
-    return false;
-  }
-  if (!context.named.insert(*real).second) return true;
-  if (context.named.size() > kMostNamedFiles) {
-    reason = "its VRTs name more than " + std::to_string(kMostNamedFiles) + " files";
-    return false;
-  }
-  ++context.depth;
-  const Dataset dataset = Open(chosen, *real, context, why);
-  --context.depth;
-  if (!dataset) {
-    reason = "its VRT's source " + Quoted(name) + " cannot be read: " + why;
-    return false;
-  }
-  return true;
-}
 
-// Walks a VRT's elements: raw bands and Python are refused, every source is checked.
-bool CheckVrtNodes(const CPLXMLNode* node, const std::string& vrtFolder, const ChosenFile& chosen,
-                   OpenContext& context, std::string& reason) {
-  for (; node != nullptr; node = node->psNext) {
-    if (node->eType != CXT_Element) continue;
-    const char* element = node->pszValue;
-    const char* subClass = CPLGetXMLValue(node, "subClass", "");
-    if (EQUAL(subClass, "VRTRawRasterBand")) {
-      reason = "its VRT has a raw band, which reads the bytes of a file as samples";
+  // How much of the band a source's destination covers, from 0 to 1; the whole band where the
+  // source does not say.
+  double CoveredPart(const CPLXMLNode& source) const {
+    const CPLXMLNode* rectangle = CPLGetXMLNode(&source, "DstRect");
+    if (rectangle == nullptr || !(width_ > 0) || !(height_ > 0)) return 1;
+    const auto span = [](const char* offsetText, const char* sizeText, double extent) {
+      const double offset = CPLAtof(offsetText), size = CPLAtof(sizeText);
+      if (!std::isfinite(offset) || !std::isfinite(size)) return 1.0;
+      const double start = std::clamp(offset, 0.0, extent), end = std::clamp(offset + size, 0.0, extent);
+      return std::max(0.0, end - start) / extent;
+    };
+    return span(CPLGetXMLValue(rectangle, "xOff", "0"), CPLGetXMLValue(rectangle, "xSize", "0"), width_) *
+           span(CPLGetXMLValue(rectangle, "yOff", "0"), CPLGetXMLValue(rectangle, "ySize", "0"), height_);
+  }
+
+  bool WalkSource(const CPLXMLNode& source, BandSources* band, std::string& reason) {
+    if (EQUAL(source.pszValue, "KernelFilteredSource")) {
+      const int size = std::atoi(CPLGetXMLValue(&source, "Kernel.Size", "0"));
+      if (size > kLargestKernel) {
+        reason = "its VRT filters a source with a kernel of " + std::to_string(size) + " samples across, more than the " +
+                 std::to_string(kLargestKernel) + " a scene's VRT may";
+        return false;
+      }
+    }
+    // "mask,N" reads band N's mask.
+    std::string sourceBand = CPLGetXMLValue(&source, "SourceBand", "1");
+    if (sourceBand.starts_with("mask,")) sourceBand = sourceBand.substr(5);
+    const int number = std::max(1, std::atoi(sourceBand.c_str()));
+    const CPLXMLNode* file = CPLGetXMLNode(&source, "SourceFilename");
+    double cover = 1;
+    if (!CheckSource(*file, number, reason, &cover)) return false;
+    if (band != nullptr) {
+      ++band->sources;
+      band->cover += CoveredPart(source) * cover;
+    }
+    return true;
+  }
+
+  // Checks one source: a name GDAL takes relative to the VRT's folder or absolute, never relative
+  // to the working folder; opened under the rule to check what it holds, once however often it is
+  // named, and counted every time. `cover` is how many times over the named band is covered.
+  bool CheckSource(const CPLXMLNode& source, int band, std::string& reason, double* cover = nullptr) {
+    const char* text = CPLGetXMLValue(&source, nullptr, "");
+    const std::string name = text != nullptr ? text : "";
+    // GDAL reads the attribute as atoi does.
+    const bool relativeToVrt = std::atoi(CPLGetXMLValue(&source, "relativeToVRT", "0")) != 0;
+    if (name.empty()) {
+      reason = "its VRT has a source without a file name";
       return false;
     }
-    if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) {
-      reason = "its VRT runs Python code";
+    std::string path = name;
+    if (name.front() != '/') {
+      if (!relativeToVrt) {
+        reason = "its VRT names the source " + Quoted(name) +
+                 " relative to the working folder; a scene's VRT names its sources relative to itself";
+        return false;
+      }
+      path = folder_ + "/" + name;
+    }
+    std::string why;
+    const std::optional<std::string> real = CheckNamedFile(path, chosen_, why);
+    if (!real) {
+      reason = "its VRT's source " + Quoted(name) + " cannot be read: " + why;
       return false;
     }
-    if (EQUAL(element, "SourceFilename") || EQUAL(element, "SourceDataset")) {
-      if (!CheckVrtSource(*node, vrtFolder, chosen, context, reason)) return false;
-      continue;
+    auto found = context_.checked.find(*real);
+    if (found == context_.checked.end()) {
+      FileSummary named;
+      ++context_.depth;
+      const Dataset dataset = Open(chosen_, *real, context_, named, why);
+      --context_.depth;
+      if (!dataset) {
+        reason = "its VRT's source " + Quoted(name) + " cannot be read: " + why;
+        return false;
+      }
+      found = context_.checked.emplace(*real, std::move(named)).first;
+      // GDAL opens a file once however often its sources name it.
+      summary_.cost.blockBytes = std::max(summary_.cost.blockBytes, found->second.cost.blockBytes);
+      summary_.cost.openBytes += found->second.cost.openBytes;
     }
-    if (!CheckVrtNodes(node->psChild, vrtFolder, chosen, context, reason)) return false;
+    const FileSummary& named = found->second;
+    summary_.sourcesReached += 1 + named.sourcesReached;
+    summary_.cost.derivedBytesPerSample += named.cost.derivedBytesPerSample;
+    summary_.cost.openBytes += kBytesPerVrtSource;
+    if (summary_.sourcesReached > kMostSourcesReached) {
+      reason = "its VRTs reach more than " + std::to_string(kMostSourcesReached) +
+               " sources, each counted every time it is named";
+      return false;
+    }
+    if (cover != nullptr) *cover = named.Cover(band);
+    return true;
   }
-  return true;
-}
 
-bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& context, std::string& reason) {
+  const ChosenFile& chosen_;
+  std::string folder_;
+  double width_, height_;
+  OpenContext& context_;
+  FileSummary& summary_;
+};
+
+bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& context, FileSummary& summary,
+              std::string& reason) {
   if (context.depth > kDeepestVrtNesting) {
     reason = "its VRTs name VRTs more than " + std::to_string(kDeepestVrtNesting) + " deep";
     return false;
   }
-  std::error_code status;
-  const std::uintmax_t size = fs::file_size(real, status);
-  if (status || size > static_cast<std::uintmax_t>(kLargestVrtBytes)) {
-    reason = status ? status.message() : "its VRT is larger than a scene's VRT may be (16 MiB)";
+  std::string text;
+  if (!ReadRegularFile(real, kLargestVrtBytes, "its VRT is larger than a scene's VRT may be (4 MiB)", text, reason))
     return false;
-  }
-  std::string text(size, '\0');
-  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t part = ::read(fd, text.data() + got, text.size() - got);
-    if (part <= 0) break;
-    got += static_cast<std::size_t>(part);
-  }
-  ::close(fd);
-  text.resize(got);
   const std::unique_ptr<CPLXMLNode, XmlFreer> tree(CPLParseXMLString(text.c_str()));
   if (!tree) {
     reason = QuietGdalErrors::Reason("its VRT is not well-formed XML");
     return false;
   }
-  return CheckVrtNodes(tree.get(), fs::path(real).parent_path().string(), chosen, context, reason);
+  summary.cost.openBytes += static_cast<std::int64_t>(text.size()) * kBytesPerVrtTextByte;
+  const CPLXMLNode* dataset = CPLGetXMLNode(tree.get(), "=VRTDataset");
+  double width = 0, height = 0;
+  if (dataset != nullptr) {
+    const std::string subClass = CPLGetXMLValue(dataset, "subClass", "");
+    if (EQUAL(subClass.c_str(), "VRTWarpedDataset") || EQUAL(subClass.c_str(), "VRTPansharpenedDataset")) {
+      reason = std::string("its VRT ") + (EQUAL(subClass.c_str(), "VRTWarpedDataset") ? "warps" : "pansharpens") +
+               " its sources, which a scene's VRT may not";
+      return false;
+    }
+    width = CPLAtof(CPLGetXMLValue(dataset, "rasterXSize", "0"));
+    height = CPLAtof(CPLGetXMLValue(dataset, "rasterYSize", "0"));
+    int bands = 0;
+    for (const CPLXMLNode* child = dataset->psChild; child != nullptr; child = child->psNext)
+      if (child->eType == CXT_Element && EQUAL(child->pszValue, "VRTRasterBand")) ++bands;
+    if (bands > kMostBandsOfAFile) {
+      reason = "its VRT has " + std::to_string(bands) + " bands, more than the " + std::to_string(kMostBandsOfAFile) +
+               " a scene's file may have";
+      return false;
+    }
+  }
+  VrtWalk walk(chosen, fs::path(real).parent_path().string(), width, height, context, summary);
+  return walk.Walk(tree.get(), nullptr, reason);
 }
 
 // The names in the raster's folder that GDAL may open beside it: regular files under the rule,
@@ -270,15 +396,108 @@ bool CheckFileList(void* dataset, const ChosenFile& chosen, const std::string& r
   return true;
 }
 
-Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, std::string& reason) {
-  if (IsVrt(real) && !CheckVrt(real, chosen, context, reason)) return nullptr;
+// What GDAL decodes at once to read a block of a band: the block, of every band of the file where
+// the samples are interleaved (a strip of a pixel-interleaved TIFF holds them all).
+struct BlockRead {
+  std::int64_t width = 0, height = 0;
+  int bands = 1;  // read together
+  std::int64_t bytes = -1;
+};
+
+BlockRead BlockReadOf(void* dataset, GDALRasterBandH band) {
+  BlockRead read;
+  int width = 0, height = 0;
+  GDALGetBlockSize(band, &width, &height);
+  read.width = width, read.height = height;
+  const char* interleave = GDALGetMetadataItem(dataset, "INTERLEAVE", "IMAGE_STRUCTURE");
+  if (interleave != nullptr && EQUAL(interleave, "PIXEL")) read.bands = std::max(1, GDALGetRasterCount(dataset));
+  if (width > 0 && height > 0)
+    read.bytes = read.width * read.height * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) * read.bands;
+  return read;
+}
+
+// What decoding the block takes: its compressed bytes and its samples; OpenJPEG works in 32-bit
+// samples and keeps the code blocks of a tile besides (measured on GDAL 3.6 with OpenJPEG 2.5: a
+// tile of 4096 x 4096 bytes took 96 MB, of 16-bit samples 164 MB).
+std::int64_t DecodingBytes(void* dataset, GDALRasterBandH band, const BlockRead& read) {
+  const char* driver = GDALGetDriverShortName(GDALGetDatasetDriver(dataset));
+  if (driver != nullptr && EQUAL(driver, "JP2OpenJPEG")) {
+    const std::int64_t samples = read.width * read.height * read.bands;
+    return samples * (8 + 2 * std::int64_t{GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band))});
+  }
+  return 2 * read.bytes;
+}
+
+bool BlocksWithinBound(void* dataset, RasterCost& cost, std::string& reason) {
+  for (int number = 1; number <= GDALGetRasterCount(dataset); ++number) {
+    GDALRasterBandH band = GDALGetRasterBand(dataset, number);
+    const BlockRead read = BlockReadOf(dataset, band);
+    if (read.bytes > 0 && read.bytes <= kLargestBlockBytes) {
+      cost.blockBytes = std::max(cost.blockBytes, DecodingBytes(dataset, band, read));
+      continue;
+    }
+    reason = "its blocks of " + std::to_string(read.width) + " x " + std::to_string(read.height) + " samples" +
+             (read.bands > 1 ? " of all its " + std::to_string(read.bands) + " bands, which are read together," : "") +
+             " take " + std::to_string(std::max<std::int64_t>(read.bytes, 0) >> 20) + " MiB, more than the " +
+             std::to_string(kLargestBlockBytes >> 20) + " MiB a block of a scene may take";
+    return false;
+  }
+  return true;
+}
+
+// An ENVI file holds its samples after its header offset; one cut short would read as zeros.
+bool HoldsItsSamples(void* dataset, std::string& reason) {
+  const char* driver = GDALGetDriverShortName(GDALGetDatasetDriver(dataset));
+  if (driver == nullptr || !EQUAL(driver, "ENVI") || GDALGetRasterCount(dataset) < 1) return true;
+  const char* offsetText = GDALGetMetadataItem(dataset, "header_offset", "ENVI");
+  const std::int64_t offset = offsetText != nullptr ? std::max<long long>(0, std::atoll(offsetText)) : 0;
+  const std::int64_t needed = offset + std::int64_t{GDALGetRasterXSize(dataset)} * GDALGetRasterYSize(dataset) *
+                                           GDALGetRasterCount(dataset) *
+                                           GDALGetDataTypeSizeBytes(GDALGetRasterDataType(GDALGetRasterBand(dataset, 1)));
+  struct stat status {};
+  const char* data = GDALGetDescription(dataset);
+  if (data == nullptr || ::stat(data, &status) != 0 || status.st_size >= needed) return true;
+  reason = "it holds " + std::to_string(status.st_size) + " bytes, fewer than the " + std::to_string(needed) +
+           " its header gives its samples: the file is cut short";
+  return false;
+}
+
+Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, FileSummary& summary,
+             std::string& reason) {
+  const std::string header = Header(real);
+  if (IsTiffHeader(header)) {
+    const std::optional<int> images = CountTiffDirectories(real);
+    if (images && *images > kMostTiffDirectories) {
+      reason = "it chains more than " + std::to_string(kMostTiffDirectories) + " images (TIFF directories)";
+      return nullptr;
+    }
+  }
+  if (IsJpegHeader(header)) {
+    const std::optional<JpegFrame> frame = ReadJpegFrame(real);
+    if (frame && frame->progressive) {
+      const std::int64_t bytes = frame->CoefficientBytes();
+      if (bytes > kLargestBlockBytes) {
+        reason = "it is a progressive JPEG of " + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
+                 " samples, which GDAL decodes whole at once: " + std::to_string(bytes >> 20) + " MiB, more than the " +
+                 std::to_string(kLargestBlockBytes >> 20) + " MiB a block of a scene may take";
+        return nullptr;
+      }
+      summary.cost.blockBytes = std::max(summary.cost.blockBytes, 2 * bytes);
+    }
+  }
+  if (header.find(kVrtMark) != std::string::npos && !CheckVrt(real, chosen, context, summary, reason)) return nullptr;
   const StringList drivers = MakeStringList(AllowedDrivers());
   const StringList options = MakeStringList({"OVERVIEW_LEVEL=NONE"});
   const StringList sideFiles = SideFiles(real, chosen);
   CPLErrorReset();
+  const SceneFileScope scope(chosen);
   Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.get(),
-                             options.get(),
-                             sideFiles.get()));
+                             options.get(), sideFiles.get()),
+                  DatasetCloser{std::make_shared<const ChosenFile>(chosen)});
+  if (!scope.Refusal().empty()) {
+    reason = scope.Refusal();
+    return nullptr;
+  }
   if (!dataset) {
     // GDAL names the file by the canonical path it was given: the message names it as the user did.
     reason = QuietGdalErrors::Reason("GDAL does not read it as a raster");
@@ -287,9 +506,20 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
       reason.replace(at, real.size(), given);
     return nullptr;
   }
+  const int bands = GDALGetRasterCount(dataset.get());
+  if (bands > kMostBandsOfAFile) {
+    reason = "it has " + std::to_string(bands) + " bands, more than the " + std::to_string(kMostBandsOfAFile) +
+             " a scene's file may have";
+    return nullptr;
+  }
+  summary.cost.openBytes += bands * kBytesPerOpenBand;
   if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr;
-  for (int band = 1; band <= GDALGetRasterCount(dataset.get()); ++band)
-    if (!BlocksWithinBound(GDALGetRasterBand(dataset.get(), band), reason)) return nullptr;
+  if (!BlocksWithinBound(dataset.get(), summary.cost, reason)) return nullptr;
+  if (!HoldsItsSamples(dataset.get(), reason)) return nullptr;
+  if (!scope.Refusal().empty()) {
+    reason = scope.Refusal();
+    return nullptr;
+  }
   return dataset;
 }
 
@@ -306,14 +536,14 @@ std::optional<ChosenFile> CheckChosenFile(const std::string& path, std::string& 
 std::optional<std::string> CheckNamedFile(const std::string& path, const ChosenFile& chosen, std::string& reason) {
   std::optional<std::string> real = CheckLocalFile(path, reason);
   if (!real) return std::nullopt;
-  if (*real != chosen.real && !IsWithin(*real, chosen.folder)) {
+  if (*real != chosen.real && !IsWithinFolder(*real, chosen.folder)) {
     reason = "it lies outside the folder of " + Quoted(chosen.path);
     return std::nullopt;
   }
   return real;
 }
 
-Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std::string& reason) {
+Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std::string& reason, RasterCost* cost) {
   std::string real = chosen.real;
   if (!named.empty()) {
     const std::optional<std::string> checked = CheckNamedFile(named, chosen, reason);
@@ -321,18 +551,10 @@ Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std:
     real = *checked;
   }
   OpenContext context;
-  return Open(chosen, real, context, reason);
-}
-
-bool BlocksWithinBound(GDALRasterBandH band, std::string& reason) {
-  int width = 0, height = 0;
-  GDALGetBlockSize(band, &width, &height);
-  const std::int64_t bytes = std::int64_t{width} * height * GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band));
-  if (width > 0 && height > 0 && bytes <= kLargestBlockBytes) return true;
-  reason = "its blocks of " + std::to_string(width) + " x " + std::to_string(height) + " samples take " +
-           std::to_string(bytes >> 20) + " MiB, more than the " + std::to_string(kLargestBlockBytes >> 20) +
-           " MiB a block of a scene may take";
-  return false;
+  FileSummary summary;
+  Dataset dataset = Open(chosen, real, context, summary, reason);
+  if (dataset && cost != nullptr) *cost = summary.cost;
+  return dataset;
 }
 
 }  // namespace zandrel::gdal

@@ -1,6 +1,6 @@
 // The one rule for every file that a scene load opens, whether the user chose it or another file
 // names it (a VRT's sources, a metadata file's band files, the side files GDAL looks for beside
-// a raster):
+// a raster, the spill file of an ERDAS Imagine raster):
 //   - it is a regular file on a disk: no folder, device, pipe, socket, nothing of /proc, /sys or
 //     another kernel file system, no GDAL virtual file system (/vsi...), no connection string
 //     (MEM:::, vrt://, a URL), nothing that reaches the network;
@@ -9,16 +9,22 @@
 //   - it is opened by one of the drivers of the allowed list (GeoTIFF, VRT, ENVI, EHdr, ERDAS
 //     Imagine, JPEG 2000, PNG, JPEG); every other driver, the network ones among them, is gone;
 //   - a VRT is read and checked before GDAL sees it: no raw band (which reads the bytes of any
-//     file), no Python, every source a plain file name under the rule, nested VRTs checked the
-//     same way;
-//   - every band's blocks are at most kLargestBlockBytes, so that reading one cannot take
-//     gigabytes.
-// Every GDAL open of the scene import goes through OpenSceneRaster.
+//     file), no Python, no warping or pansharpening, every source a plain file name under the
+//     rule, nested VRTs checked the same way, and the work bounded: the sources it reaches,
+//     counted each time they are reached, how many times over a band's sources cover it, the
+//     sources a derived band combines;
+//   - the reading is bounded before anything is read: every block GDAL decodes at once (one
+//     band's, or every band's where the samples are interleaved) is at most kLargestBlockBytes,
+//     a file has at most kMostBandsOfAFile bands, a TIFF at most kMostTiffDirectories images, and an
+//     ENVI file holds every sample its header gives.
+// Every GDAL open of the scene import goes through OpenSceneRaster, in a scope of the scene's file
+// access (scene_file_system.h), which holds the opens GDAL makes itself to the same rule.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "scene/gdal/chosen_file.h"
 #include "scene/gdal/gdal_handles.h"
 
 namespace zandrel::gdal {
@@ -27,12 +33,21 @@ namespace zandrel::gdal {
 // are 512 KiB, Sentinel-2's 1024 x 1024 JPEG 2000 tiles 2 MiB, a striped UInt16 band of
 // 10,000 columns and 16 rows 320 KiB.
 inline constexpr std::int64_t kLargestBlockBytes = std::int64_t{32} << 20;
+// GDAL keeps some hundreds of bytes for each band of an open file, and a load opens a file once
+// per reader and once for the readout; hyperspectral products have a few hundred bands.
+inline constexpr int kMostBandsOfAFile = 4096;
 
-// A file the user chose: its canonical path, and the folder that files it names must lie in.
-struct ChosenFile {
-  std::string path;    // as given, for messages
-  std::string real;    // canonical, absolute: what GDAL is given
-  std::string folder;  // the canonical folder of real
+// What reading a raster opened under the rule takes beside its samples, for the load's account of
+// its memory (load_plan.h).
+struct RasterCost {
+  // The most that GDAL takes to decode a block of the files it reads (a block of one band, or of
+  // every band where the samples are interleaved): the file's bytes of it, the decoder's own
+  // working memory, the samples.
+  std::int64_t blockBytes = 0;
+  // Derived VRT bands: the buffer of every source they combine, in bytes per sample requested.
+  std::int64_t derivedBytesPerSample = 0;
+  // What an open of the raster holds: its files' bands, its VRTs' sources and text.
+  std::int64_t openBytes = 0;
 };
 
 // Checks a file the user chose; nothing, with the reason, when it breaks the rule.
@@ -44,9 +59,8 @@ std::optional<std::string> CheckNamedFile(const std::string& path, const ChosenF
 
 // Opens a raster under the rule: the chosen file itself (named empty), or a file it names.
 // Nothing, with the reason (GDAL's own where it gave one), otherwise. StartGdal() must have run.
-Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std::string& reason);
-
-// Whether a band's blocks are within the bound; the reason when not.
-bool BlocksWithinBound(GDALRasterBandH band, std::string& reason);
+// The dataset is closed in a scope of the chosen file, so that nothing it does then escapes.
+Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std::string& reason,
+                        RasterCost* cost = nullptr);
 
 }  // namespace zandrel::gdal

@@ -39,6 +39,7 @@ void DescribeBand(const SourceBand& source, SourceBandDescription& band) {
       band.highMicrometres = known->highMicrometres;
     }
   std::string reason;
+  const SceneFileScope scope(source.chosen);
   const Dataset dataset = OpenSceneRaster(source.chosen, source.named, reason);
   if (!dataset || source.band > GDALGetRasterCount(dataset.get())) return;
   GDALRasterBandH raster = GDALGetRasterBand(dataset.get(), source.band);

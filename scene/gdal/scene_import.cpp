@@ -1,22 +1,29 @@
-// Scene loading through GDAL: the first pass (load_plan.h) on this thread, then each plane read
-// and stretched on a thread of its own, with a dataset of its own, since a GDAL dataset handle
-// serves one thread at a time; with twice as many processors as planes or more, each plane in
-// parts of its rows, a thread and a dataset each (band_reader.h). GDAL's own decoding of a
-// request's blocks on several threads (its NUM_THREADS) made a full Landsat load take three
-// times as long here, so it is not used. (A pixel-interleaved multi-band file is thus decoded once per
-// plane, on as many threads; the usual layouts, a file per band or band-interleaved, decode each
-// sample once.) Every file is opened under the rule of safe_open.h.
+// Scene loading through GDAL: the first pass (load_plan.h) on this thread, then the planes read
+// by readers on as many threads as processors, which take pieces of every plane's work from one
+// list (plane_load.h): the units of block rows of the planes read from their blocks, the parts of
+// those read by GDAL, or the strips a zoom or pan step exposes, so that every processor stays busy
+// to the end whatever their number. A GDAL dataset handle serves one thread at a time: each reader
+// takes one of the plane's file from the pool (dataset_pool.h), which keeps them for the next load.
+// GDAL's own decoding of a request's blocks on several threads (its NUM_THREADS) made a full
+// Landsat load take three times as long here, so it is not used. (A pixel-interleaved multi-band
+// file is thus decoded once per plane, on as many threads; the usual layouts, a file per band or
+// band-interleaved, decode each sample once.) Every file is opened under the rule of safe_open.h.
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <utility>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/control_characters.h"
+#include "scene/gdal/dataset_pool.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/import_entries.h"
 #include "scene/gdal/load_plan.h"
+#include "scene/gdal/plane_load.h"
 #include "scene/gdal/quality_mask.h"
 #include "scene/gdal/safe_open.h"
 #include "scene/gdal/scene_probe_reader.h"
@@ -31,6 +38,24 @@ constexpr const char* kCancelled = "the load was cancelled";
 // this are read whole, a reader each, as many opens as planes.
 constexpr int kMostBandsToReadInParts = 64;
 
+// The blocks under the window of the planes GDAL reads, in bytes: held in GDAL's block cache from
+// one step to the next, the strips a step exposes find most of theirs there (a window of 1,900
+// pixels over seven UInt16 bands of 256 x 256 tiles: 71 MiB). Planes read from their blocks here
+// use no cache.
+std::int64_t WindowBlockBytes(const LoadPlan& plan, const std::vector<std::unique_ptr<PlaneLoad>>& loads) {
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+    if (!loads[i]->ReadByGdal()) continue;
+    const InspectedBand& band = plan.bands[i];
+    const SourceWindow& window = plan.jobs[i].window;
+    const std::int64_t blockWidth = std::max(band.blockWidth, 1), blockHeight = std::max(band.blockHeight, 1);
+    const std::int64_t across = static_cast<std::int64_t>(window.width) / blockWidth + 2;
+    const std::int64_t down = static_cast<std::int64_t>(window.height) / blockHeight + 2;
+    bytes += across * down * blockWidth * blockHeight * GDALGetDataTypeSizeBytes(band.type);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool OpensAsSceneRaster(const std::string& path) {
@@ -39,6 +64,7 @@ bool OpensAsSceneRaster(const std::string& path) {
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
   if (!chosen) return false;
+  const SceneFileScope scope(*chosen);
   const Dataset dataset = OpenSceneRaster(*chosen, "", reason);
   return dataset && GDALGetRasterCount(dataset.get()) > 0;
 }
@@ -75,50 +101,101 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
   for (int k = 0; k < kBandCount; ++k)
     if (!read[k]) scene.planes[k].fill(0);
   if (progress != nullptr) progress->Start(static_cast<int>(jobs.size()));
-  std::vector<std::unique_ptr<PlaneRead>> reads;
-  for (const PlaneJob& job : jobs) {
-    reads.push_back(std::make_unique<PlaneRead>(job, request.stretch, request.fixedStretch[job.plane],
-                                                scene.planes[job.plane].data(), ExactRowParts(job.window, wantedParts)));
-    if (mask.plane) reads.back()->ExcludeFromPercentiles(mask.plane->data());
+  KeptPlanes kept = TakeKeptPlanes();
+  const auto stopped = [progress] { return progress != nullptr && progress->Cancelled(); };
+  std::vector<std::unique_ptr<PlaneLoad>> loads;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const PlaneJob& job = jobs[i];
+    {
+      // The plane's file is opened to choose how it is read: under the scene's rule too.
+      const SceneFileScope scope(job.source.chosen, stopped);
+      loads.push_back(std::make_unique<PlaneLoad>(job, plan.bands[i], request.stretch, request.fixedStretch[job.plane],
+                                                  scene.planes[job.plane].data(), std::move(kept[job.plane]),
+                                                  ExactRowParts(job.window, wantedParts),
+                                                  mask.plane ? mask.plane->data() : nullptr));
+      if (!scope.Refusal().empty()) return SceneLoadError{job.source.File(), scope.Refusal()};
+    }
+    if (DebugReads())
+      std::fprintf(stderr, "zandrel: plane %d (%s, band %d): %s\n", job.plane + 1,
+                   EscapeControlCharacters(job.source.File()).c_str(), job.source.band, loads.back()->How().c_str());
   }
-  // The parts in plane order, so that a plane's parts run together and its samples are let go soon.
-  std::vector<std::pair<std::size_t, int>> parts;
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (int part = 0; part < reads[i]->Parts(); ++part) parts.emplace_back(i, part);
-  const int readersAtOnce = std::min(processors, static_cast<int>(parts.size()));
-  SizeBlockCache(BlockCacheBytes(plan, wantedParts, readersAtOnce));
-  std::vector<std::array<std::string, kMostPlaneParts>> reasons(jobs.size());
+  // The long pieces (parts read by GDAL) first, then the units plane by plane: the planes then end
+  // one after another, each stretched while the others are read, and only the last one's stretch
+  // is left when the reading ends.
+  std::vector<std::pair<std::size_t, int>> pieces;
+  for (bool longOnes : {true, false})
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      for (int piece = 0; piece < loads[i]->Pieces(); ++piece)
+        if (loads[i]->LongPiece(piece) == longOnes) pieces.emplace_back(i, piece);
+  // As many readers at once as the memory of the load lets read; a band that one reader alone
+  // would read past it is refused before anything is read.
+  std::int64_t largestReader = 1;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const int parts = ExactRowParts(jobs[i].window, wantedParts);
+    const std::int64_t bytes = ReaderBytes(plan, i, kPlaneSide / parts, loads[i]->SampleBytes());
+    if (bytes > kReadersMemoryBytes)
+      return SceneLoadError{jobs[i].source.File(), "reading it would take " + std::to_string(bytes >> 20) +
+                                                       " MiB at once, more than the " +
+                                                       std::to_string(kReadersMemoryBytes >> 20) + " MiB a load may"};
+    largestReader = std::max(largestReader, bytes);
+  }
+  // A step that takes every sample from the last one reads nothing and starts no reader.
+  const int readersAtOnce =
+      std::min({processors, static_cast<int>(pieces.size()),
+                std::max(1, static_cast<int>(std::min<std::int64_t>(kReadersMemoryBytes / largestReader, 1 << 20)))});
+  SizeBlockCache(
+      std::max(BlockCacheBytes(plan, wantedParts, std::max(readersAtOnce, 1)), WindowBlockBytes(plan, loads)));
+  std::vector<std::string> reasons(jobs.size());
+  std::mutex reasonsMutex;
   {
     std::atomic<std::size_t> next{0};
     std::vector<std::jthread> readers;
     for (int r = 0; r < readersAtOnce; ++r)
       readers.emplace_back([&] {
-        for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
-          const auto [i, part] = parts[taken];
+        for (std::size_t taken = next++; taken < pieces.size(); taken = next++) {
+          const auto [i, piece] = pieces[taken];
           const ReadProgress report = [&, i = i](double fraction) {
             if (progress == nullptr) return true;
             progress->Report(static_cast<int>(i), fraction);
             return !progress->Cancelled();
           };
-          std::string& reason = reasons[i][part];
-          if (!reads[i]->ReadPart(part, report, reason) && reason.empty()) reason = "reading it failed";
+          if (stopped()) break;
+          std::string reason;
+          bool read = false;
+          {
+            // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
+            const SceneFileScope scope(jobs[i].source.chosen, stopped);
+            read = loads[i]->ReadPiece(piece, report, stopped, reason);
+            if (!scope.Refusal().empty()) read = false, reason = scope.Refusal();
+          }
+          if (!read) {
+            const std::lock_guard lock(reasonsMutex);
+            if (reasons[i].empty()) reasons[i] = reason.empty() ? "reading it failed" : reason;
+          }
         }
       });
+    // The readout's probe opens its own datasets meanwhile.
+    scene.probe =
+        MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
   }
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (const std::string& reason : reasons[i])
-      if (!reason.empty()) return SceneLoadError{jobs[i].source.File(), reason};
+    if (!reasons[i].empty()) return SceneLoadError{jobs[i].source.File(), reasons[i]};
+  KeptPlanes keep;
+  std::vector<SourceBand> sources;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     scene.loaded[jobs[i].plane] = 1;
-    scene.stretches[jobs[i].plane] = reads[i]->Range();
+    scene.stretches[jobs[i].plane] = loads[i]->Range();
+    keep[jobs[i].plane] = loads[i]->Keep();
+    sources.push_back(jobs[i].source);
   }
+  KeepPlanes(std::move(keep));
+  DatasetPool::Shared().KeepOnly(sources);
   scene.fileName = plan.choice.fileName;
   scene.summary = plan.choice.summary;
   const BandGrid& finest = plan.bands[plan.placed.finest].grid;
   scene.extent = {finest.width, finest.height};
   scene.window = plan.placed.square;
-  scene.probe = MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
   if (plan.choice.quality) scene.qualityBand = plan.choice.quality->name;
   scene.mask = mask.plane;
   return scene;

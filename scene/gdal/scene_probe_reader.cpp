@@ -1,13 +1,20 @@
 // A probe reads 1 x 1 windows through the bands' datasets, which stay open for as long as the
-// scene is the document's: a move within the blocks already read costs a look-up in GDAL's block
-// cache, a move into new blocks decodes one block per band.
+// scene is the document's (one a file, whatever the bands it gives): a move within the blocks
+// already read costs a look-up in GDAL's block cache, a move into new blocks decodes one block per
+// band. Each read is in a scope of the scene's files, and reads only from files that are as they
+// were at the load: a file cut, emptied or replaced since would read as zeros or as nodata, so
+// that its bands' values are unreadable instead.
 #include "scene/gdal/scene_probe_reader.h"
 
 #include <ogr_srs_api.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <utility>
 
 #include "scene/gdal/gdal_handles.h"
 #include "scene/gdal/physical_rule.h"
@@ -25,10 +32,49 @@ struct ReferenceFreer {
 using CoordinateTransform = std::unique_ptr<std::remove_pointer_t<OGRCoordinateTransformationH>, TransformFreer>;
 using SpatialReference = std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, ReferenceFreer>;
 
+// A file as it was when its dataset was opened.
+struct FileState {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool Same(const struct stat& status) const {
+    return status.st_dev == device && status.st_ino == inode && status.st_size == size &&
+           status.st_mtim.tv_sec == modified.tv_sec && status.st_mtim.tv_nsec == modified.tv_nsec;
+  }
+};
+
+// One file's open dataset, shared by the bands it gives, and the files it reads from.
+struct ProbedFile {
+  ChosenFile chosen;
+  Dataset dataset;
+  std::vector<FileState> files;
+  // Whether every file is still as it was.
+  bool Unchanged() const {
+    for (const FileState& file : files) {
+      struct stat status {};
+      if (::stat(file.path.c_str(), &status) != 0 || !file.Same(status)) return false;
+    }
+    return true;
+  }
+};
+
+std::vector<FileState> FileStates(void* dataset) {
+  std::vector<FileState> states;
+  const StringList files(GDALGetFileList(dataset));
+  for (char** file = files.get(); file != nullptr && *file != nullptr; ++file) {
+    struct stat status {};
+    if (::stat(*file, &status) != 0) continue;
+    states.push_back({*file, status.st_dev, status.st_ino, status.st_size, status.st_mtim});
+  }
+  return states;
+}
+
 // One plane's source band, open.
 struct ProbedBand {
   int plane = 0;  // 0-based
-  Dataset dataset;
+  std::shared_ptr<ProbedFile> file;
   GDALRasterBandH band = nullptr;
   SourceWindow window;
   long long width = 0, height = 0;
@@ -75,6 +121,12 @@ class GdalSceneProbe final : public SceneProbe {
     if (plan.placed.planeTransform) toLonLat_ = ToLonLat(plan.bands[plan.placed.finest].coordinateSystem);
   }
 
+  ~GdalSceneProbe() override {
+    // Each file's dataset closes with its last band.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    bands_.clear();
+  }
+
   ProbedPlace Probe(int column, int row) override {
     const std::lock_guard<std::mutex> lock(mutex_);
     const QuietGdalErrors quiet;
@@ -117,9 +169,15 @@ class GdalSceneProbe final : public SceneProbe {
     if (!(column >= 0 && row >= 0 && column < static_cast<double>(band.width) && row < static_cast<double>(band.height)))
       return value;
     double sample = 0;
-    if (GDALRasterIO(band.band, GF_Read, static_cast<int>(column), static_cast<int>(row), 1, 1, &sample, 1, 1,
-                     GDT_Float64, 0, 0) != CE_None)
+    const SceneFileScope scope(band.file->chosen);
+    CPLErrorReset();
+    if (!band.file->Unchanged() ||
+        GDALRasterIO(band.band, GF_Read, static_cast<int>(column), static_cast<int>(row), 1, 1, &sample, 1, 1,
+                     GDT_Float64, 0, 0) != CE_None ||
+        CPLGetLastErrorType() != CE_None || !scope.Refusal().empty()) {
+      value.unreadable = true;
       return value;
+    }
     if (!std::isfinite(sample) || (band.noData && sample == *band.noData) || (band.zeroIsFill && sample == 0))
       return value;
     value.sample = sample;
@@ -181,13 +239,22 @@ std::shared_ptr<SceneProbe> MakeSceneProbe(const LoadPlan& plan, const std::opti
                                            QualityLayout layout) {
   const QuietGdalErrors quiet;
   std::vector<ProbedBand> bands;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<ProbedFile>> files;
   for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
     const PlaneJob& job = plan.jobs[i];
-    std::string reason;
+    const SceneFileScope scope(job.source.chosen);
+    std::shared_ptr<ProbedFile>& file = files[{job.source.chosen.real, job.source.named}];
+    if (!file) {
+      std::string reason;
+      file = std::make_shared<ProbedFile>();
+      file->chosen = job.source.chosen;
+      file->dataset = OpenSceneRaster(job.source.chosen, job.source.named, reason);
+      if (!file->dataset || !scope.Refusal().empty()) return nullptr;
+      file->files = FileStates(file->dataset.get());
+    }
     ProbedBand probed;
-    probed.dataset = OpenSceneRaster(job.source.chosen, job.source.named, reason);
-    if (!probed.dataset) return nullptr;
-    probed.band = GDALGetRasterBand(probed.dataset.get(), job.source.band);
+    probed.file = file;
+    probed.band = GDALGetRasterBand(file->dataset.get(), job.source.band);
     if (probed.band == nullptr) return nullptr;
     probed.plane = job.plane;
     probed.window = plan.placed.windows[i];

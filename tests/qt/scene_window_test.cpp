@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <sys/stat.h>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -22,9 +24,12 @@
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_menus.h"
 #include "platform/qt/qt_window_system.h"
+#include "platform/framework_ids.h"
+#include "scene/gdal/scene_file_system.h"
 #include "scene/zandrel_doc.h"
 #include "tests/qt/window_test_support.h"
 #include "tests/scene_rasters.h"
+#include "tests/support/crafted_tiff.h"
 
 namespace zandrel::testing {
 namespace {
@@ -143,6 +148,22 @@ TEST(SceneWindow, SceneThatCannotBeLoadedAtStartShowsTheBoxOverAnEmptyWindow) {
   EXPECT_EQ(shot.find_first_not_of('\xFF', pixels), std::string::npos) << "the view is not empty";
 }
 
+// An Imagine raster whose spill file is a pipe, given at start in the window: the box says why at
+// once, nothing waits on the pipe, and the window closes at the replay's end.
+TEST(SceneWindow, ImagineSpillThatIsAPipeIsRefusedInTheWindow) {
+  TempFolder folder;
+  const std::string image = WriteImagineWithSpill(folder.Path().string(), "pipe.ige");
+  ASSERT_EQ(::mkfifo((folder / "pipe.ige").c_str(), 0600), 0);
+  const Played window = Play(folder, "state\n", {}, true, {"--scene", image, "--scene-bands", "1,0,0,0,0,0,0"});
+  EXPECT_EQ(window.run.exitStatus, 0) << window.run.err;
+  const std::vector<std::string> lines = window.run.OutLines();
+  ASSERT_GE(lines.size(), 2u) << window.run.out;
+  EXPECT_NE(lines[lines.size() - 2].find("pipe.ige\\\", which a scene may not read: it is not a regular file"),
+            std::string::npos)
+      << lines[lines.size() - 2];
+  EXPECT_NE(lines.back().find("loaded=0000000"), std::string::npos);
+}
+
 // A recording of Open Scene, an export and a save replays to the same files, headless.
 TEST(SceneWindow, RecordedSceneSessionReplaysTheSame) {
   TempFolder folder;
@@ -190,6 +211,104 @@ TEST(SceneWindow, ProgressWindowShowsAndCancels) {
   watch.stop();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(cancelled);
+}
+
+// A scene whose load takes long: seven planes of 65,536 x 65,536 samples averaged from 16,384
+// tiles each, every tile read from the file. Its samples are of two bands interleaved, so that
+// GDAL reads it: the import's own block reader, which takes the usual layouts, would finish it
+// before the progress window shows.
+std::string WriteLongLoad(const TempFolder& folder) {
+  CraftedTiff tiff{65536, 65536, 512, 1, std::string(512 * 512 * 2, '\x30')};
+  tiff.samplesPerPixel = 2;
+  tiff.everyBlockFilled = true;
+  std::ofstream(folder / "long.tif", std::ios::binary) << CraftedTiffBytes(tiff);
+  return folder / "long.tif";
+}
+
+// The scene's load in a window, `act` run once its progress window shows (with the reads made
+// so far); the reads made from then on, until the load returned.
+long ReadsAfter(const TempFolder& folder, const std::function<void(QtMainWindow&, QProgressDialog&)>& act,
+                std::string& status, std::array<std::uint8_t, kBandCount>& loaded) {
+  IsolateEnvironment(folder);
+  CZandrelApp app;
+  QtWindowSystem windowSystem;
+  InstallWindowSystem(&windowSystem);
+  EXPECT_TRUE(app.InitInstance());
+  long readsThen = -1, readsAfter = -1;
+  {
+    QtMainWindow window(app);
+    windowSystem.SetMainWindow(&window);
+    window.show();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress != nullptr && progress->isVisible()) {
+          watch.stop();
+          readsThen = gdal::SceneFileCountsSoFar().reads;
+          act(window, *progress);
+          return;
+        }
+    });
+    watch.start();
+    SceneRequest request;
+    request.files = {WriteLongLoad(folder)};
+    request.bands = {"1", "1", "1", "1", "1", "1", "1"};
+    request.window = SceneWindow{0, 0, 65536};
+    // Loaded from the message loop, as a command is: quitting ends that loop and the ones within it.
+    QTimer::singleShot(0, [&] {
+      static_cast<CZandrelView*>(app.View())->LoadScene(request);
+      readsAfter = gdal::SceneFileCountsSoFar().reads;
+      status = window.MessagePane()->text().toStdString();
+      QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    windowSystem.SetMainWindow(nullptr);
+  }
+  for (int k = 0; k < kBandCount; ++k) loaded[k] = static_cast<CZandrelDoc*>(app.Document())->m_loaded[k];
+  app.ExitInstance();
+  InstallWindowSystem(nullptr);
+  EXPECT_GE(readsThen, 0) << "the progress window never showed";
+  return readsAfter - readsThen;
+}
+
+// Once cancelled, the readers stop at their next read of the file: a few reads more at most, one
+// a reader, of the 114,688 tiles the load would read.
+constexpr long kMostReadsAfterTheStop = 64;
+
+TEST(SceneWindow, CancelStopsTheReaders) {
+  TempFolder folder;
+  std::string status;
+  std::array<std::uint8_t, kBandCount> loaded{};
+  const long reads = ReadsAfter(
+      folder,
+      [](QtMainWindow&, QProgressDialog& progress) {
+        QPushButton* cancel = progress.findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+      },
+      status, loaded);
+  EXPECT_LE(reads, kMostReadsAfterTheStop);
+  EXPECT_EQ(status, "The scene was not loaded: the load was cancelled.");
+  EXPECT_EQ(loaded, (std::array<std::uint8_t, kBandCount>{}));
+}
+
+// File > Exit while the load runs: the load stops as a cancel does, and the window closes.
+TEST(SceneWindow, ExitDuringALoadStopsItAndCloses) {
+  TempFolder folder;
+  std::string status;
+  std::array<std::uint8_t, kBandCount> loaded{};
+  bool closed = false;
+  const long reads = ReadsAfter(
+      folder,
+      [&](QtMainWindow& window, QProgressDialog&) {
+        window.RunCommand(ID_APP_EXIT);
+        closed = !window.isVisible();
+      },
+      status, loaded);
+  EXPECT_TRUE(closed);
+  EXPECT_LE(reads, kMostReadsAfterTheStop);
+  EXPECT_EQ(loaded, (std::array<std::uint8_t, kBandCount>{}));
 }
 
 // A source of other than seven bands: the status bar says which planes it filled; the recent
