@@ -61,7 +61,7 @@ app/open_scene_command.cpp ‖ Open Scene's chooser forgets the folder ‖ scene
 app/open_scene_command.cpp ‖ a cancelled band dialog loads all the same ‖ if (dialog.DoModal() != IDOK) return; ‖ dialog.DoModal(); ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ an export's name left without its extension ‖ if (!hasType(full)) full += extension; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ Export Band writes band 1 whatever the choice ‖ GetDocument()->m_band[band - 1].data(), "Export Band " ‖ GetDocument()->m_band[0].data(), "Export Band " ‖ SceneCommands*:*SceneWindow*
-scene/session_file.cpp ‖ Save replaces any small file ‖ if (size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
+scene/session_file.cpp ‖ Save replaces any small file ‖ if (status.st_size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
 scene/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 scene/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
 scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (made && georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
@@ -80,7 +80,7 @@ kernels/histogram_figures.cpp ‖ the minimum taken as grey 0 always ‖ if (fig
 inspect/inspector.cpp ‖ a grey value's source range shifted by half a step ‖ const double low = range.low + (grey - 1.5) * step, high = range.low + (grey - 0.5) * step; ‖ const double low = range.low + (grey - 1) * step, high = range.low + grey * step; ‖ Inspection*:*Inspect*:*Histogram*:*SourceRange*
 inspect/readout_text.cpp ‖ integral source values printed as fractions ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, "%.6g", value.value + 0.5); ‖ Inspection*:*Readout*:*Inspect*
 inspect/inspector.cpp ‖ a zoom's load stretched by its own percentiles ‖ request.fixedStretch = scene.stretches; ‖ request.fixedStretch = {}; ‖ Inspection*:*Zoom*:*Inspect*:*Readout*
-inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == scene.window) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
+inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == shown) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
 inspect/inspector.cpp ‖ Keep Aspect Ratio leaves the picture in its old layout ‖ RedrawPictureInNewLayout(view, document, shown.red, shown.green, shown.blue); ‖ ∅ ‖ Inspection*:*Aspect*:*Inspect*
 scene/gdal/band_reader.cpp ‖ a fixed stretch ignored ‖ : job_(job), stretch_(stretch), fixed_(fixed), ‖ : job_(job), stretch_(stretch), fixed_(), ‖ Inspection*:*Zoom*:*Stretch*:SceneImport*
 scene/gdal/scene_import.cpp ‖ the planes' stretches not kept ‖ scene.stretches[jobs[i].plane] = reads[i]->Range(); ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*:*Histogram*
