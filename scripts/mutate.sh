@@ -61,7 +61,7 @@ app/open_scene_command.cpp ‖ Open Scene's chooser forgets the folder ‖ scene
 app/open_scene_command.cpp ‖ a cancelled band dialog loads all the same ‖ if (dialog.DoModal() != IDOK) return; ‖ dialog.DoModal(); ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ an export's name left without its extension ‖ if (!hasType(full)) full += extension; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ Export Band writes band 1 whatever the choice ‖ GetDocument()->m_band[band - 1].data(), "Export Band " ‖ GetDocument()->m_band[0].data(), "Export Band " ‖ SceneCommands*:*SceneWindow*
-scene/session_file.cpp ‖ Save replaces any small file ‖ if (size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
+scene/session_file.cpp ‖ Save replaces any small file ‖ if (status.st_size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
 scene/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 scene/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
 scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (made && georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
@@ -80,7 +80,7 @@ kernels/histogram_figures.cpp ‖ the minimum taken as grey 0 always ‖ if (fig
 inspect/inspector.cpp ‖ a grey value's source range shifted by half a step ‖ const double low = range.low + (grey - 1.5) * step, high = range.low + (grey - 0.5) * step; ‖ const double low = range.low + (grey - 1) * step, high = range.low + grey * step; ‖ Inspection*:*Inspect*:*Histogram*:*SourceRange*
 inspect/readout_text.cpp ‖ integral source values printed as fractions ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, "%.6g", value.value + 0.5); ‖ Inspection*:*Readout*:*Inspect*
 inspect/inspector.cpp ‖ a zoom's load stretched by its own percentiles ‖ request.fixedStretch = scene.stretches; ‖ request.fixedStretch = {}; ‖ Inspection*:*Zoom*:*Inspect*:*Readout*
-inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == scene.window) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
+inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == shown) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
 inspect/inspector.cpp ‖ Keep Aspect Ratio leaves the picture in its old layout ‖ RedrawPictureInNewLayout(view, document, shown.red, shown.green, shown.blue); ‖ ∅ ‖ Inspection*:*Aspect*:*Inspect*
 scene/gdal/band_reader.cpp ‖ a fixed stretch ignored ‖ : job_(job), stretch_(stretch), fixed_(fixed), ‖ : job_(job), stretch_(stretch), fixed_(), ‖ Inspection*:*Zoom*:*Stretch*:SceneImport*
 scene/gdal/scene_import.cpp ‖ the planes' stretches not kept ‖ scene.stretches[jobs[i].plane] = reads[i]->Range(); ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*:*Histogram*
@@ -114,6 +114,28 @@ scene/demo_scene.cpp ‖ demonstration water as warm as the town ‖ constexpr i
 scene/demo_scene.cpp ‖ the fields in one row of parcels ‖ const int parcelRow = y / 80; ‖ const int parcelRow = 0; ‖ DemoScene.Shows*
 kernels/parallel_tasks.cpp ‖ a call returns before its workers have left it ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ *WorkersLeave*
 kernels/parallel_tasks.cpp ‖ the workers inside a call not counted ‖ ++job->workers; ‖ ∅ ‖ *WorkersLeave*
+# --- the newest code's survivors: Copy's text, the pins, the profile's order, the source range's
+# end greys, a saved session's quoted paths, GDAL-scaled values, the recorder's leave
+inspect/readout_fields.cpp ‖ Copy's map place gives map x for map y ‖ return Format("%.3f, %.3f", (*readout.place->map)[0], (*readout.place->map)[1]); ‖ return Format("%.3f, %.3f", (*readout.place->map)[0], (*readout.place->map)[0]); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ a value not known written as an empty cell ‖ std::string OrMissing(const std::optional<std::string>& text) { return text ? *text : kMissing; } ‖ std::string OrMissing(const std::optional<std::string>& text) { return text ? *text : ""; } ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ Copy writes an empty cell for a value not known ‖ for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : "\t") + cells[i]; ‖ for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : "\t") + (cells[i] == kMissing ? std::string() : cells[i]); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ each copy repeats the copies before it, heads and all ‖ std::string text;⏎  const auto line ‖ static std::string text;⏎  const auto line ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/readout_fields.cpp ‖ Copy repeats a table's heads before every row ‖ for (const std::vector<std::string>& row : table.rows) line(row); ‖ for (const std::vector<std::string>& row : table.rows) line(table.heads), line(row); ‖ ReadoutFields*:CopiedText*:SceneReadout*:PhysicalReadout*:*PixelDock*:*InspectionReplay*
+inspect/inspector.cpp ‖ a sixth pin kept ‖ if (pins_.size() >= static_cast<std::size_t>(kMostPins)) pins_.erase(pins_.begin()); ‖ if (pins_.size() > static_cast<std::size_t>(kMostPins)) pins_.erase(pins_.begin()); ‖ ProfilePins*:*InspectionReplay*:*PixelDock*
+inspect/profile_plot.cpp ‖ the profile's bands in plane order, not by wavelength ‖ std::sort(part->bands.begin(), part->bands.end(), BandBefore); ‖ ∅ ‖ Profile*
+inspect/profile_plot.cpp ‖ the profile's bands without a wavelength before those with one ‖ if (aKnown != bKnown) return aKnown; ‖ if (aKnown != bKnown) return bKnown; ‖ Profile*
+inspect/inspector.cpp ‖ grey 1's source range ends at the low percentile ‖ if (grey == 1) return "..." + Figure(high); ‖ if (grey == 1) return "..." + Figure(range.low); ‖ HistogramSourceRange*:Inspection*:*Histogram*
+inspect/inspector.cpp ‖ grey 255's source range starts at the high percentile ‖ if (grey == 255) return Figure(low) + "..."; ‖ if (grey == 255) return Figure(range.high) + "..."; ‖ HistogramSourceRange*:Inspection*:*Histogram*
+inspect/inspector.cpp ‖ greys 1 and 255 given a closed source range ‖ if (grey == 1) return "..." + Figure(high);⏎  if (grey == 255) return Figure(low) + "..."; ‖ ∅ ‖ HistogramSourceRange*:Inspection*:*Histogram*
+scene/session_file.cpp ‖ a saved session's band files written unquoted ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file " + file + "\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+scene/session_file.cpp ‖ a saved session's band files quoted without escapes ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file \"" + file + "\"\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+scene/loaded_source.cpp ‖ a saved scene's files quoted without escapes ‖ for (const std::string& file : source.scene.files) line += " " + session_log::Quote(file); ‖ for (const std::string& file : source.scene.files) line += " \"" + file + "\""; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*:*Recent*
+inspect/readout_text.cpp ‖ a GDAL-scaled band's value printed as a whole number ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, value.wholeSamples ? "%.0f" : "%.6g", value.value); ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ the probe takes a GDAL-scaled band's values for whole numbers ‖ value.integral = band.integralType && !band.scale && band.gdalScale == 1 && band.gdalOffset == 0; ‖ value.integral = band.integralType && !band.scale; ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+scene/gdal/scene_probe_reader.cpp ‖ the probe leaves out the file's own scale and offset ‖ else sample = sample * band.gdalScale + band.gdalOffset; ‖ ∅ ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
+session/session_recorder.cpp ‖ the last move kept after the pointer leaves the view ‖ leftAt_ = move_;⏎      move_.reset(); ‖ leftAt_ = move_; ‖ *InspectionRecord*:RecorderTest*:*Record*
+session/session_recorder.cpp ‖ a pin elsewhere after the pointer left writes the move it left at ‖ if (!move_ && leftAt_ == event.point) move_ = leftAt_; ‖ if (!move_ && leftAt_) move_ = leftAt_; ‖ *InspectionRecord*:RecorderTest*:*Record*
+platform/qt/qt_view_widget.cpp ‖ a move back where the pointer left the view not told ‖ lastMove_.reset();⏎  Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ InspectionInput*:*Record*
 EOF
 }
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <optional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,227 @@ TEST(SceneReadout, Level2ValuesAreScaledByTheMetadatasFactors) {
   EXPECT_NE(lines[2].find("\\tB10\\t10.895\\t" + dn10 + "\\t" + values[5] + " K\\t"), std::string::npos) << lines[2];
 }
 
+// The text of a printed `copy "TEXT"` line, its escapes undone.
+std::string CopiedText(const std::string& line) {
+  const std::string start = "copy \"";
+  const std::string quoted = line.substr(start.size(), line.size() - start.size() - 1);
+  std::string text;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+      text += quoted[i];
+      continue;
+    }
+    const char escaped = quoted[++i];
+    text += escaped == 't' ? '\t' : escaped == 'n' ? '\n' : escaped;  // \" and \\ stand for themselves
+  }
+  return text;
+}
+
+std::vector<std::string> CopiedTexts(const SessionRun& run) {
+  std::vector<std::string> texts;
+  for (const std::string& line : run.OutLines())
+    if (line.starts_with("copy \"")) texts.push_back(CopiedText(line));
+  return texts;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A Byte scene of 1,024 x 1,024 pixels of 30 m in UTM 33 North, taken as it is (each plane's grey
+// is its DN), enlarged onto the planes (a source pixel to 2 x 2 samples); band 3 is nodata (0)
+// along source column 510.
+void WriteByteScene(const std::string& path) {
+  RasterLayout layout;
+  layout.width = layout.height = 1024;
+  layout.bands = kBandCount;
+  layout.noData = 0;
+  layout.value = [](int b, int x, int y) { return b == 3 && x == 510 ? 0.0 : (x * 3 + y * 7 + b * 31) % 250 + 1.0; };
+  WriteRaster(path, layout);
+}
+
+std::string LonLatText(double x, double y) {
+  const std::array<double, 2> lonLat = ToLonLat()(x, y);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.7f, %.7f", lonLat[0], lonLat[1]);
+  return text;
+}
+
+// Edit > Copy copies the pixel information's tables whole: for a known place and pin its text is
+// written out here cell for cell ("-" for each value not known: no wavelength, no physical value,
+// no radiance, nodata), the longitude and latitude by PROJ. A copy again is the same text, and a
+// copy after a move holds the new place alone, each table's heads once; over a histogram the
+// figures, a line of heads and a line of values, the same each time.
+TEST(CopiedText, IsTheWholeTablesOfAKnownPlaceAndTheSameEachTime) {
+  TempFolder folder;
+  WriteByteScene(folder / "scene.tif");
+  const SessionRun run = RunSession(folder,
+                                    "move 500 300\npin 200 600\ncopy\ncopy\nmove 700 100\ncopy\n"
+                                    "command \"Hist > Show Pic 1 Histogram\"\nmove 500 400\ncopy\ncopy\n",
+                                    {"--scene", "scene.tif"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> copies = CopiedTexts(run);
+  ASSERT_EQ(copies.size(), 5u) << run.out;
+  // The pointer over plane sample 1021, 765 (source pixel 510, 382, where band 3 is nodata), the pin
+  // over plane sample 407, 1533 (source pixel 203, 766); the map places are the samples' centres.
+  const std::string heads = "plane\tband\tcentre (\xC2\xB5m)\tsource value\tphysical value\t"
+                            "radiance (W/(m\xC2\xB2 sr \xC2\xB5m))\tgrey\n";
+  const std::string pinTable = "pin 1: 506112.5, 3976997.5\n" + heads +
+                               "1\tband 1\t-\t3\t-\t-\t3\n"
+                               "2\tband 2\t-\t34\t-\t-\t34\n"
+                               "3\tband 3\t-\t65\t-\t-\t65\n"
+                               "4\tband 4\t-\t96\t-\t-\t96\n"
+                               "5\tband 5\t-\t127\t-\t-\t127\n"
+                               "6\tband 6\t-\t158\t-\t-\t158\n"
+                               "7\tband 7\t-\t189\t-\t-\t189\n";
+  const std::string expected = "\tpointer\tpin 1: 506112.5, 3976997.5\n"
+                               "plane sample\t1021, 765\t407, 1533\n"
+                               "source pixel\t510, 382\t203, 766\n"
+                               "map place\t515322.500, 3988517.500\t506112.500, 3976997.500\n"
+                               "lon/lat\t" + LonLatText(515322.5, 3988517.5) + "\t" + LonLatText(506112.5, 3976997.5) + "\n"
+                               "pointer\n" + heads +
+                               "1\tband 1\t-\t236\t-\t-\t236\n"
+                               "2\tband 2\t-\t17\t-\t-\t17\n"
+                               "3\tband 3\t-\t-\t-\t-\t0\n"
+                               "4\tband 4\t-\t79\t-\t-\t79\n"
+                               "5\tband 5\t-\t110\t-\t-\t110\n"
+                               "6\tband 6\t-\t141\t-\t-\t141\n"
+                               "7\tband 7\t-\t172\t-\t-\t172\n" +
+                               pinTable;
+  EXPECT_EQ(copies[0], expected);
+  EXPECT_EQ(copies[1], copies[0]) << "a copy again is the same text";
+  // After a move to plane sample 1431, 253 (source pixel 715, 126): the new place's tables alone.
+  const std::string& moved = copies[2];
+  EXPECT_TRUE(moved.starts_with("\tpointer\tpin 1: 506112.5, 3976997.5\nplane sample\t1431, 253\t407, 1533\n"
+                                "source pixel\t715, 126\t203, 766\nmap place\t521472.500, 3996197.500\t"))
+      << moved;
+  EXPECT_NE(moved.find("pointer\n" + heads + "1\tband 1\t-\t59\t-\t-\t59\n2\tband 2\t-\t90\t-\t-\t90\n"), std::string::npos)
+      << moved;
+  EXPECT_TRUE(moved.ends_with(pinTable)) << moved;
+  EXPECT_EQ(Occurrences(moved, heads), 2u) << moved;
+  EXPECT_EQ(Occurrences(moved, "\tpointer\t"), 1u) << moved;
+  EXPECT_EQ(Occurrences(moved, "\n"), Occurrences(expected, "\n")) << moved;
+  EXPECT_EQ(moved.find("1021, 765"), std::string::npos) << moved;
+  // Over the histogram.
+  EXPECT_TRUE(copies[3].starts_with("histogram\tband\tminimum\tmaximum\tmean\tstandard deviation\tmedian\t")) << copies[3];
+  EXPECT_EQ(Occurrences(copies[3], "\n"), 2u) << copies[3];
+  EXPECT_TRUE(copies[3].ends_with("\n")) << copies[3];
+  EXPECT_NE(copies[3].find("\nband 1\t1\t"), std::string::npos) << copies[3];
+  EXPECT_EQ(copies[4], copies[3]) << "a copy again is the same text";
+}
+
+// At most five pins: a sixth takes the place of the oldest, and the lowest number free (the
+// oldest's, and so its colour); the numbers of the others stay.
+TEST(ProfilePins, ASixthTakesThePlaceAndTheNumberOfTheOldest) {
+  TempFolder folder;
+  WriteByteScene(folder / "scene.tif");
+  std::string script;
+  for (int x = 100; x <= 600; x += 100) script += "pin " + std::to_string(x) + " 100\n";
+  script += "copy\nunpin 2\nunpin 1\nunpin 6\nunpin all\n";
+  const SessionRun run = RunSession(folder, script, {"--scene", "scene.tif"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<std::string> pinned;
+  for (const std::string& line : run.OutLines())
+    if (line.starts_with("profile ")) pinned.push_back(Fields(line)["pinned"]);
+  EXPECT_EQ(pinned, (std::vector<std::string>{"1", "2", "3", "4", "5", "5", "4", "3", "3", "0"})) << run.out;
+  // The copy gives the newest pin, number 1, at the sixth place's map place.
+  const std::vector<int> columns = LastSamples(1004), rows = LastSamples(804);
+  char name[96];
+  std::snprintf(name, sizeof name, "pin 1: %.1f, %.1f", 500000 + (columns[600] + 0.5) / 2 * 30,
+                4000000 - (rows[100] + 0.5) / 2 * 30);
+  const std::vector<std::string> copies = CopiedTexts(run);
+  ASSERT_EQ(copies.size(), 1u) << run.out;
+  EXPECT_TRUE(copies[0].starts_with(std::string("\t") + name + "\n")) << copies[0];
+  EXPECT_NE(copies[0].find(std::string("\n") + name + "\nplane\t"), std::string::npos) << copies[0];
+}
+
+// A band whose file carries GDAL's scale and offset (and no product metadata): the readout's
+// source value is DN x scale + offset to six significant figures, never rounded to a whole
+// number; the copy gives the DN as the file holds it and that value as the physical value, in the
+// file's unit ("value" where it names none). A band without them gives its DN: a whole number for
+// an integer type, six significant figures for a floating-point one.
+struct ScaledCase {
+  const char* name;
+  GDALDataType type;
+  std::optional<double> scale, offset;
+  const char* unit;  // the file's unit; empty for none
+  double (*dn)(int x, int y);
+};
+
+void PrintTo(const ScaledCase& test, std::ostream* out) { *out << test.name; }
+
+const ScaledCase kScaledCases[] = {
+    {"UInt16ScaledToReflectance", GDT_UInt16, 0.0001, std::nullopt, "", [](int x, int y) { return 10000.0 + 37 * x + 11 * y; }},
+    {"Int16ScaledAndOffsetInKelvin", GDT_Int16, 0.01, 200.0, "K", [](int x, int y) { return -3000.0 + 13 * x + 29 * y; }},
+    {"UInt16WithAnOffsetAlone", GDT_UInt16, std::nullopt, 0.5, "", [](int x, int y) { return 300.0 + 7 * x + 5 * y; }},
+    {"UInt16AsItIs", GDT_UInt16, std::nullopt, std::nullopt, "", [](int x, int y) { return 300.0 + 7 * x + 5 * y; }},
+    {"Float32AsItIs", GDT_Float32, std::nullopt, std::nullopt, "", [](int x, int y) { return x / 8.0 + y / 3.0 + 0.1; }},
+};
+
+class ScaledSourceValues : public ::testing::TestWithParam<ScaledCase> {};
+
+std::string Printed(const char* format, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+TEST_P(ScaledSourceValues, AreTheFilesOwnRuleToSixFigures) {
+  const ScaledCase& test = GetParam();
+  constexpr int kSide = 200;
+  TempFolder folder;
+  RasterLayout layout;
+  layout.width = layout.height = kSide;
+  layout.type = test.type;
+  layout.value = [&](int, int x, int y) { return test.dn(x, y); };
+  const std::string path = folder / "scaled.tif";
+  WriteRaster(path, layout);
+  GDALDatasetH dataset = GDALOpen(path.c_str(), GA_Update);
+  ASSERT_NE(dataset, nullptr);
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  if (test.scale) GDALSetRasterScale(band, *test.scale);
+  if (test.offset) GDALSetRasterOffset(band, *test.offset);
+  if (*test.unit != '\0') GDALSetRasterUnitType(band, test.unit);
+  GDALClose(dataset);
+  ASSERT_FALSE(std::filesystem::exists(path + ".aux.xml")) << "the file itself carries them";
+  const std::vector<double> dn = ReadBand(path, 1, kSide, kSide);
+  const SessionRun run = RunSession(folder, "move 100 100\nmove 333 555\nmove 900 700\nmove 500 400\ncopy\n",
+                                    {"--scene", "scaled.tif"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  const bool scaled = test.scale || test.offset;
+  const bool integral = test.type != GDT_Float32;
+  std::string dnText, valueText;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i]);
+    std::map<std::string, std::string> fields = Fields(lines[i]);
+    const std::vector<std::string> source = Split(fields["source"], ',');
+    ASSERT_EQ(source.size(), 2u);
+    const double sample = dn[static_cast<std::size_t>(std::stoi(source[1])) * kSide + std::stoi(source[0])];
+    dnText = Printed(integral ? "%.0f" : "%.6g", sample);
+    valueText = scaled ? Printed("%.6g", sample * test.scale.value_or(1) + test.offset.value_or(0)) : dnText;
+    EXPECT_EQ(fields["source_values"], valueText);
+  }
+  if (scaled) {
+    EXPECT_NE(valueText.find('.'), std::string::npos) << "the last place's value is no whole number";
+  }
+  // The copy's row of the band: its DN and its physical value.
+  const std::vector<std::string> copies = CopiedTexts(run);
+  ASSERT_EQ(copies.size(), 1u);
+  const std::size_t row = copies[0].find("\n1\tband 1\t");
+  ASSERT_NE(row, std::string::npos) << copies[0];
+  const std::vector<std::string> cells = Split(copies[0].substr(row + 1, copies[0].find('\n', row + 1) - row - 1), '\t');
+  ASSERT_EQ(cells.size(), 7u) << copies[0];
+  EXPECT_EQ(cells[3], dnText);
+  EXPECT_EQ(cells[4], scaled ? valueText + " " + (*test.unit != '\0' ? test.unit : "value") : "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneReadout, ScaledSourceValues, ::testing::ValuesIn(kScaledCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 std::string DumpPlanes(const std::string& prefix) {
   std::string script;
   for (int k = 1; k <= kBandCount; ++k) script += "dump band " + std::to_string(k) + " " + prefix + std::to_string(k) + ".raw\n";
@@ -429,44 +651,94 @@ TEST(KeepAspectSession, PictureIsTheCentredSquareAndOffIsThePictureItWas) {
   }
 }
 
-// Over a stretched scene band's histogram, the source range said for a grey value holds every
-// resampled source sample that the plane shows in that grey, as GDAL resamples them.
-TEST(HistogramSourceRange, HoldsEverySampleOfItsGrey) {
+// Over a stretched scene band's histogram, the source range said for each grey value, greys 1 and
+// 255 included, is the one the stretch rule gives it: v maps to the nearest whole number to
+// (v - LOW) x 254 / (HIGH - LOW) + 1, halves up, kept within 1..255, LOW and HIGH the nearest-rank
+// percentiles 0.1 and 99.9 of the resampled plane. Each end is found here by bisection on that rule
+// itself; grey 1 takes every value below its upper end, grey 255 every value from its lower end.
+// Each range holds every resampled source sample that the plane shows in its grey, as GDAL
+// resamples them.
+TEST(HistogramSourceRange, IsTheStretchRulesForEveryGreyTheEndsIncluded) {
   TempFolder folder;
   RasterLayout layout;
   layout.width = 700, layout.height = 700;
   layout.type = GDT_UInt16;
   layout.value = [](int, int x, int y) { return static_cast<double>((x * 37 + y * 11) % 20000 + 500); };
   WriteRaster(folder / "scene.tif", layout);
+  // Every pixel across the plot: each grey value lies under three or four of them.
   std::string script = "scene scene.tif\ncommand \"Hist > Show Pic 1 Histogram\"\n";
-  for (int x = 60; x < 1000; x += 37) script += "move " + std::to_string(x) + " 400\n";
+  for (int x = 20; x <= 984; ++x) script += "move " + std::to_string(x) + " 400\n";
   const SessionRun run = RunSession(folder, script + "dump band 1 plane.raw\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::vector<std::uint8_t> plane = ReadFile(folder / "plane.raw");
   const std::vector<double> samples = TranslatedWindow(folder / "scene.tif", 1, 0, 0, 700, "nearest", GDT_UInt16);
   ASSERT_EQ(plane.size(), samples.size());
-  int checked = 0;
+  const std::optional<std::array<double, 2>> range = PlainRange(samples, {});
+  ASSERT_TRUE(range.has_value());
+  const double low = (*range)[0], high = (*range)[1];
+  ASSERT_LT(low, high);
+  const auto greyOf = [&](double v) { return static_cast<int>(PlainStretchBetween({v}, {}, low, high)[0]); };
+  // lowest[g]: the least value the rule maps to grey g or above (g = 2..255).
+  std::array<double, 256> lowest{};
+  for (int g = 2; g <= 255; ++g) {
+    double below = low - (high - low), above = high + (high - low);
+    ASSERT_LT(greyOf(below), g);
+    ASSERT_GE(greyOf(above), g);
+    for (int step = 0; step < 200; ++step) {
+      const double middle = below + (above - below) / 2;
+      if (middle == below || middle == above) break;
+      (greyOf(middle) >= g ? above : below) = middle;
+    }
+    lowest[g] = above;
+  }
+  // The least and greatest sample that the plane shows in each grey.
+  std::array<double, 256> least, greatest;
+  least.fill(1e300), greatest.fill(-1e300);
+  for (std::size_t i = 0; i < plane.size(); ++i) {
+    least[plane[i]] = std::min(least[plane[i]], samples[i]);
+    greatest[plane[i]] = std::max(greatest[plane[i]], samples[i]);
+  }
+  // Printed to six significant figures.
+  const auto near = [](double printed, double expected) { return std::abs(printed - expected) <= 5e-6 * std::abs(expected); };
+  std::set<int> checked;
   for (const std::string& line : run.OutLines()) {
     std::map<std::string, std::string> fields = Fields(line);
-    if (!fields.contains("source") || !fields.contains("grey")) continue;
+    if (!fields.contains("grey")) continue;
     const int grey = std::stoi(fields["grey"]);
-    const std::size_t dots = fields["source"].find("..");
-    if (grey <= 1 || grey >= 255 || dots == std::string::npos) continue;
+    if (grey == 0) continue;
     SCOPED_TRACE(line);
-    const double low = std::stod(fields["source"].substr(0, dots)), high = std::stod(fields["source"].substr(dots + 2));
-    int inside = 0;
-    for (std::size_t i = 0; i < plane.size(); ++i) {
-      if (plane[i] != grey) continue;
-      ++inside;
-      if (samples[i] < low - 1e-5 * low || samples[i] > high + 1e-5 * high) {
-        ADD_FAILURE() << "sample " << samples[i] << " shows as grey " << grey;
-        break;
-      }
+    ASSERT_TRUE(fields.contains("source"));
+    const std::string& source = fields["source"];
+    std::optional<double> from, to;  // the range's ends; none for an open end
+    if (grey == 1) {
+      ASSERT_TRUE(source.starts_with("...")) << "grey 1 takes every value below its end";
+      to = std::stod(source.substr(3));
+    } else if (grey == 255) {
+      ASSERT_TRUE(source.ends_with("...")) << "grey 255 takes every value from its start";
+      from = std::stod(source.substr(0, source.size() - 3));
+    } else {
+      const std::size_t dots = source.find("..");
+      ASSERT_NE(dots, std::string::npos);
+      from = std::stod(source.substr(0, dots));
+      to = std::stod(source.substr(dots + 2));
     }
-    EXPECT_GT(inside, 0);
-    ++checked;
+    if (from) {
+      EXPECT_TRUE(near(*from, lowest[grey])) << "starts at " << *from << ", the rule's " << lowest[grey];
+    }
+    if (to) {
+      EXPECT_TRUE(near(*to, lowest[grey + 1])) << "ends at " << *to << ", the rule's " << lowest[grey + 1];
+    }
+    ASSERT_LE(least[grey], greatest[grey]) << "no sample shows in grey " << grey;
+    if (from) {
+      EXPECT_GE(least[grey], *from * (1 - 1e-5)) << "sample " << least[grey] << " shows as grey " << grey;
+    }
+    if (to) {
+      EXPECT_LE(greatest[grey], *to * (1 + 1e-5)) << "sample " << greatest[grey] << " shows as grey " << grey;
+    }
+    checked.insert(grey);
   }
-  EXPECT_GE(checked, 10) << run.out;
+  EXPECT_EQ(checked.size(), 255u) << "greys 1 to 255 each said";
+  EXPECT_TRUE(checked.contains(1) && checked.contains(255));
 }
 
 // A stretched scene band's histogram figures leave out its fill and nodata (grey 0, where the

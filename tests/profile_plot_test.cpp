@@ -1,6 +1,6 @@
-// The spectral profile's layout: the bands in wavelength order (plane order where the sensor table
-// gives none), the thermal bands in a part of their own with their own unit and range, and round
-// ticks written plainly; the picture grows with the text scale.
+// The spectral profile's layout: the bands in wavelength order whatever planes hold them (plane
+// order where the sensor table gives none), the thermal bands in a part of their own with their own
+// unit and range, and round ticks written plainly; the picture grows with the text scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,26 +36,69 @@ std::vector<std::string> Names(const ProfilePart& part) {
   return names;
 }
 
-TEST(ProfileParts, WavelengthOrderAndTheThermalBandApart) {
+TEST(ProfileParts, TheThermalBandApartInItsOwnUnitAndRange) {
   const std::vector<ProfilePart> parts = ProfileParts({{"pointer", Landsat8(0), 0}, {"1: 1, 2", Landsat8(0.01), 1}});
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(Names(parts[0]), (std::vector<std::string>{"B2", "B3", "B4", "B5", "B6", "B7"}));
   EXPECT_EQ(parts[0].unit, "reflectance");
   EXPECT_LE(parts[0].low, 0.05);
   EXPECT_GE(parts[0].high, 0.32);
-  EXPECT_EQ(Names(parts[1]), (std::vector<std::string>{"B10"}));
   EXPECT_EQ(parts[1].unit, "K");
   EXPECT_LT(parts[1].low, 301.5);
   EXPECT_GT(parts[1].high, 301.51);
 }
 
-TEST(ProfileParts, WithoutWavelengthsInPlaneOrderAndNoBreak) {
-  ProbedPlace place;
-  for (int plane : {3, 1, 2}) place.values.push_back(Value(plane, "band " + std::to_string(plane), 0, 100.0 * plane, "DN"));
-  const std::vector<ProfilePart> parts = ProfileParts({{"pointer", place, 0}});
-  ASSERT_EQ(parts.size(), 1u);
-  EXPECT_EQ(Names(parts[0]), (std::vector<std::string>{"band 1", "band 2", "band 3"}));
+// The order of the bands along the axis, whatever planes hold them: by centre wavelength, those
+// of equal centres in plane order, those without one after them in plane order; the thermal bands
+// (past 3 µm) in a part of their own, in the same order.
+struct OrderCase {
+  const char* name;
+  std::vector<ProbedValue> values;  // as the place gives them, in plane order
+  std::vector<std::string> reflective, thermal;  // the names along each part; no thermal part when empty
+};
+
+void PrintTo(const OrderCase& test, std::ostream* out) { *out << test.name; }
+
+ProbedValue Band(int plane, const std::string& name, double centre) {
+  return Value(plane, name, centre, 100.0 * plane, centre > 3 ? "K" : "reflectance");
 }
+
+const OrderCase kOrderCases[] = {
+    {"Landsat8DefaultPlanes", Landsat8(0).values, {"B2", "B3", "B4", "B5", "B6", "B7"}, {"B10"}},
+    {"BandsChosenOutOfOrder",
+     {Band(1, "B7", 2.2), Band(2, "B11", 12.005), Band(3, "B5", 0.865), Band(4, "B4", 0.655), Band(5, "B3", 0.5625),
+      Band(6, "B2", 0.4825), Band(7, "B10", 10.895)},
+     {"B2", "B3", "B4", "B5", "B7"},
+     {"B10", "B11"}},
+    {"WithoutWavelengthsInPlaneOrder",
+     {Band(1, "band 1", 0), Band(2, "band 2", 0), Band(3, "band 3", 0)},
+     {"band 1", "band 2", "band 3"},
+     {}},
+    {"WavelengthsFirstThenTheOthersInPlaneOrder",
+     {Band(1, "band 1", 0), Band(2, "B4", 0.655), Band(3, "band 3", 0), Band(4, "B3", 0.5625)},
+     {"B3", "B4", "band 1", "band 3"},
+     {}},
+    {"EqualCentresInPlaneOrder",
+     {Band(1, "B8A", 0.865), Band(2, "B8", 0.865), Band(3, "B4", 0.665)},
+     {"B4", "B8A", "B8"},
+     {}},
+};
+
+class ProfileBandOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(ProfileBandOrder, IsByWavelengthWhateverThePlanes) {
+  const OrderCase& test = GetParam();
+  ProbedPlace place;
+  place.values = test.values;
+  const std::vector<ProfilePart> parts = ProfileParts({{"pointer", place, 0}});
+  ASSERT_EQ(parts.size(), test.thermal.empty() ? 1u : 2u);
+  EXPECT_EQ(Names(parts[0]), test.reflective);
+  if (!test.thermal.empty()) {
+    EXPECT_EQ(Names(parts[1]), test.thermal);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileParts, ProfileBandOrder, ::testing::ValuesIn(kOrderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TickCase {
   double low, high;

@@ -482,6 +482,87 @@ TEST(SaveSession, RefusesASessionWhoseFilesLieOutsideItsFolder) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A saved session quotes every file it names, the quotes and backslashes of a name escaped, so that
+// names with blanks, quotes and backslashes read back as the very same files.
+
+struct SavedNameCase {
+  const char* name;
+  bool scene;                      // a scene's files; else seven band files
+  std::vector<std::string> files;  // relative to the session's folder
+  std::string line;                // the line after the mark that names them (the first band file)
+};
+
+void PrintTo(const SavedNameCase& test, std::ostream* out) { *out << test.name; }
+
+// Seven band file names: pattern with K replaced by 1..7.
+std::vector<std::string> SevenNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 7; ++k) names.push_back(ReplaceAll(pattern, "K", std::to_string(k)));
+  return names;
+}
+
+const SavedNameCase kSavedNameCases[] = {
+    {"BandFilesWithBlanksAndQuotes", false, SevenNames("with blank/band \"K\" of 7.raw"),
+     R"(file "with blank/band \"1\" of 7.raw")"},
+    {"BandFilesWithBackslashes", false, SevenNames("back\\slash K\\.raw"), R"(file "back\\slash 1\\.raw")"},
+    {"SceneFileWithBlanksAndQuotes", true, {"my \"scene\" 1.tif"}, R"(scene "my \"scene\" 1.tif")"},
+    {"SceneFilesEndingInAQuoteAndABackslash", true, {"a b\".tif", "c d\\"}, R"(scene "a b\".tif" "c d\\")"},
+};
+
+class SavedNames : public ::testing::TestWithParam<SavedNameCase> {};
+
+TEST_P(SavedNames, AreQuotedAndReadBackAsTheSameFiles) {
+  const SavedNameCase& test = GetParam();
+  TempFolder root;
+  const std::string folder = SessionFolder((root.Path() / "s.zan").string());
+  std::vector<std::string> full;
+  for (const std::string& file : test.files) {
+    full.push_back((fs::path(folder) / file).string());
+    fs::create_directories(fs::path(full.back()).parent_path());
+    std::ofstream(full.back()) << "x";
+  }
+  SceneRequest request;
+  request.files = test.files;
+  const LoadedSource source = test.scene ? LoadedSource::Scene(request) : LoadedSource::BandFiles(test.files);
+  const std::string text = SessionFileText(source);
+  const std::string afterMark = text.substr(text.find('\n') + 1);
+  EXPECT_EQ(afterMark.substr(0, afterMark.find('\n')), test.line) << text;
+  std::string error;
+  const std::optional<SessionFileContents> contents = ReadSessionFileText(text, folder, error);
+  ASSERT_TRUE(contents.has_value()) << error << "\n" << text;
+  EXPECT_EQ(test.scene ? contents->source.scene.files : contents->source.bandFiles, full) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedSessions, SavedNames, ::testing::ValuesIn(kSavedNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the program: band files with blanks and quotes in their names, saved with
+// Ctrl+S and opened again with `zandrel FILE`, load the same planes.
+TEST(SaveSession, BandFilesWithBlanksAndQuotesOpenAgain) {
+  TempFolder folder;
+  const std::vector<std::string> names = SevenNames("odd \"names\"/band K.raw");
+  fs::create_directories(folder.Path() / "odd \"names\"");
+  std::string open;
+  for (int k = 1; k <= 7; ++k) {
+    WriteFile(folder / names[k - 1], std::vector<std::uint8_t>(4096, static_cast<std::uint8_t>(30 * k)));
+    // Full paths: a relative answer is taken in the folder of the file chosen before.
+    open += "file \"" + ReplaceAll(folder / names[k - 1], "\"", "\\\"") + "\"\n";
+  }
+  const ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+  std::ofstream(folder / "save.txt") << open << "key Ctrl+O\nfile " << (folder / "s.zan") << "\nkey Ctrl+S\n";
+  const SessionRun saved = RunProgram(folder, {"--script", "save.txt"});
+  ASSERT_EQ(saved.exitStatus, 0) << saved.err << saved.out;
+  const std::string text = ReadText(folder / "s.zan");
+  EXPECT_NE(text.find("\nfile \"odd \\\"names\\\"/band 1.raw\"\n"), std::string::npos) << text;
+  std::ofstream(folder / "dump.txt") << "dump band 1 " << (folder / "b1.raw") << "\nstate\n";
+  TempFolder elsewhere;
+  const SessionRun opened = RunProgram(elsewhere, {folder / "s.zan", "--script", folder / "dump.txt"});
+  ASSERT_EQ(opened.exitStatus, 0) << opened.err << opened.out;
+  EXPECT_NE(opened.out.find("loaded=1111111 allLoaded=1"), std::string::npos) << opened.out;
+  EXPECT_EQ(FirstSample(folder), 30);
+}
+
+// ---------------------------------------------------------------------------------------------
 // A pipe given as the document is refused at once, with a message, never opened for reading
 // (which would wait for a writer for ever): at start and from the recent-file list.
 

@@ -69,10 +69,10 @@ TEST_F(InspectionInputTest, PointerMovesAndLeaves) {
   Move({11, 20});
   Move({300, 5}, Qt::LeftButton);  // a button held, without a middle drag, moves all the same
   Leave();
-  Move({11, 20});  // back where it left: a move again
+  Move({300, 5});  // back where it left: a move again
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Move (10, 20) by (0, 0)", "Move (11, 20) by (0, 0)",
                                                  "Move (300, 5) by (0, 0)", "Leave (0, 0) by (0, 0)",
-                                                 "Move (11, 20) by (0, 0)"}));
+                                                 "Move (300, 5) by (0, 0)"}));
   EXPECT_EQ(finished_, 5) << "each event ends as a handler does";
   EXPECT_TRUE(widget_.hasMouseTracking());
 }
