@@ -15,7 +15,7 @@
 #include "platform/image_files.h"
 #include "platform/window_system.h"
 #include "scene/geotiff_writer.h"
-#include "scene/plane_export.h"
+#include "document/plane_export.h"
 
 namespace zandrel {
 namespace {

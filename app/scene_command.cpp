@@ -11,7 +11,7 @@
 #include "display/plane_display.h"
 #include "platform/resources.h"
 #include "platform/window_system.h"
-#include "scene/scene_document.h"
+#include "document/scene_document.h"
 #include "scene/scene_import.h"
 
 namespace zandrel {

@@ -7,8 +7,8 @@
 #include "res/resource_ids.h"
 #include "platform/control_characters.h"
 #include "platform/window_system.h"
-#include "scene/opened_file.h"
-#include "scene/zandrel_doc.h"
+#include "document/opened_file.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

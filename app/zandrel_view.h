@@ -5,10 +5,10 @@
 
 #include "inspect/inspector.h"
 #include "platform/window.h"
-#include "scene/loaded_source.h"
-#include "scene/session_file.h"
+#include "document/loaded_source.h"
+#include "document/session_file.h"
 #include "scene/scene_request.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

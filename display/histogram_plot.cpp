@@ -7,7 +7,7 @@
 #include "platform/drawing.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

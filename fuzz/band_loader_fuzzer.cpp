@@ -28,7 +28,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kernels/histogram.h"
 #include "platform/headless/headless_session.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace {
 

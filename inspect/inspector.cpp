@@ -30,9 +30,9 @@
 #include "platform/session.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "scene/scene_document.h"
+#include "document/scene_document.h"
 #include "scene/scene_import.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

@@ -1,7 +1,7 @@
 #include "inspect/physical_readout.h"
 
 #include "kernels/plane.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -4,7 +4,7 @@
 #include "display/histogram_plot.h"
 #include "display/plot_texts.h"
 #include "platform/window.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

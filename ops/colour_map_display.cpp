@@ -7,7 +7,7 @@
 #include "display/plane_display.h"
 #include "kernels/colour_maps.h"
 #include "ops/operations.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -1,7 +1,7 @@
 // The "Display Picture" commands of every operation.
 #include "display/plane_display.h"
 #include "ops/operations.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "scene/geotiff_writer.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -3,7 +3,7 @@
 #include "dialogs/choose_band.h"
 #include "display/histogram_plot.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "scene/op_code.h"
+#include "document/op_code.h"
 
 namespace zandrel {
 

@@ -5,7 +5,7 @@
 #include "kernels/histogram_equalization.h"
 #include "kernels/mapped_histogram.h"
 #include "ops/operations.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -4,7 +4,7 @@
 #include "kernels/invert.h"
 #include "kernels/mapped_histogram.h"
 #include "ops/operations.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -16,8 +16,8 @@
 #include "ops/operations.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "scene/scene_document.h"
-#include "scene/zandrel_doc.h"
+#include "document/scene_document.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

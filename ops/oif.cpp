@@ -10,7 +10,7 @@
 #include "ops/operations.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

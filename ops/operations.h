@@ -7,7 +7,7 @@
 
 #include "kernels/colour_maps.h"
 
-#include "scene/op_code.h"
+#include "document/op_code.h"
 
 namespace zandrel {
 

@@ -19,7 +19,7 @@
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "scene/spectral_index_source.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

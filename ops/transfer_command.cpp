@@ -5,7 +5,7 @@
 #include "display/histogram_plot.h"
 #include "kernels/mapped_histogram.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "kernels/plane_lookup.h"
-#include "scene/op_code.h"
+#include "document/op_code.h"
 
 namespace zandrel {
 

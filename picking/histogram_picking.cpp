@@ -6,7 +6,7 @@
 #include "display/plot_geometry.h"
 #include "ops/operations.h"
 #include "platform/window.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

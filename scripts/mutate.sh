@@ -32,7 +32,7 @@ session/session_recorder.cpp ‖ a resize written inside the group of answers �
 platform/qt/qt_view_widget.cpp ‖ clicks' device-pixel allowance removed ‖ constexpr double kAllowance = 1e-6; ‖ constexpr double kAllowance = 0; ‖ *Scale*:*HiDpi*:*DevicePixel*
 platform/qt/qt_view_widget.cpp ‖ a changed rectangle's right edge rounded down ‖ const int right = static_cast<int>(std::ceil(changed.right / ratio)); ‖ const int right = static_cast<int>(std::floor(changed.right / ratio)); ‖ *Scale*:*HiDpi*:*DevicePixel*
 desktop/zandrel.desktop ‖ JPEG 2000 dropped from the menu entry's types ‖ MimeType=image/tiff;image/jp2; ‖ MimeType=image/tiff; ‖ ctest:^install\.(stage|mime)$
-scene/scene_document.cpp ‖ the band counts kept over a scene load ‖ document.m_sceneGeoreference = scene.georeference;⏎  document.BandsChanged(); ‖ document.m_sceneGeoreference = scene.georeference; ‖ SceneStart*:SceneCommands*
+document/scene_document.cpp ‖ the band counts kept over a scene load ‖ document.m_sceneGeoreference = scene.georeference;⏎  document.BandsChanged(); ‖ document.m_sceneGeoreference = scene.georeference; ‖ SceneStart*:SceneCommands*
 scene/gdal/band_reader.cpp ‖ the fractional window read as whole pixels ‖ extra.bFloatingPointWindowValidity = TRUE; ‖ extra.bFloatingPointWindowValidity = FALSE; ‖ SceneImport*:SceneValues*
 scene/scene_request.cpp ‖ an empty stretch accepted ‖ parsed.low < parsed.high ‖ parsed.low <= parsed.high ‖ *SceneOptions*:*SceneLine*
 ops/invert.cpp ‖ an operation includes the application above it ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "app/zandrel_view.h" ‖ Layering*
@@ -61,9 +61,9 @@ app/open_scene_command.cpp ‖ Open Scene's chooser forgets the folder ‖ scene
 app/open_scene_command.cpp ‖ a cancelled band dialog loads all the same ‖ if (dialog.DoModal() != IDOK) return; ‖ dialog.DoModal(); ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ an export's name left without its extension ‖ if (!hasType(full)) full += extension; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
 app/export_commands.cpp ‖ Export Band writes band 1 whatever the choice ‖ GetDocument()->m_band[band - 1].data(), "Export Band " ‖ GetDocument()->m_band[0].data(), "Export Band " ‖ SceneCommands*:*SceneWindow*
-scene/session_file.cpp ‖ Save replaces any small file ‖ if (status.st_size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
-scene/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
-scene/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
+document/session_file.cpp ‖ Save replaces any small file ‖ if (status.st_size > kLargestSessionFile) return false; ‖ return true; ‖ SceneCommands*:AtomicWrites*:*SceneWindow*
+document/session_file.cpp ‖ a saved session's band files not opened ‖ text += std::string(kOpenKey) + "\n"; ‖ ∅ ‖ SceneCommands*:*SceneWindow*
+document/plane_export.cpp ‖ a .tif export written as raw samples ‖ if (!IsGeoTiffName(path)) { ‖ if (IsGeoTiffName(path)) { ‖ SceneCommands*:GeoTiffDump*:AtomicWrites*
 scene/gdal/geotiff_writer.cpp ‖ the export without the scene's georeferencing ‖ if (made && georeference != nullptr) { ‖ if (false) { ‖ GeoTiffDump*:SceneCommands*
 # --- readout and zoom
 display/picture_layout.cpp ‖ the readout's last sample rounded one too low ‖ const std::int64_t c = ((std::int64_t{offset} + 1) * kPlaneSide - 1) / length; ‖ const std::int64_t c = (std::int64_t{offset} * kPlaneSide) / length; ‖ Inspection*:*Readout*:*Inspect*
@@ -105,13 +105,13 @@ kernels/plane_picture.cpp ‖ a picture's pixel positions rounded, not truncated
 kernels/oif.cpp ‖ the OIF's means divided by N - 1 ‖ mean[a] = sums.sum[a] * kInverseSampleCount; ‖ mean[a] = sums.sum[a] / 4194303.0; ‖ RewrittenKernels*
 ops/contrast_enhancement.cpp ‖ re-arming the stretch leaves the maximum awaited ‖ document.m_waitMax = 0; ‖ ∅ ‖ PickingSession*
 picking/histogram_picking.cpp ‖ a served correction stays armed ‖ document.m_waitRadMin = 0; ‖ ∅ ‖ PickingSession*
-scene/demo_scene.cpp ‖ the demonstration scene without its road ‖ if (road > -7440 && road < 7440) { ‖ if (road > -7440 && road < -7440) { ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ the demonstration town without its streets ‖ if ((x & 63) < 4 || (y & 63) < 4) cell(kAsphalt, 0); ‖ if (false) cell(kAsphalt, 0); ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ the demonstration river a trickle ‖ const int halfWidth = 9 + riverWidth_[y] / 64; ‖ const int halfWidth = riverWidth_[y] / 128; ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ the demonstration forest dark in the near infrared ‖ {9, 9, 5, 76, 36, 11},      // forest ‖ {9, 9, 5, 26, 36, 11},      // forest ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ blue without its haze offset ‖ constexpr int kOffset[6] = {52, 20, 15, 12, 15, 13}; ‖ constexpr int kOffset[6] = {20, 20, 15, 12, 15, 13}; ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ demonstration water as warm as the town ‖ constexpr int kTemperature[kCoverCount] = {108, 118, ‖ constexpr int kTemperature[kCoverCount] = {148, 118, ‖ DemoScene.Shows*
-scene/demo_scene.cpp ‖ the fields in one row of parcels ‖ const int parcelRow = y / 80; ‖ const int parcelRow = 0; ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ the demonstration scene without its road ‖ if (road > -7440 && road < 7440) { ‖ if (road > -7440 && road < -7440) { ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ the demonstration town without its streets ‖ if ((x & 63) < 4 || (y & 63) < 4) cell(kAsphalt, 0); ‖ if (false) cell(kAsphalt, 0); ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ the demonstration river a trickle ‖ const int halfWidth = 9 + riverWidth_[y] / 64; ‖ const int halfWidth = riverWidth_[y] / 128; ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ the demonstration forest dark in the near infrared ‖ {9, 9, 5, 76, 36, 11},      // forest ‖ {9, 9, 5, 26, 36, 11},      // forest ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ blue without its haze offset ‖ constexpr int kOffset[6] = {52, 20, 15, 12, 15, 13}; ‖ constexpr int kOffset[6] = {20, 20, 15, 12, 15, 13}; ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ demonstration water as warm as the town ‖ constexpr int kTemperature[kCoverCount] = {108, 118, ‖ constexpr int kTemperature[kCoverCount] = {148, 118, ‖ DemoScene.Shows*
+document/demo_scene.cpp ‖ the fields in one row of parcels ‖ const int parcelRow = y / 80; ‖ const int parcelRow = 0; ‖ DemoScene.Shows*
 kernels/parallel_tasks.cpp ‖ a call returns before its workers have left it ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ *WorkersLeave*
 kernels/parallel_tasks.cpp ‖ the workers inside a call not counted ‖ ++job->workers; ‖ ∅ ‖ *WorkersLeave*
 # --- the newest code's survivors: Copy's text, the pins, the profile's order, the source range's
@@ -127,9 +127,9 @@ inspect/profile_plot.cpp ‖ the profile's bands without a wavelength before tho
 inspect/inspector.cpp ‖ grey 1's source range ends at the low percentile ‖ if (grey == 1) return "..." + Figure(high); ‖ if (grey == 1) return "..." + Figure(range.low); ‖ HistogramSourceRange*:Inspection*:*Histogram*
 inspect/inspector.cpp ‖ grey 255's source range starts at the high percentile ‖ if (grey == 255) return Figure(low) + "..."; ‖ if (grey == 255) return Figure(range.high) + "..."; ‖ HistogramSourceRange*:Inspection*:*Histogram*
 inspect/inspector.cpp ‖ greys 1 and 255 given a closed source range ‖ if (grey == 1) return "..." + Figure(high);⏎  if (grey == 255) return Figure(low) + "..."; ‖ ∅ ‖ HistogramSourceRange*:Inspection*:*Histogram*
-scene/session_file.cpp ‖ a saved session's band files written unquoted ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file " + file + "\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
-scene/session_file.cpp ‖ a saved session's band files quoted without escapes ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file \"" + file + "\"\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
-scene/loaded_source.cpp ‖ a saved scene's files quoted without escapes ‖ for (const std::string& file : source.scene.files) line += " " + session_log::Quote(file); ‖ for (const std::string& file : source.scene.files) line += " \"" + file + "\""; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*:*Recent*
+document/session_file.cpp ‖ a saved session's band files written unquoted ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file " + file + "\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+document/session_file.cpp ‖ a saved session's band files quoted without escapes ‖ text += "file " + session_log::Quote(file) + "\n"; ‖ text += "file \"" + file + "\"\n"; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*
+document/loaded_source.cpp ‖ a saved scene's files quoted without escapes ‖ for (const std::string& file : source.scene.files) line += " " + session_log::Quote(file); ‖ for (const std::string& file : source.scene.files) line += " \"" + file + "\""; ‖ SavedSession*:SaveSession*:SessionFile*:*SavedView*:*Recent*
 inspect/readout_text.cpp ‖ a GDAL-scaled band's value printed as a whole number ‖ std::snprintf(text, sizeof text, value.integral ? "%.0f" : "%.6g", value.value); ‖ std::snprintf(text, sizeof text, value.wholeSamples ? "%.0f" : "%.6g", value.value); ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ the probe takes a GDAL-scaled band's values for whole numbers ‖ value.integral = band.integralType && !band.scale && band.gdalScale == 1 && band.gdalOffset == 0; ‖ value.integral = band.integralType && !band.scale; ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ the probe leaves out the file's own scale and offset ‖ else sample = sample * band.gdalScale + band.gdalOffset; ‖ ∅ ‖ ScaledSourceValues*:SceneReadout*:*Readout*:*Probe*

@@ -1,8 +1,8 @@
 // A saved session played with `--script` or `--replay` is data, as when `zandrel FILE` opens it:
 // a script whose leading comments (the blank and comment lines before its first event) hold the
 // session mark loads its scene or its band files and does nothing else. Its lines are read by the
-// saved-session reader (scene/session_file.h), its files resolved in the session's folder by the
-// rule of scene/session_paths.h, and only once the whole session has been read are its lines
+// saved-session reader (document/session_file.h), its files resolved in the session's folder by the
+// rule of document/session_paths.h, and only once the whole session has been read are its lines
 // carried out, as the events they always were: the scene as a drop, the band files as File Open's
 // answers and its Ctrl+O. A line that a session does not hold ends the script (status 2) before
 // anything runs. The user may play such a file as an ordinary script instead, by saying so on the
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/session_file.h"
+#include "document/session_file.h"
 #include "session/session_script.h"
 
 namespace zandrel {

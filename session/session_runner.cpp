@@ -13,8 +13,8 @@
 #include "platform/image_files.h"
 #include "res/resource_ids.h"
 #include "ops/operations.h"
-#include "scene/plane_export.h"
-#include "scene/zandrel_doc.h"
+#include "document/plane_export.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "scene/session_paths.h"
+#include "document/session_paths.h"
 
 namespace zandrel {
 namespace {

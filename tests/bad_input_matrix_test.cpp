@@ -18,7 +18,7 @@
 #include "kernels/plane.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
-#include "scene/op_code.h"
+#include "document/op_code.h"
 #include "tests/session_support.h"
 #include "tests/write_failure_support.h"
 

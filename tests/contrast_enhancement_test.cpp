@@ -15,7 +15,7 @@
 #include "kernels/contrast_enhancement.h"
 #include "kernels/plane.h"
 #include "platform/drawing.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/support/scene_fixture.h"
 
 namespace zandrel {

@@ -5,7 +5,7 @@
 // street grid, and fields in rows of parcels. Also the state of a complete File Open, and the
 // same bytes every time, in every process and on every machine (which recordings made with
 // --demo rely on).
-#include "scene/demo_scene.h"
+#include "document/demo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 #include "tests/support/plain_count.h"
 

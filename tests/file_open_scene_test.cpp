@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernels/plane.h"
-#include "scene/raster_signature.h"
+#include "document/raster_signature.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 

@@ -18,7 +18,7 @@
 #include "kernels/plane.h"
 #include "ops/filter_command.h"
 #include "res/resource_ids.h"
-#include "scene/op_code.h"
+#include "document/op_code.h"
 #include "tests/session_support.h"
 #include "tests/support/sort_window.h"
 

@@ -13,7 +13,7 @@
 #include "app/zandrel_view.h"
 #include "kernels/plane_picture.h"
 #include "platform/client_picture.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {

@@ -14,7 +14,7 @@
 #include "platform/headless/headless_session.h"
 #include "platform/window.h"
 #include "res/resource_ids.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "session/session_runner.h"
 #include "session/session_script.h"
 #include "tests/session_support.h"

@@ -15,12 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lowest first. The framework, then the pixel kernels and the resource tables, the document and
-// the dialogs, the displays, the operations' commands, histogram picking (which serves the
-// operations' clicks), the inspection of a scene, the application and, on top, the session tools.
+// Lowest first. The framework, then the pixel kernels and the resource tables, the real scene's
+// rules and its import, the document (which holds what a scene load gives) and the dialogs, the
+// displays, the operations' commands, histogram picking (which serves the operations' clicks),
+// the inspection of a scene, the application and, on top, the session tools.
 const std::map<std::string, int> kLayers = {
-    {"platform", 0}, {"kernels", 1}, {"res", 1},  {"scene", 2}, {"dialogs", 2},
-    {"display", 3},  {"ops", 4},     {"picking", 5}, {"inspect", 6}, {"app", 7},   {"session", 8},
+    {"platform", 0}, {"kernels", 1}, {"res", 1},     {"scene", 2},   {"document", 3}, {"dialogs", 3},
+    {"display", 4},  {"ops", 5},     {"picking", 6}, {"inspect", 7}, {"app", 8},      {"session", 9},
 };
 
 struct Include {

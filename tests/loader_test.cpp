@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/zandrel_view.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 #include "tests/support/plain_count.h"
 

@@ -12,7 +12,7 @@
 #include "kernels/oif.h"
 #include "kernels/quality_flags.h"
 #include "scene/scene_import.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/physical_products.h"
 #include "tests/session_support.h"
 

@@ -16,7 +16,7 @@
 #include "picking/histogram_picking.h"
 #include "platform/drawing.h"
 #include "res/resource_ids.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 #include "tests/support/scene_fixture.h"
 

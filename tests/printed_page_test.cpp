@@ -11,7 +11,7 @@
 
 #include "app/zandrel_view.h"
 #include "platform/printed_page.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 #include "tests/support/pdf_pages.h"
 

@@ -10,7 +10,7 @@
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
 #include "platform/drawing.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 #include "tests/support/demo_bands.h"
 #include "tests/support/plain_count.h"

@@ -10,7 +10,7 @@
 
 #include "app/zandrel_view.h"
 #include "platform/window.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/session_support.h"
 
 namespace zandrel::testing {

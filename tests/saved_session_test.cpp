@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/session_file.h"
-#include "scene/session_paths.h"
+#include "document/session_file.h"
+#include "document/session_paths.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 #include "tests/support/piped_session.h"

@@ -14,7 +14,7 @@
 #include "app/zandrel_view.h"
 #include "platform/session.h"
 #include "scene/scene_request.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "session/session_recorder.h"
 #include "session/session_script.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/scene_rasters.h"
 #include "tests/support/plain_count.h"
 #include "tests/session_support.h"

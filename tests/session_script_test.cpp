@@ -12,7 +12,7 @@
 
 #include "app/zandrel_view.h"
 #include "res/resource_ids.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "session/session_script.h"
 #include "tests/session_support.h"
 

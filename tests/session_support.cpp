@@ -6,7 +6,7 @@
 #include "app/zandrel_view.h"
 #include "platform/headless/headless_session.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

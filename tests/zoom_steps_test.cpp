@@ -15,7 +15,7 @@
 #include "platform/headless/headless_session.h"
 #include "res/resource_ids.h"
 #include "scene/scene_import.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/scene_rasters.h"
 #include "tests/session_support.h"
 

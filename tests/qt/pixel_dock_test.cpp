@@ -31,7 +31,7 @@
 #include "platform/qt/qt_view_widget.h"
 #include "platform/qt/qt_window_system.h"
 #include "res/resource_ids.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/qt/child_process.h"
 #include "tests/qt/window_test_support.h"
 #include "tests/scene_rasters.h"

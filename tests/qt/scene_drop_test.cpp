@@ -16,7 +16,7 @@
 #include "platform/qt/qt_main_window.h"
 #include "platform/qt/qt_view_widget.h"
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/qt/window_test_support.h"
 #include "tests/scene_rasters.h"
 

@@ -26,7 +26,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/framework_ids.h"
 #include "scene/gdal/scene_file_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 #include "tests/qt/window_test_support.h"
 #include "tests/scene_rasters.h"
 #include "tests/support/crafted_tiff.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "scene/demo_scene.h"
-#include "scene/zandrel_doc.h"
+#include "document/demo_scene.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel::testing {
 

@@ -2,7 +2,7 @@
 // given size: the set-up of the tests that call commands and click actions directly.
 #pragma once
 #include "app/zandrel_view.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel::testing {
 

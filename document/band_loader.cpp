@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/file_dialog.h"
-#include "scene/raster_signature.h"
-#include "scene/zandrel_doc.h"
+#include "document/raster_signature.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

@@ -14,14 +14,14 @@
 #include "kernels/histogram.h"
 #include "platform/window.h"
 #include "kernels/plane.h"
-#include "scene/loaded_source.h"
-#include "scene/op_code.h"
+#include "document/loaded_source.h"
+#include "document/op_code.h"
 #include "scene/scene_georeference.h"
 #include "scene/scene_probe.h"
 #include "scene/scene_request.h"
 #include "scene/spectral_index_source.h"
 #include "kernels/quality_flags.h"
-#include "scene/session_file.h"
+#include "document/session_file.h"
 
 namespace zandrel {
 

@@ -1,4 +1,4 @@
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 
 #include "kernels/histogram.h"
 #include "platform/control_characters.h"
-#include "scene/session_file.h"
-#include "scene/session_paths.h"
+#include "document/session_file.h"
+#include "document/session_paths.h"
 
 namespace zandrel {
 

@@ -7,7 +7,7 @@
 // noise and a dark offset per band. Band 6 (thermal) is the cover's temperature averaged over
 // 8 x 8 blocks and interpolated back, so it is smooth and coarse like a low-resolution channel.
 // Everything is integer arithmetic on a fixed-seed hash: the same bytes on every machine.
-#include "scene/demo_scene.h"
+#include "document/demo_scene.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@
 
 #include "kernels/parallel_tasks.h"
 #include "platform/atomic_file.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 namespace {

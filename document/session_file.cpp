@@ -1,4 +1,4 @@
-#include "scene/session_file.h"
+#include "document/session_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/control_characters.h"
 #include "platform/session.h"
-#include "scene/session_paths.h"
+#include "document/session_paths.h"
 
 namespace zandrel {
 namespace {

@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "scene/loaded_source.h"
-#include "scene/session_file.h"
+#include "document/loaded_source.h"
+#include "document/session_file.h"
 
 namespace zandrel {
 

@@ -1,4 +1,4 @@
-#include "scene/raster_signature.h"
+#include "document/raster_signature.h"
 
 #include <array>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/loaded_source.h"
+#include "document/loaded_source.h"
 
 namespace zandrel {
 

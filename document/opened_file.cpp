@@ -1,4 +1,4 @@
-#include "scene/opened_file.h"
+#include "document/opened_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 
 #include "scene/scene_import.h"
 #include "scene/sensors.h"
-#include "scene/raster_signature.h"
-#include "scene/session_file.h"
-#include "scene/session_paths.h"
+#include "document/raster_signature.h"
+#include "document/session_file.h"
+#include "document/session_paths.h"
 
 namespace zandrel {
 namespace {

@@ -1,7 +1,7 @@
 // The counts that the document keeps: those of the seven bands, made once after they are loaded, and
 // those of the last density slice.
 #include "kernels/histogram.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

@@ -6,7 +6,7 @@
 // (`window X,Y,SIZE`), and the picture, a band's (`command "Disp B/W > Show Pic noK"`) or a
 // composite's (`channels R G B` and `command "Disp Color > Choose Channels"`); the scene line's
 // window is then the one the stretch was taken from. Its files are named relative to its folder
-// and must lie there or below (scene/session_paths.h).
+// and must lie there or below (document/session_paths.h).
 //
 // A session is data: whoever opens one (`zandrel FILE`, the recent-file list, `--script` and
 // `--replay`) reads it with the reader below, which takes these data lines only, so that a shared
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/script_words.h"
-#include "scene/loaded_source.h"
+#include "document/loaded_source.h"
 
 namespace zandrel {
 

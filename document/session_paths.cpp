@@ -1,4 +1,4 @@
-#include "scene/session_paths.h"
+#include "document/session_paths.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>

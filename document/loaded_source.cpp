@@ -1,4 +1,4 @@
-#include "scene/loaded_source.h"
+#include "document/loaded_source.h"
 
 #include <filesystem>
 

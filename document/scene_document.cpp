@@ -1,9 +1,9 @@
-#include "scene/scene_document.h"
+#include "document/scene_document.h"
 
 #include <filesystem>
 
 #include "platform/window_system.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 

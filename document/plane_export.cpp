@@ -1,4 +1,4 @@
-#include "scene/plane_export.h"
+#include "document/plane_export.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/image_files.h"
 #include "scene/geotiff_writer.h"
-#include "scene/zandrel_doc.h"
+#include "document/zandrel_doc.h"
 
 namespace zandrel {
 
