@@ -38,18 +38,18 @@ scene/scene_request.cpp ‖ an empty stretch accepted ‖ parsed.low < parsed.hi
 ops/invert.cpp ‖ an operation includes the application above it ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "app/zandrel_view.h" ‖ Layering*
 kernels/invert.cpp ‖ a kernel includes the program ‖ #include "kernels/invert.h" ‖ #include "kernels/invert.h"⏎#include "platform/geometry.h" ‖ Layering*
 # --- scene import
-scene/gdal/safe_open.cpp ‖ a sibling folder taken as inside the chosen one ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/'; ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0; ‖ CraftedScene*:SceneErrors*
+scene/gdal/chosen_file.h ‖ a sibling folder taken as inside the chosen one ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/'; ‖ return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0; ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT sources relative to the working folder allowed ‖ if (!relativeToVrt) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT raw bands allowed ‖ if (EQUAL(subClass, "VRTRawRasterBand")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT Python allowed ‖ if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT nesting unbounded ‖ if (context.depth > kDeepestVrtNesting) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr; ‖ ∅ ‖ CraftedScene*:SceneErrors*
-scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖                              sideFiles.get())); ‖                              nullptr)); ‖ CraftedScene*:SceneErrors*:SideFiles*
-scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (width > 0 && height > 0 && bytes <= kLargestBlockBytes) return true; ‖ if (width > 0 && height > 0) return true; ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖ options.get(), sideFiles.get()), ‖ options.get(), nullptr), ‖ CraftedScene*:SceneErrors*:SideFiles*
+scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (read.bytes > 0 && read.bytes <= kLargestBlockBytes) { ‖ if (read.bytes > 0) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ the GDAL reason names the canonical path ‖ for (std::size_t at = reason.find(real); ‖ for (std::size_t at = std::string::npos; ‖ SceneErrors*:SceneOptions*:CraftedScene*:SceneCommands*
 scene/gdal/landsat_metadata.cpp ‖ Level-2 reflectance scale read from the temperature group ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_REFLECTANCE_PARAMETERS"; ‖ constexpr std::string_view kReflectanceGroup = "LEVEL2_SURFACE_TEMPERATURE_PARAMETERS"; ‖ SceneBands*:*Landsat*:*Probe*:*Readout*
-scene/sensors.cpp ‖ OLI's default planes take B11 for B10 ‖ {"B2", "B3", "B4", "B5", "B6", "B10", "B7"}, true}, ‖ {"B2", "B3", "B4", "B5", "B6", "B11", "B7"}, true}, ‖ SceneBands*
-scene/sensors.cpp ‖ ETM+'s default thermal plane the high-gain band ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_1|B6", "B7"}, true}, ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_2|B6", "B7"}, true}, ‖ SceneBands*
+scene/sensors.cpp ‖ OLI's default planes take B11 for B10 ‖ {"B2", "B3", "B4", "B5", "B6", "B10", "B7"}, true, ‖ {"B2", "B3", "B4", "B5", "B6", "B11", "B7"}, true, ‖ SceneBands*
+scene/sensors.cpp ‖ ETM+'s default thermal plane the high-gain band ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_1|B6", "B7"}, true, ‖ {"B1", "B2", "B3", "B4", "B5", "B6_VCID_2|B6", "B7"}, true, ‖ SceneBands*
 scene/window_placement.cpp ‖ the window's corner taken from the wrong axis ‖ const double top = fine.georeferenced ? t[3] + y0 * t[5] : y0; ‖ const double top = fine.georeferenced ? t[3] + y0 * t[5] : x0; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
 scene/window_placement.cpp ‖ the plane's georeferencing without the window's step ‖ const double step = static_cast<double>(window.size) / kPlaneSide; ‖ const double step = 1.0; ‖ SceneGeoreferencing*:GeoTiffDump*
 scene/window_placement.cpp ‖ the finest band chosen as the coarsest ‖ if (std::fabs(grids[i].geoTransform[1]) < std::fabs(grids[placed.finest].geoTransform[1])) placed.finest = i; ‖ if (std::fabs(grids[i].geoTransform[1]) > std::fabs(grids[placed.finest].geoTransform[1])) placed.finest = i; ‖ SceneImport*:SceneValues*:SceneGeoreferencing*
@@ -83,13 +83,13 @@ inspect/inspector.cpp ‖ a zoom's load stretched by its own percentiles ‖ req
 inspect/inspector.cpp ‖ a step that leaves the window as it is read again ‖ if (window == shown) return; ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*
 inspect/inspector.cpp ‖ Keep Aspect Ratio leaves the picture in its old layout ‖ RedrawPictureInNewLayout(view, document, shown.red, shown.green, shown.blue); ‖ ∅ ‖ Inspection*:*Aspect*:*Inspect*
 scene/gdal/band_reader.cpp ‖ a fixed stretch ignored ‖ : job_(job), stretch_(stretch), fixed_(fixed), ‖ : job_(job), stretch_(stretch), fixed_(), ‖ Inspection*:*Zoom*:*Stretch*:SceneImport*
-scene/gdal/scene_import.cpp ‖ the planes' stretches not kept ‖ scene.stretches[jobs[i].plane] = reads[i]->Range(); ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*:*Histogram*
-scene/percentile_stretch.cpp ‖ a counted stretch's fixed range ignored ‖ const double lo = fixed ? fixed->low : ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total)); ‖ const double lo = ValueOfRank<Sample>(*counts, PercentileRank(stretch.low, total)); ‖ *Stretch*:Inspection*:*Zoom*
+scene/gdal/scene_import.cpp ‖ the planes' stretches not kept ‖ scene.stretches[jobs[i].plane] = loads[i]->Range(); ‖ ∅ ‖ Inspection*:*Zoom*:*Inspect*:*Histogram*
+scene/percentile_stretch.cpp ‖ a counted stretch's fixed range ignored ‖ const double lo = fixed ? fixed->low : ValueOfRank<Sample>(rankCounts, PercentileRank(stretch.low, rankTotal)); ‖ const double lo = ValueOfRank<Sample>(rankCounts, PercentileRank(stretch.low, rankTotal)); ‖ *Stretch*:Inspection*:*Zoom*
 scene/gdal/scene_probe_reader.cpp ‖ the readout at the sample's corner, not its centre ‖ const double u = column + 0.5, v = row + 0.5; ‖ const double u = column, v = row; ‖ *Readout*:Inspection*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ longitude and latitude swapped ‖ place.lonLat = std::array<double, 2>{x, y}; ‖ place.lonLat = std::array<double, 2>{y, x}; ‖ *Readout*:Inspection*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ Level-2 values left in DN ‖ if (band.scale) sample = sample * band.scale->multiply + band.scale->add; ‖ ∅ ‖ *Readout*:Inspection*:*Probe*
 scene/gdal/scene_probe_reader.cpp ‖ the source pixel rounded, not floored ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::floor(fineX)), ‖ place.sourcePixel = std::array<long long, 2>{static_cast<long long>(std::round(fineX)), ‖ *Readout*:Inspection*:*Probe*
-session/session_recorder.cpp ‖ a window starting with the aspect kept records nothing of it ‖ void SessionRecorder::StartsWithAspectKept() { Write(std::string(kAspectLine) + " on\n"); } ‖ void SessionRecorder::StartsWithAspectKept() {} ‖ Inspection*:*Record*
+session/session_recorder.cpp ‖ a window starting with the aspect kept records nothing of it ‖ void SessionRecorder::StartsWithAspectKept() { Write(std::string(ViewSettingWordOf(ID_VIEW_KEEP_ASPECT)) + " on\n"); } ‖ void SessionRecorder::StartsWithAspectKept() {} ‖ Inspection*:*Record*
 # --- tests made strong: the metadata reader's work, the transfer references, the plain kernels,
 # the picking table, the demonstration scene's properties, the workers' completion guarantee
 scene/gdal/landsat_metadata.cpp ‖ a repeated band name looked for in the list read so far ‖ if (!seen_.insert(name).second) return; ‖ if (std::any_of(metadata_.bands.begin(), metadata_.bands.end(), [&](const LandsatBandFile& band) { return band.name == name; })) return; ‖ ctest:MetadataWork
