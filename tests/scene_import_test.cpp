@@ -4,6 +4,7 @@
 // the stretch written out plainly. Byte bands must come out as GDAL resamples them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,42 @@ std::vector<std::string> SevenFiles(const TempFolder& folder, const std::string&
     WriteRaster(files.back(), band);
   }
   return files;
+}
+
+// A coarse band beside a 10 m one of the same origin, the coarse band first: the window, in the
+// fine band's pixels, covers a part of the coarse band that the reference reads (fractional
+// pixels, as -srcwin takes them).
+struct CoarsePart {
+  const char* name;
+  int coarseSide;      // in pixels, square
+  double coarsePixel;  // in metres
+  int seed;            // of the samples
+  SceneWindow window;
+  std::array<double, 3> part;  // x, y, size in the coarse band's pixels
+  bool flat = false;
+};
+
+ValueCase CoarsePartCase(const CoarsePart& row) {
+  return {row.name, [row](const TempFolder& folder) {
+            RasterLayout coarse;
+            coarse.width = coarse.height = row.coarseSide;
+            coarse.geoTransform = std::array<double, 6>{600000, row.coarsePixel, 0, 5000000, 0, -row.coarsePixel};
+            coarse.value = [seed = row.seed](int, int x, int y) { return static_cast<double>(Hash(seed, x, y) % 256); };
+            const std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
+            WriteRaster(files[0], coarse);
+            RasterLayout fine = coarse;
+            fine.width = fine.height = static_cast<int>(row.coarseSide * row.coarsePixel / 10);
+            fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
+            WriteRaster(files[1], fine);
+            ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, row.window, {}}, {}, "1100000"};
+            setup.references.push_back({1,
+                                        [file = files[0], part = row.part] {
+                                          return ToBytes(TranslatedWindow(file, 1, part[0], part[1], part[2], part[2],
+                                                                          "nearest", GDT_Byte));
+                                        },
+                                        row.flat});
+            return setup;
+          }};
 }
 
 const ValueCase kValueCases[] = {
@@ -314,65 +351,26 @@ const ValueCase kValueCases[] = {
      }},
     // A window at an odd offset of a 10 m band covers a 20 m band from the middle of a pixel to
     // the middle of another: both ends of its part are fractional.
-    {"CoarseBandWithFractionalEnds",
-     [](const TempFolder& folder) {
-       RasterLayout coarse;
-       coarse.width = 512, coarse.height = 512;
-       coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
-       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(6, x, y) % 256); };
-       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
-       WriteRaster(files[0], coarse);
-       RasterLayout fine = coarse;
-       fine.width = 1024, fine.height = 1024;
-       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
-       WriteRaster(files[1], fine);
-       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 800}, {}}, {}, "1100000"};
-       setup.references.push_back({1, [file = files[0]] {
-                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 400.0, 400.0, "nearest", GDT_Byte));
-                                   }});
-       return setup;
-     }},
+    CoarsePartCase({"CoarseBandWithFractionalEnds", 512, 20, 6, {101, 61, 800}, {50.5, 30.5, 400.0}}),
     // The same, where the coarse band's part is exactly 2048 pixels across: its samples are
     // copied from half a pixel in, not from the whole pixel before.
-    {"CoarseBandCopiedFromAFractionalStart",
-     [](const TempFolder& folder) {
-       RasterLayout coarse;
-       coarse.width = 2100, coarse.height = 2100;
-       coarse.geoTransform = std::array<double, 6>{600000, 20, 0, 5000000, 0, -20};
-       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(7, x, y) % 256); };
-       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
-       WriteRaster(files[0], coarse);
-       RasterLayout fine = coarse;
-       fine.width = 4200, fine.height = 4200;
-       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
-       fine.value = [](int, int x, int y) { return static_cast<double>((x + y) % 256); };
-       WriteRaster(files[1], fine);
-       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 4096}, {}}, {}, "1100000"};
-       setup.references.push_back({1, [file = files[0]] {
-                                     return ToBytes(TranslatedWindow(file, 1, 50.5, 30.5, 2048.0, 2048.0, "nearest", GDT_Byte));
-                                   }});
-       return setup;
-     }},
+    CoarsePartCase({"CoarseBandCopiedFromAFractionalStart", 2100, 20, 7, {101, 61, 4096}, {50.5, 30.5, 2048.0}}),
     // A window of one 10 m pixel over a 40 m band: its part is a quarter of a pixel, which still
     // lies in one whole pixel of the band, not in none.
-    {"CoarseBandPartWithinOnePixel",
+    CoarsePartCase({"CoarseBandPartWithinOnePixel", 32, 40, 8, {101, 61, 1}, {25.25, 15.25, 0.25}, true}),
+    // The ordinary VRT of some bands of a file (`gdal_translate -of VRT -b 4 -b 3 -b 2`) names that
+    // file once for each band: each plane is its band.
+    {"VrtNamingOneFileThrice",
      [](const TempFolder& folder) {
-       RasterLayout coarse;
-       coarse.width = 32, coarse.height = 32;
-       coarse.geoTransform = std::array<double, 6>{600000, 40, 0, 5000000, 0, -40};
-       coarse.value = [](int, int x, int y) { return static_cast<double>(Hash(8, x, y) % 256); };
-       std::vector<std::string> files = {folder / "coarse.tif", folder / "fine.tif"};
-       WriteRaster(files[0], coarse);
-       RasterLayout fine = coarse;
-       fine.width = 128, fine.height = 128;
-       fine.geoTransform = std::array<double, 6>{600000, 10, 0, 5000000, 0, -10};
-       WriteRaster(files[1], fine);
-       ValueSetup setup{{files, {"1", "2", "0", "0", "0", "0", "0"}, SceneWindow{101, 61, 1}, {}}, {}, "1100000"};
-       setup.references.push_back({1,
-                                   [file = files[0]] {
-                                     return ToBytes(TranslatedWindow(file, 1, 25.25, 15.25, 0.25, 0.25, "nearest", GDT_Byte));
-                                   },
-                                   true});
+       RasterLayout layout;
+       layout.width = 300, layout.height = 300, layout.bands = 4;
+       layout.value = [](int b, int x, int y) { return static_cast<double>(Hash(b + 20, x, y) % 256); };
+       const std::string file = folder / "four.tif";
+       WriteRaster(file, layout);
+       const std::string vrt = folder / "false_colour.vrt";
+       WriteBandsVrt(vrt, file, {4, 3, 2});
+       ValueSetup setup{{{vrt}, {"1", "2", "3", "0", "0", "0", "0"}, {}, {}}, {}, "1110000"};
+       for (int k = 1; k <= 3; ++k) setup.references.push_back(Translated(k, file, 5 - k, 0, 0, 300, "nearest", GDT_Byte));
        return setup;
      }},
     // A window of exactly 2048 samples is copied: the stretch of the samples themselves.

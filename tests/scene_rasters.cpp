@@ -108,6 +108,22 @@ void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& f
   GDALClose(vrt);
 }
 
+void WriteBandsVrt(const std::string& path, const std::string& source, const std::vector<int>& bands) {
+  GDALAllRegister();
+  GDALDatasetH opened = GDALOpen(source.c_str(), GA_ReadOnly);
+  if (opened == nullptr) throw std::runtime_error("cannot open " + source);
+  std::vector<std::string> words = {"-of", "VRT"};
+  for (int band : bands) words.insert(words.end(), {"-b", std::to_string(band)});
+  char** arguments = StringList(words);
+  GDALTranslateOptions* options = GDALTranslateOptionsNew(arguments, nullptr);
+  CSLDestroy(arguments);
+  GDALDatasetH vrt = GDALTranslate(path.c_str(), opened, options, nullptr);
+  GDALTranslateOptionsFree(options);
+  if (vrt == nullptr) throw std::runtime_error("gdal_translate failed on " + source);
+  GDALClose(vrt);
+  GDALClose(opened);
+}
+
 std::string LandsatBandFile(const LandsatProduct& product, const std::string& suffix) {
   // Level-2 products name the surface reflectance bands SR_B<N> and the temperature band ST_B10.
   if (product.productId.find("_L2SP_") != std::string::npos)

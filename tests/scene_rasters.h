@@ -44,6 +44,10 @@ std::string WriteImagineWithSpill(const std::string& folder, const std::string& 
 // A VRT that stacks the first band of each file, in order (gdalbuildvrt -separate).
 void WriteSeparateVrt(const std::string& path, const std::vector<std::string>& files);
 
+// A VRT of some bands of one file, in the order given, as `gdal_translate -of VRT -b 4 -b 3 -b 2`
+// writes it: each band a source of the same file.
+void WriteBandsVrt(const std::string& path, const std::string& source, const std::vector<int>& bands);
+
 // A Landsat metadata file naming band files by their band suffix ("1", "6_VCID_1", "10").
 struct LandsatProduct {
   std::string spacecraft = "LANDSAT_8";

@@ -125,6 +125,14 @@ Crafted Imagine(const TempFolder& folder, const std::string& spill, const std::s
   return {"scene/" + fs::path(image).filename().string() + kFirstBand, refusal, std::move(forbidden)};
 }
 
+// A VRT of one band whose geotransform is `transform`, refused for `refusal`.
+CraftedCase UnplacedCase(const char* name, const char* transform, const char* refusal) {
+  return {name, [transform, refusal](const TempFolder& f) {
+            WriteRaster(SceneFile(f, "band.tif"), Band());
+            return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", transform), refusal);
+          }};
+}
+
 const CraftedCase kCrafted[] = {
     // A raw band reads the bytes of any file as samples.
     {"RawBandOnShadow", [](const TempFolder& f) { return Vrt(f, RawBandVrt("/etc/shadow", false), "raw band", {"/etc/shadow"}); }},
@@ -133,6 +141,12 @@ const CraftedCase kCrafted[] = {
     {"RawBandUpTheTree",
      [](const TempFolder& f) {
        return Vrt(f, RawBandVrt("../../../../../../../../etc/passwd", true), "raw band", {"/etc/passwd"});
+     }},
+    // GDAL takes a file for a VRT by its mark within the first kilobyte: the check looks as far.
+    {"RawBandBehindALongComment",
+     [](const TempFolder& f) {
+       return Vrt(f, "<!-- " + std::string(900, 'x') + " -->\n" + RawBandVrt("/etc/shadow", false),
+                  "raw band", {"/etc/shadow"});
      }},
     // Sources outside the folder: by an absolute name, up the tree, through a link.
     {"SourceOutsideByName",
@@ -242,28 +256,11 @@ const CraftedCase kCrafted[] = {
        return crafted;
      }},
     {"LargeRasterWholeWindow", [](const TempFolder& f) { return Tiff(f, {262144, 262144, 512, 8, std::string()}, "more than a load reads"); }},
-    // Geotransforms that place nothing.
-    {"NotANumberGeotransform",
-     [](const TempFolder& f) {
-       WriteRaster(SceneFile(f, "band.tif"), Band());
-       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "nan, 30, 0, 4000000, 0, -30"), "not a finite number");
-     }},
-    {"InfiniteGeotransform",
-     [](const TempFolder& f) {
-       WriteRaster(SceneFile(f, "band.tif"), Band());
-       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "500000, inf, 0, 4000000, 0, -30"), "not a finite number");
-     }},
-    {"GeotransformBeyondAnyCoordinate",
-     [](const TempFolder& f) {
-       WriteRaster(SceneFile(f, "band.tif"), Band());
-       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "1e308, 1e307, 0, 4000000, 0, -30"),
-                  "beyond any coordinate");
-     }},
-    {"ZeroSizeGeotransform",
-     [](const TempFolder& f) {
-       WriteRaster(SceneFile(f, "band.tif"), Band());
-       return Vrt(f, OneSourceVrt("band.tif", true, "SimpleSource", "500000, 0, 0, 4000000, 0, -30"), "pixel size of 0");
-     }},
+    // Geotransforms that place nothing: a VRT of one band with each.
+    UnplacedCase("NotANumberGeotransform", "nan, 30, 0, 4000000, 0, -30", "not a finite number"),
+    UnplacedCase("InfiniteGeotransform", "500000, inf, 0, 4000000, 0, -30", "not a finite number"),
+    UnplacedCase("GeotransformBeyondAnyCoordinate", "1e308, 1e307, 0, 4000000, 0, -30", "beyond any coordinate"),
+    UnplacedCase("ZeroSizeGeotransform", "500000, 0, 0, 4000000, 0, -30", "pixel size of 0"),
     {"LinkLoop",
      [](const TempFolder& f) {
        fs::create_symlink("loop.tif", SceneFile(f, "loop.tif"));
