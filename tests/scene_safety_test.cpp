@@ -302,6 +302,38 @@ const CraftedCase kCrafted[] = {
      [](const TempFolder& f) {
        return Imagine(f, FromSceneFolderTo(f, "/proc/self/environ"), "lies outside the folder", {"/proc/self/environ"});
      }},
+    // One file under two rules in one load: a VRT of the scene's folder names sub/band.tif, whose
+    // side file leads out of sub/ to a file of the scene's folder; chosen itself too, the band is
+    // held to its own folder, and its own load leaves that side file out.
+    {"OneFileUnderTwoRules",
+     [](const TempFolder& f) {
+       fs::create_directories(f.Path() / "scene/sub");
+       WriteRaster(SceneFile(f, "sub/band.tif"), Band());
+       WriteText(SceneFile(f, "aux.xml"),
+                 "<PAMDataset><PAMRasterBand band=\"1\"><NoDataValue>40</NoDataValue></PAMRasterBand></PAMDataset>\n");
+       fs::create_symlink("../aux.xml", SceneFile(f, "sub/band.tif.aux.xml"));
+       WriteSeparateVrt(SceneFile(f, "stack.vrt"), {SceneFile(f, "sub/band.tif")});
+       return Crafted{"scene/stack.vrt scene/sub/band.tif bands=1,2,0,0,0,0,0", "", {}};
+     }},
+    // A band's VRT reached again, in the same load, deep in another band's chain of VRTs: held to
+    // the nesting bound there, though it was checked at the top before.
+    {"BandReachedAgainTooDeep",
+     [](const TempFolder& f) {
+       WriteRaster(SceneFile(f, "band.tif"), Band());
+       WriteText(SceneFile(f, "LC08_B2.vrt"), OneSourceVrt("band.tif", true));
+       std::string previous = "LC08_B2.vrt";
+       for (int level = 0; level < 8; ++level) {
+         const std::string name = "chain" + std::to_string(level) + ".vrt";
+         WriteText(SceneFile(f, name), OneSourceVrt(previous, true));
+         previous = name;
+       }
+       WriteText(SceneFile(f, "LC08_B3.vrt"), OneSourceVrt(previous, true));
+       WriteText(SceneFile(f, "LC08_CRAFTED_MTL.txt"),
+                 "GROUP = LANDSAT_METADATA_FILE\n  SPACECRAFT_ID = \"LANDSAT_8\"\n  SENSOR_ID = \"OLI_TIRS\"\n"
+                 "  FILE_NAME_BAND_2 = \"LC08_B2.vrt\"\n  FILE_NAME_BAND_3 = \"LC08_B3.vrt\"\n"
+                 "END_GROUP = LANDSAT_METADATA_FILE\nEND\n");
+       return Crafted{"scene/LC08_CRAFTED_MTL.txt bands=B2,B3,0,0,0,0,0", "deep", {}};
+     }},
     {"SafeVrtLoads",
      [](const TempFolder& f) {
        WriteRaster(SceneFile(f, "band.tif"), Band());
@@ -417,6 +449,54 @@ TEST_P(CraftedScene, RefusedOrLoadedWithinTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CraftedScene, ::testing::ValuesIn(kCrafted),
                          [](const ::testing::TestParamInfo<CraftedCase>& info) { return info.param.name; });
+
+// Each file of a load is checked under the rule once, however many stages and readers open it: a
+// Landsat scene of seven bands and its metadata, loaded by the program, opens each file by its
+// name once, looks at its file system once, and lists the scene's folder once.
+TEST(SceneRule, EachFileIsCheckedOnceALoad) {
+  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed: the opens cannot be counted";
+  TempFolder folder;
+  fs::create_directories(folder.Path() / "scene");
+  LandsatProduct landsat;
+  landsat.bandSuffixes = {"2", "3", "4", "5", "6", "7", "10"};
+  RasterLayout layout;
+  layout.width = 300, layout.height = 300, layout.type = GDT_UInt16;
+  layout.value = [](int, int x, int y) { return 6000.0 + (x * 7 + y * 3) % 997; };
+  std::vector<std::string> files = {WriteLandsatMetadata(SceneFile(folder, ""), landsat)};
+  for (const std::string& suffix : landsat.bandSuffixes) {
+    files.push_back(SceneFile(folder, LandsatBandFile(landsat, suffix)));
+    WriteRaster(files.back(), layout);
+  }
+  std::ofstream(folder / "session.txt") << "scene \"" << files.front() << "\"\nstate\n";
+  const std::string trace = folder / "trace";
+  const SessionRun run = RunProgram(folder, {"--script", "session.txt"}, "", [&] {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
+    const char* argv[] = {kStrace, "-f", "-ff", "-qq", "-e", "trace=open,openat,openat2,statfs", "-o", trace.c_str(),
+                          ZANDREL_BINARY, "--script", "session.txt", nullptr};
+    ::execv(kStrace, const_cast<char* const*>(argv));
+  });
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_NE(run.OutLines().back().find(" loaded=1111111"), std::string::npos) << run.out;
+  const std::vector<std::string> lines = TraceLines(folder);
+  const std::vector<std::string> opened = ReadTrace(lines).opened;
+  const std::string sceneFolder = fs::canonical(folder.Path() / "scene").string();
+  const auto count = [&](const std::string& call, const std::string& path) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with(call + "(") && line.find("\"" + path + "\"") != std::string::npos;
+    });
+  };
+  for (const std::string& file : files) {
+    const std::string real = fs::canonical(file).string();
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), real), 1) << real << " opened by its name";
+    EXPECT_LE(count("statfs", real), 1) << real << "'s file system looked at";
+  }
+  const auto folderLists = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with("open") && line.find("\"" + sceneFolder + "\"") != std::string::npos &&
+           line.find("O_DIRECTORY") != std::string::npos;
+  });
+  EXPECT_EQ(folderLists, 1) << "the scene's folder listed";
+}
 
 // A source that is standard input must not swallow a script read from it.
 // The side files beside the raster in its own folder are GDAL's to read (here the .aux.xml that

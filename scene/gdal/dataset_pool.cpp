@@ -1,7 +1,5 @@
 #include "scene/gdal/dataset_pool.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 #include <thread>
@@ -11,14 +9,6 @@ namespace {
 
 // A load takes at most as many datasets of a file at once as it has readers; more are not kept.
 const std::size_t kMostKeptPerFile = std::max(1u, std::thread::hardware_concurrency());
-
-FileIdentity IdentityOfPath(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::int64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
 
 }  // namespace
 

@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "scene/gdal/band_choice.h"
+#include "scene/gdal/load_checks.h"
 
 namespace zandrel::gdal {
-
-// What tells one state of a file from another.
-struct FileIdentity {
-  std::uint64_t device = 0, inode = 0;
-  std::int64_t size = -1, changedNs = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // The identity of the file a source band is read from; size -1 when it cannot be had.
 FileIdentity IdentityOf(const SourceBand& source);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+#include "scene/gdal/load_checks.h"
+
 namespace zandrel::gdal {
 namespace {
 
@@ -90,27 +92,40 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, const PlaceCh
                                           OpenFailure* failure) {
   if (path.empty() || path.find('\0') != std::string::npos)
     return Fail(OpenFailure::Missing, std::strerror(ENOENT), reason, failure);
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    const int error = errno;
-    // A name with no place on a disk that still leads somewhere: a pipe or socket of /proc/self/fd.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) {
-      const std::string problem = KindProblem(status);
-      return Fail(OpenFailure::Refused, problem.empty() ? kNoPlace : problem, reason, failure);
+  const std::shared_ptr<CheckedFiles> load = CheckedFiles::Current();
+  std::optional<std::string> known = load ? load->CanonicalOf(path) : std::nullopt;
+  // A name the load has looked at was a regular file on a disk then: its place is checked below.
+  const bool lookedAt = known.has_value();
+  if (!known) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      const int error = errno;
+      // A name with no place on a disk that still leads somewhere: a pipe or socket of /proc/self/fd.
+      struct stat status {};
+      if (::stat(path.c_str(), &status) == 0) {
+        const std::string problem = KindProblem(status);
+        return Fail(OpenFailure::Refused, problem.empty() ? kNoPlace : problem, reason, failure);
+      }
+      return Fail(OpenFailure::Missing, std::strerror(error), reason, failure);
     }
-    return Fail(OpenFailure::Missing, std::strerror(error), reason, failure);
+    known = resolved;
+    std::free(resolved);
   }
-  std::string real = resolved;
-  std::free(resolved);
+  std::string real = std::move(*known);
   std::string why;
   if (allowed && !allowed(real, why)) return Fail(OpenFailure::Refused, why, reason, failure);
+  // Opened and checked before in this load: a copy of that descriptor.
+  if (load) {
+    if (FileDescriptor copy(load->CopyOfOpened(real)); copy) return OpenedFile{std::move(copy), std::move(real)};
+  }
   // Looked at first without any open, so that a pipe or device is never opened, not even as a place.
-  struct stat named {};
-  if (::stat(real.c_str(), &named) != 0) return Fail(OpenFailure::Missing, std::strerror(errno), reason, failure);
-  if (std::string problem = KindProblem(named); !problem.empty())
-    return Fail(OpenFailure::Refused, problem, reason, failure);
-  if (OnKernelFileSystem(real)) return Fail(OpenFailure::Refused, kKernelView, reason, failure);
+  if (!lookedAt) {
+    struct stat named {};
+    if (::stat(real.c_str(), &named) != 0) return Fail(OpenFailure::Missing, std::strerror(errno), reason, failure);
+    if (std::string problem = KindProblem(named); !problem.empty())
+      return Fail(OpenFailure::Refused, problem, reason, failure);
+    if (OnKernelFileSystem(real)) return Fail(OpenFailure::Refused, kKernelView, reason, failure);
+  }
   const FileDescriptor place = OpenPlace(real);
   if (!place) return Fail(OpenFailure::Refused, std::strerror(errno), reason, failure);
   struct stat placed {};
@@ -127,6 +142,10 @@ std::optional<OpenedFile> OpenRegularFile(const std::string& path, const PlaceCh
   struct stat opened {};
   if (::fstat(file.Get(), &opened) != 0 || !SameFile(opened, placed) || !KindProblem(opened).empty())
     return Fail(OpenFailure::Refused, "it changed while it was opened", reason, failure);
+  if (load) {
+    load->KeepCanonical(path, real);
+    load->KeepOpened(real, file.Get());
+  }
   return OpenedFile{std::move(file), std::move(real)};
 }
 
@@ -146,7 +165,8 @@ bool ReadRegularFile(const std::string& path, std::size_t largest, const std::st
   text.assign(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t got = 0;
   while (got < text.size()) {
-    const ssize_t part = ::read(opened->descriptor.Get(), text.data() + got, text.size() - got);
+    // By offset: the descriptor may be a copy of one that the load keeps, whose position is shared.
+    const ssize_t part = ::pread(opened->descriptor.Get(), text.data() + got, text.size() - got, static_cast<off_t>(got));
     if (part < 0 && errno == EINTR) continue;
     if (part < 0) {
       reason = std::strerror(errno);

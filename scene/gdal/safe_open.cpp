@@ -25,6 +25,7 @@
 
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/jpeg_frame.h"
+#include "scene/gdal/load_checks.h"
 #include "scene/gdal/regular_file.h"
 #include "scene/gdal/tiff_directories.h"
 
@@ -80,6 +81,10 @@ std::optional<std::string> CheckLocalFile(const std::string& path, std::string& 
     reason = "it names a GDAL virtual file system, which a scene may not read";
     return std::nullopt;
   }
+  const std::shared_ptr<CheckedFiles> load = CheckedFiles::Current();
+  if (load) {
+    if (std::optional<std::string> known = load->CanonicalOf(path)) return known;
+  }
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) {
     reason = std::strerror(errno);
@@ -104,6 +109,7 @@ std::optional<std::string> CheckLocalFile(const std::string& path, std::string& 
     reason = "it is a view of the system (/proc, /sys), not a file on a disk";
     return std::nullopt;
   }
+  if (load) load->KeepCanonical(path, real);
   return real;
 }
 
@@ -122,26 +128,13 @@ struct XmlFreer {
   void operator()(CPLXMLNode* node) const { CPLDestroyXMLNode(node); }
 };
 
-// What the check of a file learns, for the VRTs that name it: how many sources it reaches (none
-// for a file that is no VRT), how many times over each band is covered (once where not listed),
-// and its cost.
-struct FileSummary {
-  std::int64_t sourcesReached = 0;
-  std::map<int, double> cover;
-  RasterCost cost;
-  double Cover(int band) const {
-    const auto found = cover.find(band);
-    return found == cover.end() ? 1.0 : found->second;
-  }
-};
-
 // What one open under the rule has checked so far: each file once, however often it is named.
 struct OpenContext {
   int depth = 0;
-  std::map<std::string, FileSummary> checked;  // by canonical path
+  std::map<std::string, RasterCheck> checked;  // by canonical path
 };
 
-Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, FileSummary& summary,
+Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, RasterCheck& summary,
              std::string& reason);
 
 // A band of a VRT as its sources build it.
@@ -157,7 +150,7 @@ struct BandSources {
 class VrtWalk {
  public:
   VrtWalk(const ChosenFile& chosen, const std::string& folder, double width, double height, OpenContext& context,
-          FileSummary& summary)
+          RasterCheck& summary)
       : chosen_(chosen), folder_(folder), width_(width), height_(height), context_(context), summary_(summary) {}
 
   bool Walk(const CPLXMLNode* node, BandSources* band, std::string& reason) {
@@ -283,7 +276,7 @@ class VrtWalk {
     }
     auto found = context_.checked.find(*real);
     if (found == context_.checked.end()) {
-      FileSummary named;
+      RasterCheck named;
       ++context_.depth;
       const Dataset dataset = Open(chosen_, *real, context_, named, why);
       --context_.depth;
@@ -296,7 +289,7 @@ class VrtWalk {
       summary_.cost.blockBytes = std::max(summary_.cost.blockBytes, found->second.cost.blockBytes);
       summary_.cost.openBytes += found->second.cost.openBytes;
     }
-    const FileSummary& named = found->second;
+    const RasterCheck& named = found->second;
     summary_.sourcesReached += 1 + named.sourcesReached;
     summary_.cost.derivedBytesPerSample += named.cost.derivedBytesPerSample;
     summary_.cost.openBytes += kBytesPerVrtSource;
@@ -313,10 +306,10 @@ class VrtWalk {
   std::string folder_;
   double width_, height_;
   OpenContext& context_;
-  FileSummary& summary_;
+  RasterCheck& summary_;
 };
 
-bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& context, FileSummary& summary,
+bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& context, RasterCheck& summary,
               std::string& reason) {
   if (context.depth > kDeepestVrtNesting) {
     reason = "its VRTs name VRTs more than " + std::to_string(kDeepestVrtNesting) + " deep";
@@ -355,28 +348,38 @@ bool CheckVrt(const std::string& real, const ChosenFile& chosen, OpenContext& co
   return walk.Walk(tree.get(), nullptr, reason);
 }
 
+// The names in a folder, listed once a load.
+std::vector<std::string> NamesIn(const std::string& folder, CheckedFiles* load) {
+  if (load != nullptr) {
+    if (std::optional<std::vector<std::string>> known = load->NamesIn(folder)) return *known;
+  }
+  std::vector<std::string> names;
+  if (DIR* entries = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+  }
+  if (load != nullptr) load->KeepNamesIn(folder, names);
+  return names;
+}
+
 // The names in the raster's folder that GDAL may open beside it: regular files under the rule,
 // named after the raster. GDAL looks for no other side file, and for none at all of a raster
 // that a VRT names.
-StringList SideFiles(const std::string& real, const ChosenFile& chosen) {
+std::vector<std::string> SideFiles(const std::string& real, const ChosenFile& chosen, CheckedFiles* load) {
   const fs::path file(real);
   const std::string folder = file.parent_path().string();
   std::string stem = file.stem().string();
   std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::vector<std::string> names;
-  if (DIR* entries = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(entries)) {
-      const std::string name = entry->d_name;
-      if (!StartsWithNoCase(name, stem)) continue;
-      std::string why;
-      if (CheckNamedFile(folder + "/" + name, chosen, why)) names.push_back(name);
-      if (names.size() >= kMostSideFiles) break;
-    }
-    ::closedir(entries);
+  std::vector<std::string> sideFiles;
+  for (const std::string& name : NamesIn(folder, load)) {
+    if (!StartsWithNoCase(name, stem)) continue;
+    std::string why;
+    if (CheckNamedFile(folder + "/" + name, chosen, why)) sideFiles.push_back(name);
+    if (sideFiles.size() >= kMostSideFiles) break;
   }
   // An empty list, not none: GDAL then looks for nothing beside the raster.
-  if (names.empty()) names.push_back(file.filename().string());
-  return MakeStringList(names);
+  if (sideFiles.empty()) sideFiles.push_back(file.filename().string());
+  return sideFiles;
 }
 
 // GDAL's list of the files the dataset uses, each checked under the rule.
@@ -462,14 +465,16 @@ bool HoldsItsSamples(void* dataset, std::string& reason) {
   return false;
 }
 
-Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, FileSummary& summary,
-             std::string& reason) {
+// What is checked before GDAL sees the file: by the kind its first bytes tell, a TIFF's chain of
+// images, a progressive JPEG's size, a VRT; and the side files GDAL may open beside it.
+bool CheckBeforeOpening(const ChosenFile& chosen, const std::string& real, OpenContext& context, RasterCheck& summary,
+                        CheckedFiles* load, std::string& reason) {
   const std::string header = Header(real);
   if (IsTiffHeader(header)) {
     const std::optional<int> images = CountTiffDirectories(real);
     if (images && *images > kMostTiffDirectories) {
       reason = "it chains more than " + std::to_string(kMostTiffDirectories) + " images (TIFF directories)";
-      return nullptr;
+      return false;
     }
   }
   if (IsJpegHeader(header)) {
@@ -480,15 +485,49 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
         reason = "it is a progressive JPEG of " + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
                  " samples, which GDAL decodes whole at once: " + std::to_string(bytes >> 20) + " MiB, more than the " +
                  std::to_string(kLargestBlockBytes >> 20) + " MiB a block of a scene may take";
-        return nullptr;
+        return false;
       }
       summary.cost.blockBytes = std::max(summary.cost.blockBytes, 2 * bytes);
     }
   }
-  if (header.find(kVrtMark) != std::string::npos && !CheckVrt(real, chosen, context, summary, reason)) return nullptr;
+  if (header.find(kVrtMark) != std::string::npos && !CheckVrt(real, chosen, context, summary, reason)) return false;
+  summary.sideFiles = SideFiles(real, chosen, load);
+  return true;
+}
+
+// What is checked of the dataset GDAL opened, before anything is read from it.
+bool CheckOpened(void* dataset, const ChosenFile& chosen, const std::string& real, RasterCheck& summary,
+                 std::string& reason) {
+  const int bands = GDALGetRasterCount(dataset);
+  if (bands > kMostBandsOfAFile) {
+    reason = "it has " + std::to_string(bands) + " bands, more than the " + std::to_string(kMostBandsOfAFile) +
+             " a scene's file may have";
+    return false;
+  }
+  summary.cost.openBytes += bands * kBytesPerOpenBand;
+  return CheckFileList(dataset, chosen, real, reason) && BlocksWithinBound(dataset, summary.cost, reason) &&
+         HoldsItsSamples(dataset, reason);
+}
+
+// Opens real under the rule of chosen; a file the load has checked already under that rule, in the
+// same state, is opened without checking it again (load_checks.h).
+Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& context, RasterCheck& summary,
+             std::string& reason) {
+  const std::shared_ptr<CheckedFiles> load = CheckedFiles::Current();
+  const std::string rule = chosen.real + '\n' + chosen.folder;
+  std::optional<RasterCheck> known = load ? load->RasterCheckOf(rule, real) : std::nullopt;
+  // Checked nearer the top of a VRT's sources: below this depth its own sources could nest too deep.
+  if (known && known->depth < context.depth) known.reset();
+  const bool checked = known.has_value();
+  if (checked) {
+    summary = std::move(*known);
+  } else {
+    summary.depth = context.depth;
+    if (!CheckBeforeOpening(chosen, real, context, summary, load.get(), reason)) return nullptr;
+  }
   const StringList drivers = MakeStringList(AllowedDrivers());
   const StringList options = MakeStringList({"OVERVIEW_LEVEL=NONE"});
-  const StringList sideFiles = SideFiles(real, chosen);
+  const StringList sideFiles = MakeStringList(summary.sideFiles);
   CPLErrorReset();
   const SceneFileScope scope(chosen);
   Dataset dataset(GDALOpenEx(real.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers.get(),
@@ -506,20 +545,12 @@ Dataset Open(const ChosenFile& chosen, const std::string& real, OpenContext& con
       reason.replace(at, real.size(), given);
     return nullptr;
   }
-  const int bands = GDALGetRasterCount(dataset.get());
-  if (bands > kMostBandsOfAFile) {
-    reason = "it has " + std::to_string(bands) + " bands, more than the " + std::to_string(kMostBandsOfAFile) +
-             " a scene's file may have";
-    return nullptr;
-  }
-  summary.cost.openBytes += bands * kBytesPerOpenBand;
-  if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr;
-  if (!BlocksWithinBound(dataset.get(), summary.cost, reason)) return nullptr;
-  if (!HoldsItsSamples(dataset.get(), reason)) return nullptr;
+  if (!checked && !CheckOpened(dataset.get(), chosen, real, summary, reason)) return nullptr;
   if (!scope.Refusal().empty()) {
     reason = scope.Refusal();
     return nullptr;
   }
+  if (!checked && load) load->KeepRasterCheck(rule, real, summary);
   return dataset;
 }
 
@@ -551,7 +582,7 @@ Dataset OpenSceneRaster(const ChosenFile& chosen, const std::string& named, std:
     real = *checked;
   }
   OpenContext context;
-  FileSummary summary;
+  RasterCheck summary;
   Dataset dataset = Open(chosen, real, context, summary, reason);
   if (dataset && cost != nullptr) *cost = summary.cost;
   return dataset;

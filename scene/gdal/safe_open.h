@@ -8,17 +8,20 @@
 //     folder or below it, wherever its symbolic links lead;
 //   - it is opened by one of the drivers of the allowed list (GeoTIFF, VRT, ENVI, EHdr, ERDAS
 //     Imagine, JPEG 2000, PNG, JPEG); every other driver, the network ones among them, is gone;
-//   - a VRT is read and checked before GDAL sees it: no raw band (which reads the bytes of any
-//     file), no Python, no warping or pansharpening, every source a plain file name under the
-//     rule, nested VRTs checked the same way, and the work bounded: the sources it reaches,
-//     counted each time they are reached, how many times over a band's sources cover it, the
-//     sources a derived band combines;
+//   - a file that GDAL takes for a VRT (its mark within the first kilobyte, where GDAL looks) is
+//     read (4 MiB at most) and checked before GDAL sees it: no raw band (which reads the bytes of
+//     any file), no Python, no warping or pansharpening, every source a plain file name under the
+//     rule, nested VRTs checked the same way (8 deep at most), a filter's kernel at most 15
+//     samples across, and the work bounded: the sources it reaches, counted each time they are
+//     reached, how many times over a band's sources cover it, the sources a derived band combines;
+//     a file its sources name several times (a VRT of some bands of one file) is checked once;
 //   - the reading is bounded before anything is read: every block GDAL decodes at once (one
-//     band's, or every band's where the samples are interleaved) is at most kLargestBlockBytes,
-//     a file has at most kMostBandsOfAFile bands, a TIFF at most kMostTiffDirectories images, and an
-//     ENVI file holds every sample its header gives.
+//     band's, or every band's where the samples are interleaved; a progressive JPEG whole) is at
+//     most kLargestBlockBytes, a file has at most kMostBandsOfAFile bands, a TIFF at most
+//     kMostTiffDirectories images, and an ENVI file holds every sample its header gives.
 // Every GDAL open of the scene import goes through OpenSceneRaster, in a scope of the scene's file
-// access (scene_file_system.h), which holds the opens GDAL makes itself to the same rule.
+// access (scene_file_system.h), which holds the opens GDAL makes itself to the same rule. Within
+// one load each file is checked once, however many of its stages open it (load_checks.h).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -26,29 +29,17 @@
 
 #include "scene/gdal/chosen_file.h"
 #include "scene/gdal/gdal_handles.h"
+#include "scene/gdal/raster_cost.h"
 
 namespace zandrel::gdal {
 
-// Blocks (tiles, strips) of real scenes are well under 1 MiB: Landsat's 512 x 512 UInt16 tiles
+// Blocks (tiles, strips) of real scenes take a few MiB at most: Landsat's 512 x 512 UInt16 tiles
 // are 512 KiB, Sentinel-2's 1024 x 1024 JPEG 2000 tiles 2 MiB, a striped UInt16 band of
-// 10,000 columns and 16 rows 320 KiB.
+// 10,000 columns and 16 rows 320 KiB. The bound is sixteen times the largest of them.
 inline constexpr std::int64_t kLargestBlockBytes = std::int64_t{32} << 20;
-// GDAL keeps some hundreds of bytes for each band of an open file, and a load opens a file once
-// per reader and once for the readout; hyperspectral products have a few hundred bands.
+// GDAL keeps some 700 bytes for each band of an open file (a load counts 1 KiB), and a load opens
+// a file once per reader and once for the readout; hyperspectral products have a few hundred bands.
 inline constexpr int kMostBandsOfAFile = 4096;
-
-// What reading a raster opened under the rule takes beside its samples, for the load's account of
-// its memory (load_plan.h).
-struct RasterCost {
-  // The most that GDAL takes to decode a block of the files it reads (a block of one band, or of
-  // every band where the samples are interleaved): the file's bytes of it, the decoder's own
-  // working memory, the samples.
-  std::int64_t blockBytes = 0;
-  // Derived VRT bands: the buffer of every source they combine, in bytes per sample requested.
-  std::int64_t derivedBytesPerSample = 0;
-  // What an open of the raster holds: its files' bands, its VRTs' sources and text.
-  std::int64_t openBytes = 0;
-};
 
 // Checks a file the user chose; nothing, with the reason, when it breaks the rule.
 std::optional<ChosenFile> CheckChosenFile(const std::string& path, std::string& reason);

@@ -7,6 +7,7 @@
 
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/import_entries.h"
+#include "scene/gdal/load_checks.h"
 #include "scene/gdal/load_plan.h"
 
 namespace zandrel::gdal {
@@ -62,6 +63,7 @@ std::variant<SceneDescription, SceneLoadError> DescribeScene(const std::vector<s
   if (files.empty()) return SceneLoadError{"", "no file was given"};
   StartGdal();
   const QuietGdalErrors quiet;
+  const CheckedFiles::LoadScope checkedOnce;
   std::variant<SourceBands, SceneLoadError> listed = ListSourceBands(files);
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&listed)) return std::move(*error);
   const SourceBands& source = std::get<SourceBands>(listed);

@@ -22,6 +22,7 @@
 #include "scene/gdal/dataset_pool.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/import_entries.h"
+#include "scene/gdal/load_checks.h"
 #include "scene/gdal/load_plan.h"
 #include "scene/gdal/plane_load.h"
 #include "scene/gdal/quality_mask.h"
@@ -61,6 +62,7 @@ std::int64_t WindowBlockBytes(const LoadPlan& plan, const std::vector<std::uniqu
 bool OpensAsSceneRaster(const std::string& path) {
   StartGdal();
   const QuietGdalErrors quiet;
+  const CheckedFiles::LoadScope checkedOnce;
   std::string reason;
   const std::optional<ChosenFile> chosen = CheckChosenFile(path, reason);
   if (!chosen) return false;
@@ -75,6 +77,8 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
     return SceneLoadError{request.files.front(), "the band list needs seven entries"};
   StartGdal();
   const QuietGdalErrors quiet;
+  // Each file is checked under the rule once, however many of the load's stages open it.
+  const CheckedFiles::LoadScope checkedOnce;
   std::variant<LoadPlan, SceneLoadError> planned = PlanLoad(request);
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);

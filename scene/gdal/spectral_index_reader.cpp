@@ -22,6 +22,7 @@
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/grid_computation.h"
 #include "scene/gdal/import_entries.h"
+#include "scene/gdal/load_checks.h"
 #include "scene/gdal/load_plan.h"
 #include "scene/gdal/physical_rule.h"
 #include "scene/gdal/quality_mask.h"
@@ -313,6 +314,7 @@ std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexReques
   const std::string& first = request.scene.files.front();
   StartGdal();
   const QuietGdalErrors quiet;
+  const CheckedFiles::LoadScope checkedOnce;
   std::variant<LoadPlan, SceneLoadError> planned = PlanLoad(request.scene);
   if (SceneLoadError* error = std::get_if<SceneLoadError>(&planned)) return std::move(*error);
   const LoadPlan& plan = std::get<LoadPlan>(planned);
