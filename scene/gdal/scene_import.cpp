@@ -1,6 +1,6 @@
 // Scene loading through GDAL: the first pass (load_plan.h) on this thread, then the planes read
-// by readers on as many threads as processors, which take pieces of every plane's work from one
-// list (plane_load.h): the units of block rows of the planes read from their blocks, the parts of
+// by readers on as many of the program's workers as processors (kernels/parallel_tasks.h), which
+// take pieces of every plane's work from one list (plane_load.h): the units of block rows of the planes read from their blocks, the parts of
 // those read by GDAL, or the strips a zoom or pan step exposes, so that every processor stays busy
 // to the end whatever their number. A GDAL dataset handle serves one thread at a time: each reader
 // takes one of the plane's file from the pool (dataset_pool.h), which keeps them for the next load.
@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "kernels/parallel_tasks.h"
 #include "platform/control_characters.h"
 #include "scene/gdal/dataset_pool.h"
 #include "scene/gdal/gdal_setup.h"
@@ -151,37 +151,41 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
       std::max(BlockCacheBytes(plan, wantedParts, std::max(readersAtOnce, 1)), WindowBlockBytes(plan, loads)));
   std::vector<std::string> reasons(jobs.size());
   std::mutex reasonsMutex;
-  {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::jthread> readers;
-    for (int r = 0; r < readersAtOnce; ++r)
-      readers.emplace_back([&] {
-        for (std::size_t taken = next++; taken < pieces.size(); taken = next++) {
-          const auto [i, piece] = pieces[taken];
-          const ReadProgress report = [&, i = i](double fraction) {
-            if (progress == nullptr) return true;
-            progress->Report(static_cast<int>(i), fraction);
-            return !progress->Cancelled();
-          };
-          if (stopped()) break;
-          std::string reason;
-          bool read = false;
-          {
-            // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
-            const SceneFileScope scope(jobs[i].source.chosen, stopped);
-            read = loads[i]->ReadPiece(piece, report, stopped, reason);
-            if (!scope.Refusal().empty()) read = false, reason = scope.Refusal();
-          }
-          if (!read) {
-            const std::lock_guard lock(reasonsMutex);
-            if (reasons[i].empty()) reasons[i] = reason.empty() ? "reading it failed" : reason;
-          }
-        }
-      });
-    // The readout's probe opens its own datasets meanwhile.
+  std::atomic<std::size_t> next{0};
+  // A reader takes the next piece until none is left.
+  const auto readPieces = [&] {
+    for (std::size_t taken = next++; taken < pieces.size(); taken = next++) {
+      const auto [i, piece] = pieces[taken];
+      const ReadProgress report = [&, i = i](double fraction) {
+        if (progress == nullptr) return true;
+        progress->Report(static_cast<int>(i), fraction);
+        return !progress->Cancelled();
+      };
+      if (stopped()) break;
+      std::string reason;
+      bool read = false;
+      {
+        // Every file GDAL opens while reading is the scene's, and a cancelled load's reads fail.
+        const SceneFileScope scope(jobs[i].source.chosen, stopped);
+        read = loads[i]->ReadPiece(piece, report, stopped, reason);
+        if (!scope.Refusal().empty()) read = false, reason = scope.Refusal();
+      }
+      if (!read) {
+        const std::lock_guard lock(reasonsMutex);
+        if (reasons[i].empty()) reasons[i] = reason.empty() ? "reading it failed" : reason;
+      }
+    }
+  };
+  // The readers run on the program's workers (kernels/parallel_tasks.h), and beside them the first
+  // task makes the readout's probe, which opens its own datasets.
+  RunTasksInParallel(readersAtOnce + 1, [&](int task) {
+    if (task > 0) {
+      readPieces();
+      return;
+    }
     scene.probe =
         MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
-  }
+  });
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
     if (!reasons[i].empty()) return SceneLoadError{jobs[i].source.File(), reasons[i]};
