@@ -1,8 +1,9 @@
 // The view's message map: every program command of the menus except File Open and Exit, and
-// the framework's print commands.
+// the framework's print commands; the filters' commands come from their table.
 #include "app/zandrel_view.h"
 #include "display/histogram_plot.h"
 #include "display/plane_display.h"
+#include "ops/filter_table.h"
 #include "ops/operations.h"
 #include "picking/histogram_picking.h"
 #include "platform/window_system.h"
@@ -51,16 +52,6 @@ constexpr CommandEntry<V> kMessageMap[] = {
     {ID_LOG_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_LOG); }},
     {ID_EXP_N_HISTOGRAM, [](V& v) { TransferExpN(v, Doc(v)); }},
     {ID_EXP_N_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_EXP_N); }},
-    {ID_FILTER_MEAN, [](V& v) { FilterMean(v, Doc(v)); }},
-    {ID_FILTER_MEAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MEAN); }},
-    {ID_FILTER_WEIGHTED_MEDIAN, [](V& v) { FilterWeightedMedian(v, Doc(v)); }},
-    {ID_FILTER_WEIGHTED_MEDIAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_WEIGHTED_MEDIAN); }},
-    {ID_FILTER_MINIMUM, [](V& v) { FilterMinimum(v, Doc(v)); }},
-    {ID_FILTER_MINIMUM_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MIN); }},
-    {ID_FILTER_MAXIMUM, [](V& v) { FilterMaximum(v, Doc(v)); }},
-    {ID_FILTER_MAXIMUM_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MAX); }},
-    {ID_FILTER_MEDIAN, [](V& v) { FilterMedian(v, Doc(v)); }},
-    {ID_FILTER_MEDIAN_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_MEDIAN); }},
     {ID_HIST_EQ, [](V& v) { EqualizeHistogram(v, Doc(v)); }},
     {ID_HIST_EQ_DISPLAY, [](V& v) { DisplayResultOf(v, Doc(v), OP_HIST_EQ); }},
     {ID_FILE_OPEN_SCENE, [](V& v) { v.OnOpenScene(); }},
@@ -88,7 +79,8 @@ constexpr CommandEntry<V> kMessageMap[] = {
 }  // namespace
 
 bool CZandrelView::OnViewCommand(unsigned id, CommandAction action) {
-  return DispatchCommand<V>(kMessageMap, *this, id, action);
+  return DispatchCommand<V>(kMessageMap, *this, id, action) ||
+         DispatchFilterCommand(FilterRows(), *this, Doc(*this), id, action);
 }
 
 // Prints the client area as it shows now.

@@ -42,12 +42,7 @@ void TransferPowN(CWnd& view, CZandrelDoc& document);
 void TransferLog(CWnd& view, CZandrelDoc& document);
 void TransferExpN(CWnd& view, CZandrelDoc& document);
 
-// The 3 x 3 filters.
-void FilterMean(CWnd& view, CZandrelDoc& document);
-void FilterMedian(CWnd& view, CZandrelDoc& document);
-void FilterWeightedMedian(CWnd& view, CZandrelDoc& document);
-void FilterMinimum(CWnd& view, CZandrelDoc& document);
-void FilterMaximum(CWnd& view, CZandrelDoc& document);
+// The 3 x 3 filters are rows of one table: ops/filter_table.h.
 
 void EqualizeHistogram(CWnd& view, CZandrelDoc& document);
 

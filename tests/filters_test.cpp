@@ -16,7 +16,7 @@
 #include "hwy/targets.h"
 #include "kernels/neighbourhood_filters.h"
 #include "kernels/plane.h"
-#include "ops/filter_command.h"
+#include "ops/filter_table.h"
 #include "res/resource_ids.h"
 #include "document/op_code.h"
 #include "tests/session_support.h"
