@@ -13,6 +13,7 @@
 #include "platform/control_characters.h"
 #include "platform/file_dialog.h"
 #include "platform/image_files.h"
+#include "platform/letter_case.h"
 #include "platform/window_system.h"
 #include "scene/geotiff_writer.h"
 #include "document/plane_export.h"
@@ -40,7 +41,7 @@ std::optional<std::string> ChooseTarget(const std::string& title, const std::vec
 }
 
 // The extension in any case, as the writer reads it (platform/image_files.h).
-bool IsPngName(const std::string& path) { return HasSuffix(path, ".png"); }
+bool IsPngName(const std::string& path) { return HasExtension(path, ".png"); }
 
 void SayCannotWrite(CWnd& view, const std::string& path, const std::string& reason) {
   view.MessageBox("Cannot write \"" + EscapeControlCharacters(path) + "\":\n" + EscapeControlCharacters(reason),

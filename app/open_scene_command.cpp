@@ -8,6 +8,7 @@
 
 #include "app/zandrel_view.h"
 #include "dialogs/scene_bands_dlg.h"
+#include "platform/letter_case.h"
 #include "platform/window_system.h"
 #include "scene/scene_description.h"
 #include "scene/scene_import.h"
@@ -20,11 +21,6 @@ constexpr const char* kErrorCaption = "Error";
 const std::vector<std::string> kLandsatMetadata = {"*_MTL.txt", "*_MTL.json", "*_mtl.txt", "*_mtl.json"};
 const std::vector<std::string> kSentinel2Metadata = {"MTD_MSIL1C.xml", "MTD_MSIL2A.xml"};
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The kinds of file that load, as the scene import's drivers name them (GDAL's own metadata),
 // then Landsat and Sentinel-2 metadata and all files; the first entry holds them all. Names are matched in either
 // case, as products write them. A kind whose files take any name (ENVI's data files) lists all.
@@ -34,7 +30,7 @@ std::vector<FileFilter> SceneFilters() {
   for (const SceneFileType& type : SceneFileTypes()) {
     FileFilter kind{type.name, {}};
     for (const std::string& extension : type.extensions)
-      for (const std::string& pattern : {"*." + extension, "*." + Upper(extension)})
+      for (const std::string& pattern : {"*." + extension, "*." + UpperCase(extension)})
         if (std::find(kind.patterns.begin(), kind.patterns.end(), pattern) == kind.patterns.end())
           kind.patterns.push_back(pattern);
     scenes.patterns.insert(scenes.patterns.end(), kind.patterns.begin(), kind.patterns.end());

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kernels/plane.h"
-#include "platform/image_files.h"
+#include "platform/letter_case.h"
 
 namespace zandrel {
 namespace {
@@ -51,7 +51,7 @@ std::optional<std::string> RasterKindOf(const std::string& path) {
 }
 
 std::string SceneFileOf(const std::string& path) {
-  if (!HasSuffix(path, ".hdr")) return path;
+  if (!HasExtension(path, ".hdr")) return path;
   const std::filesystem::path stem = std::filesystem::path(path).replace_extension();
   std::error_code status;
   for (const char* extension : {"", ".dat", ".img", ".bsq", ".bil", ".bip", ".raw"}) {

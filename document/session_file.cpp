@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/control_characters.h"
+#include "platform/letter_case.h"
 #include "platform/session.h"
 #include "document/session_paths.h"
 
@@ -26,11 +27,6 @@ constexpr std::string_view kCompositePicture = "command \"Disp Color > Choose Ch
 constexpr off_t kLargestSessionFile = 1 << 20;
 // A message quotes this much of a line.
 constexpr std::size_t kQuotedLineBytes = 80;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 bool IsWord(const ScriptToken& token, std::string_view word) { return !token.quoted && token.text == word; }
 
@@ -177,7 +173,7 @@ bool SavedSessionReader::Take(std::string_view line, std::string& error) {
       files_.push_back(*resolved);
       return true;
     }
-    if (IsWord(words[0], "key") && words.size() == 2 && !words[1].quoted && Lower(words[1].text) == "ctrl+o" &&
+    if (IsWord(words[0], "key") && words.size() == 2 && !words[1].quoted && EqualIgnoringCase(words[1].text, "ctrl+o") &&
         files_.size() == static_cast<std::size_t>(kBandCount) && !opened_) {
       opened_ = true;
       return true;

@@ -63,12 +63,6 @@ constexpr NamedIndex kIndices[] = {
     {"NDMI", "(nir - swir1) / (nir + swir1)", {R::Nir, R::Swir1}, 2, kDifference, kDifferenceRow},
 };
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 std::string_view BandRoleWord(BandRole role) {
@@ -84,12 +78,6 @@ std::string_view BandRoleWord(BandRole role) {
 }
 
 std::span<const NamedIndex> NamedIndices() { return kIndices; }
-
-const NamedIndex* FindNamedIndex(std::string_view name) {
-  for (const NamedIndex& index : kIndices)
-    if (EqualNoCase(index.name, name)) return &index;
-  return nullptr;
-}
 
 void ComputeNamedIndexRow(const NamedIndex& index, const double* const* rows, std::size_t count, double* out) {
   index.computeRow(rows, count, out);

@@ -38,8 +38,6 @@ struct NamedIndex {
 };
 
 std::span<const NamedIndex> NamedIndices();
-// The index of that name, in any case; nothing when none has it.
-const NamedIndex* FindNamedIndex(std::string_view name);
 
 // out[i] = index.compute of the i-th value of each role's row: rows[j] is role j's row.
 void ComputeNamedIndexRow(const NamedIndex& index, const double* const* rows, std::size_t count, double* out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/letter_case.h"
 
 namespace zandrel {
 namespace {
@@ -72,20 +73,13 @@ bool WritePng(const ClientPicture& picture, const std::string& path) {
 
 }  // namespace
 
-bool HasSuffix(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [&](char a, char b) { return lower(a) == lower(b); });
-}
-
 bool WritePicture(const ClientPicture& picture, const std::string& path) {
-  return HasSuffix(path, ".png") ? WritePng(picture, path) : WritePpm(picture, path);
+  return HasExtension(path, ".png") ? WritePng(picture, path) : WritePpm(picture, path);
 }
 
 bool WritePlane(const std::uint8_t* samples, int side, const std::string& path) {
   const std::string header =
-      HasSuffix(path, ".pgm") ? "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n" : "";
+      HasExtension(path, ".pgm") ? "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n" : "";
   AtomicFile file;
   return Finished(file, file.Open(path) && file.Write(header) &&
                             file.Write(samples, static_cast<std::size_t>(side) * side) && file.Commit());

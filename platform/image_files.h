@@ -9,13 +9,10 @@
 namespace zandrel {
 
 // Each gives false with errno set when the file cannot be written.
-// The format follows the name's extension, in any case (one rule for every file the program
-// writes): ".png" writes PNG, anything else binary PPM.
+// The format follows the name's extension, in any case (HasExtension, platform/letter_case.h):
+// ".png" writes PNG, anything else binary PPM.
 bool WritePicture(const ClientPicture& picture, const std::string& path);
 // ".pgm" writes a binary PGM of side x side, anything else the raw samples.
 bool WritePlane(const std::uint8_t* samples, int side, const std::string& path);
-
-// Whether text ends with the extension suffix, letters in any case: "shot.PNG" ends with ".png".
-bool HasSuffix(const std::string& text, const std::string& suffix);
 
 }  // namespace zandrel

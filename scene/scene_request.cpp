@@ -1,4 +1,5 @@
 #include "scene/scene_request.h"
+#include "platform/letter_case.h"
 
 #include <cctype>
 #include <charconv>
@@ -30,13 +31,7 @@ bool ToNumber(std::string_view text, Number& value) {
 }
 
 bool IsBandName(std::string_view entry) {
-  return entry.size() >= 2 && (entry[0] == 'B' || entry[0] == 'b') && std::isdigit(static_cast<unsigned char>(entry[1]));
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+  return entry.size() >= 2 && LowerAscii(entry[0]) == 'b' && std::isdigit(static_cast<unsigned char>(entry[1]));
 }
 
 // The shortest text that reads back as the same double.
@@ -62,7 +57,7 @@ bool ParseSceneBands(std::string_view text, std::vector<std::string>& bands, std
       parsed.push_back(std::to_string(number));
       anyBand = anyBand || number != 0;
     } else if (IsBandName(entry)) {
-      parsed.push_back(Upper(entry));
+      parsed.push_back(UpperCase(entry));
       anyBand = true;
     } else {
       error = "'" + std::string(entry) + "' in the band list is neither a band number nor a band name such as B4";

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/letter_case.h"
+
 namespace zandrel {
 namespace {
 
@@ -70,15 +72,9 @@ constexpr Sensor kSensors[] = {
 constexpr std::size_t kSentinel2Entry = 5;
 static_assert(kSensors[kSentinel2Entry].id == "sentinel-2-msi");
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // "B01" and "B1" name the same band.
 std::string CanonicalBandName(std::string_view name) {
-  std::string upper = Upper(name);
+  std::string upper = UpperCase(name);
   std::size_t digits = 1;
   while (digits + 1 < upper.size() && upper[digits] == '0' &&
          std::isdigit(static_cast<unsigned char>(upper[digits + 1])))
@@ -98,9 +94,8 @@ bool IsResolutionSuffix(std::string_view part) {
 }  // namespace
 
 bool IsLandsatMetadataName(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.ends_with("_mtl.txt") || name.ends_with("_mtl.json");
+  const std::string name = std::filesystem::path(path).filename().string();
+  return HasExtension(name, "_mtl.txt") || HasExtension(name, "_mtl.json");
 }
 
 std::span<const Sensor> Sensors() { return kSensors; }
@@ -130,9 +125,8 @@ std::string_view QualityBandName(QualityBandKind kind) {
 }
 
 bool IsSentinel2MetadataName(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name == "mtd_msil1c.xml" || name == "mtd_msil2a.xml";
+  const std::string name = std::filesystem::path(path).filename().string();
+  return EqualIgnoringCase(name, "mtd_msil1c.xml") || EqualIgnoringCase(name, "mtd_msil2a.xml");
 }
 
 const Sensor& Sentinel2Sensor() { return kSensors[kSentinel2Entry]; }
@@ -160,7 +154,7 @@ std::string BandNameInFileName(const Sensor& sensor, std::string_view fileName) 
     stem.resize(cut);
     cut = stem.rfind('_');
   }
-  const std::string part = Upper(cut == std::string::npos ? stem : stem.substr(cut + 1));
+  const std::string part = UpperCase(cut == std::string::npos ? stem : stem.substr(cut + 1));
   // Written exactly as the sensor names its bands ("B04", not "B4"), so that other products'
   // band files are not taken for this sensor's.
   for (const SensorBand& band : sensor.bands)

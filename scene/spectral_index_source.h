@@ -17,9 +17,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "kernels/spectral_index.h"
 #include "scene/scene_import.h"
 #include "scene/scene_request.h"
 
@@ -31,6 +33,9 @@ struct IndexScale {
   double high = 1;
   friend bool operator==(const IndexScale&, const IndexScale&) = default;
 };
+// The named index (kernels/spectral_index.h's table) of a name in any case; nothing for another.
+const NamedIndex* FindNamedIndex(std::string_view name);
+
 // LOW,HIGH: two numbers, LOW below HIGH; false with the reason.
 bool ParseIndexScale(std::string_view text, IndexScale& scale, std::string& error);
 std::string IndexScaleText(const IndexScale& scale);

@@ -9,6 +9,7 @@
 
 #include "platform/client_picture.h"
 #include "platform/image_files.h"
+#include "platform/letter_case.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "kernels/plane.h"
@@ -64,11 +65,6 @@ std::vector<std::string> SplitPath(const std::string& path) {
     start = end + 1;
   }
   return segments;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 bool IsKnownCommand(unsigned id) {
@@ -182,7 +178,7 @@ class LineParser {
   bool ParseKey() {
     if (!Count(2, "key KEYS")) return false;
     for (const Accelerator& accelerator : LoadAccelerators(IDR_MAINFRAME)) {
-      if (Lower(accelerator.key) == Lower(tokens_[1].text)) {
+      if (EqualIgnoringCase(accelerator.key, tokens_[1].text)) {
         result_.key = accelerator.key;
         result_.command = accelerator.command;
         return Set(ScriptLine::Kind::Key);
@@ -220,7 +216,7 @@ class LineParser {
   bool ParseScreenshot() {
     if (!Count(2, "screenshot FILE")) return false;
     result_.file = tokens_[1].text;
-    if (!HasSuffix(result_.file, ".ppm") && !HasSuffix(result_.file, ".png"))
+    if (!HasExtension(result_.file, ".ppm") && !HasExtension(result_.file, ".png"))
       return Fail("a screenshot is written as .ppm or .png");
     return Set(ScriptLine::Kind::Screenshot);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/image_files.h"
+#include "platform/letter_case.h"
 #include "platform/raster.h"
 #include "tests/session_support.h"
 
@@ -37,7 +38,7 @@ TEST(ExtensionRule, AnyCaseNamesTheFormat) {
   for (const auto& [name, suffix, expected] :
        {std::tuple{"a.PNG", ".png", true}, {"a.png", ".png", true}, {"a.pNg", ".png", true}, {"apng", ".png", false},
         {".png", ".png", true}, {"a.png.txt", ".png", false}, {"", ".png", false}})
-    EXPECT_EQ(HasSuffix(name, suffix), expected) << name;
+    EXPECT_EQ(HasExtension(name, suffix), expected) << name;
 }
 
 // The view's texts grow with the text scale: at 2 the program's font is twice as large.

@@ -18,6 +18,7 @@
 #include "kernels/plane.h"
 #include "kernels/plane_footprints.h"
 #include "kernels/spectral_index.h"
+#include "scene/spectral_index_source.h"
 #include "scene/percentile_stretch.h"
 #include "tests/scene_rasters.h"
 

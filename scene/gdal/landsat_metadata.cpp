@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "platform/control_characters.h"
+#include "platform/letter_case.h"
 #include "scene/gdal/regular_file.h"
 
 namespace zandrel::gdal {
@@ -201,11 +202,6 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& error
   return ReadRegularFile(path, kLargestMetadata, "it is far too large for a Landsat metadata file", text, error);
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 bool ReadLandsatMetadata(const std::string& path, LandsatMetadata& metadata, std::string& error) {
@@ -213,7 +209,7 @@ bool ReadLandsatMetadata(const std::string& path, LandsatMetadata& metadata, std
   if (!ReadFileText(path, text, error)) return false;
   metadata = {};
   MetadataBuilder builder(path, metadata);
-  if (Lower(path).ends_with(".json")) {
+  if (HasExtension(path, ".json")) {
     CPLJSONDocument document;
     if (!document.LoadMemory(text)) {
       error = "it is not valid JSON";

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/jpeg_frame.h"
 #include "scene/gdal/load_checks.h"
@@ -62,12 +63,6 @@ constexpr std::int64_t kBytesPerVrtTextByte = 16;
 // of the type the load reads in (double at most).
 constexpr std::int64_t kLeastTransferBytes = 8;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 std::string Quoted(const std::string& name) { return "\"" + EscapeControlCharacters(name) + "\""; }
 
 // The canonical path of a regular file on a disk; nothing, with the reason, otherwise. Nothing
@@ -77,7 +72,7 @@ std::optional<std::string> CheckLocalFile(const std::string& path, std::string& 
     reason = std::strerror(ENOENT);
     return std::nullopt;
   }
-  if (StartsWithNoCase(path, "/vsi")) {
+  if (StartsWithIgnoringCase(path, "/vsi")) {
     reason = "it names a GDAL virtual file system, which a scene may not read";
     return std::nullopt;
   }
@@ -368,11 +363,10 @@ std::vector<std::string> NamesIn(const std::string& folder, CheckedFiles* load) 
 std::vector<std::string> SideFiles(const std::string& real, const ChosenFile& chosen, CheckedFiles* load) {
   const fs::path file(real);
   const std::string folder = file.parent_path().string();
-  std::string stem = file.stem().string();
-  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string stem = file.stem().string();
   std::vector<std::string> sideFiles;
   for (const std::string& name : NamesIn(folder, load)) {
-    if (!StartsWithNoCase(name, stem)) continue;
+    if (!StartsWithIgnoringCase(name, stem)) continue;
     std::string why;
     if (CheckNamedFile(folder + "/" + name, chosen, why)) sideFiles.push_back(name);
     if (sideFiles.size() >= kMostSideFiles) break;

@@ -19,6 +19,7 @@
 #include "kernels/plane.h"
 #include "kernels/spectral_index.h"
 #include "platform/atomic_file.h"
+#include "platform/letter_case.h"
 #include "scene/gdal/gdal_setup.h"
 #include "scene/gdal/grid_computation.h"
 #include "scene/gdal/import_entries.h"
@@ -32,11 +33,6 @@ namespace zandrel::gdal {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The index's bands: each distinct band once, and the slot each variable reads.
 struct IndexBands {
@@ -63,7 +59,7 @@ std::string BandList(const SourceBands& source) {
 
 const SourceBand* FindVariable(const SourceBands& source, const std::string& name) {
   if (const SourceBand* band = FindSourceBand(source, name)) return band;
-  return FindSourceBand(source, Upper(name));
+  return FindSourceBand(source, UpperCase(name));
 }
 
 // A named index's roles resolved through the sensor table.

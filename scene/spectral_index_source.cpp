@@ -1,8 +1,10 @@
+#include "scene/spectral_index_source.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "scene/spectral_index_source.h"
+#include "platform/letter_case.h"
 
 namespace zandrel {
 namespace {
@@ -16,6 +18,12 @@ bool Number(std::string_view text, double& value) {
 }
 
 }  // namespace
+
+const NamedIndex* FindNamedIndex(std::string_view name) {
+  for (const NamedIndex& index : NamedIndices())
+    if (EqualIgnoringCase(index.name, name)) return &index;
+  return nullptr;
+}
 
 bool ParseIndexScale(std::string_view text, IndexScale& scale, std::string& error) {
   const std::size_t comma = text.find(',');
