@@ -5,15 +5,14 @@
 #include <cstdint>
 
 #include "kernels/plane.h"
+#include "kernels/plane_picture.h"
 
 namespace zandrel {
 namespace {
 
-// The picture leaves two pixels of its part blank at every edge.
-constexpr int kPictureInset = 2;
-
-// The last of the 2048 samples of a line of the picture that maps to offset (0 at the first
-// pixel the picture draws), or -1 before it. length is the part's side less both insets.
+// The inverse of the kernel's PicturePixelOf: the last of the 2048 samples of a line of the
+// picture that maps to offset (0 at the first pixel the picture draws) or before it, or -1 before
+// it. length is the part's side less both insets.
 int LastSampleAt(int offset, int length) {
   if (offset < 0) return -1;
   // A part too small for the insets: every sample that maps to a pixel maps to offset 0, the
@@ -26,7 +25,7 @@ int LastSampleAt(int offset, int length) {
 
 // The last pixel offset that a sample of the line reaches.
 int LastOffset(int length) {
-  return length <= 0 ? 0 : static_cast<int>((std::int64_t{kPlaneSide - 1} * length) / kPlaneSide);
+  return length <= 0 ? 0 : PicturePixelOf(kPlaneSide - 1, length + 2 * kPictureInset) - kPictureInset;
 }
 
 std::atomic<bool> g_keepAspect{false};

@@ -1,6 +1,7 @@
 // Where the pictures of planes stand in the client area, and which plane sample a client pixel
-// shows. By default a picture fills the client area, as it always has: sample (r, c) goes to
-// ((c x (W - 4)) / 2048 + 2, (r x (H - 4)) / 2048 + 2), and a pixel shows the last sample that
+// shows. By default a picture fills the client area, as it always has, by the mapping that the
+// picture kernel draws with (kernels/plane_picture.h: sample (r, c) goes to
+// ((c x (W - 4)) / 2048 + 2, (r x (H - 4)) / 2048 + 2)), and a pixel shows the last sample that
 // maps to it. With the aspect ratio kept (View > Keep Aspect Ratio), the same mapping fills the
 // largest square centred in the client area, and the background shows around it.
 #pragma once

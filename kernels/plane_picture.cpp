@@ -17,10 +17,8 @@ namespace {
 // pixel paints each pixel once instead of 4,194,304 times.
 void LastSamples(int side, std::vector<int>& last) {
   last.assign(static_cast<std::size_t>(side), -1);
-  // The products are formed as running sums, as the per-sample loop does.
-  int sum = 0;
-  for (int i = 0; i < kPlaneSide; ++i, sum += side - 4) {
-    const int p = sum / 2048 + 2;
+  for (int i = 0; i < kPlaneSide; ++i) {
+    const int p = PicturePixelOf(i, side);
     if (p >= 0 && p < side) last[static_cast<std::size_t>(p)] = i;
   }
 }
