@@ -1,8 +1,8 @@
 // The processor count: a cgroup's quota read from fake cgroup folders (both layouts, a
 // container's view, ancestors, unset and malformed values), the least of mask, quota and limit,
-// and what takes it: the pool of threads and the scene's readers (threads counted as they are
-// started), in this process and in the program (its clones seen by strace), and in a real
-// cgroup v1 where this machine lets one be made.
+// and what takes it: the pool of threads and the scene's readers (the threads that read the
+// scene's files counted in this process, the threads the program starts seen by strace), and a
+// real cgroup v1 where this machine lets one be made.
 #include "kernels/processor_count.h"
 
 #include <dlfcn.h>
@@ -32,19 +32,33 @@
 
 namespace {
 
-// Threads started by anything in this process while counting is on.
+// The threads that read files in this process while counting is on (the scene's readers read
+// through pread: scene/gdal/descriptor_handle.h).
 std::atomic<bool> g_counting{false};
-std::atomic<int> g_started{0};
+std::mutex g_readersMutex;
+std::set<pid_t> g_readers;
+
+void NoteReader() {
+  if (!g_counting.load()) return;
+  const std::lock_guard lock(g_readersMutex);
+  g_readers.insert(::gettid());
+}
 
 }  // namespace
 
-// Every thread of this test program starts here first: the count, then the C library's own.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
-                              void* argument) {
-  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Create next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  if (g_counting.load()) g_started.fetch_add(1);
-  return next(thread, attributes, start, argument);
+// Every read by offset of this test program comes here first: the reader noted, then the C
+// library's own.
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  using Read = ssize_t (*)(int, void*, size_t, off_t);
+  static const Read next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "pread"));
+  NoteReader();
+  return next(fd, buffer, count, offset);
+}
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  using Read = ssize_t (*)(int, void*, size_t, off_t);
+  static const Read next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "pread64"));
+  NoteReader();
+  return next(fd, buffer, count, offset);
 }
 
 namespace zandrel::testing {
@@ -242,7 +256,7 @@ std::string SevenBandScene(const TempFolder& folder) {
   return WriteLandsatMetadata(folder.Path().string(), landsat);
 }
 
-// The threads a load starts, and its planes.
+// The threads that read the scene's files in a load, and its planes.
 struct CountedLoad {
   int threads = 0;
   std::vector<std::uint8_t> planes;
@@ -253,12 +267,18 @@ CountedLoad LoadCounted(const std::string& metadata) {
   request.files = {metadata};
   // A load of the same window again would take the last one's samples and read nothing.
   gdal::TakeKeptPlanes();
-  g_started = 0;
+  {
+    const std::lock_guard lock(g_readersMutex);
+    g_readers.clear();
+  }
   g_counting = true;
   SceneLoadResult result = LoadScene(request);
   g_counting = false;
   CountedLoad load;
-  load.threads = g_started.load();
+  {
+    const std::lock_guard lock(g_readersMutex);
+    load.threads = static_cast<int>(g_readers.size());
+  }
   EXPECT_TRUE(result) << SceneLoadMessage(result.Error());
   if (result)
     for (int k = 0; k < kBandCount; ++k)
@@ -269,7 +289,7 @@ CountedLoad LoadCounted(const std::string& metadata) {
 TEST(UsableProcessors, AQuotaOfOneProcessorGivesOneReader) {
   TempFolder folder;
   const std::string metadata = SevenBandScene(folder);
-  LoadCounted(metadata);  // GDAL's start, whatever threads it keeps, before counting
+  LoadCounted(metadata);  // GDAL's start, and the workers the program keeps, before counting
   CountedLoad one, three;
   {
     const FakeQuota quota(1);
@@ -279,9 +299,11 @@ TEST(UsableProcessors, AQuotaOfOneProcessorGivesOneReader) {
     const FakeQuota quota(3);
     three = LoadCounted(metadata);
   }
-  EXPECT_EQ(one.threads, 1);
-  // Seven planes of one part each on three processors: three readers (where the mask allows).
-  EXPECT_EQ(three.threads, std::min(3, AffinityProcessors()));
+  EXPECT_EQ(one.threads, 1) << "one processor: the load reads on its own thread alone";
+  // Seven planes of one part each on three processors: at most three readers, the workers kept
+  // from the first load among them (how many of them the load takes depends on when each wakes:
+  // that three processors give three readers is the program's count of threads below).
+  EXPECT_LE(three.threads, std::min(3, AffinityProcessors()));
   EXPECT_TRUE(one.planes == three.planes) << "the planes depend on the number of readers";
 }
 

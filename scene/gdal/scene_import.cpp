@@ -176,15 +176,14 @@ SceneLoadResult LoadScene(const SceneRequest& request, SceneLoadProgress* progre
       }
     }
   };
-  // The readers run on the program's workers (kernels/parallel_tasks.h), and beside them the first
-  // task makes the readout's probe, which opens its own datasets.
-  RunTasksInParallel(readersAtOnce + 1, [&](int task) {
-    if (task > 0) {
-      readPieces();
-      return;
-    }
-    scene.probe =
-        MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
+  // The readers run on the program's workers (kernels/parallel_tasks.h), no more at once than the
+  // load's processors; the first makes the readout's probe (which opens its own datasets) before it
+  // reads, and a step that reads nothing makes the probe alone.
+  RunTasksInParallel(std::max(readersAtOnce, 1), [&](int reader) {
+    if (reader == 0)
+      scene.probe =
+          MakeSceneProbe(plan, mask.quality, plan.choice.quality ? plan.choice.quality->layout : QualityLayout{});
+    readPieces();
   });
   if (progress != nullptr && progress->Cancelled()) return SceneLoadError{request.files.front(), kCancelled, true};
   for (std::size_t i = 0; i < jobs.size(); ++i)
