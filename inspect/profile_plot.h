@@ -1,7 +1,7 @@
-// The spectral profile: the source values of the place under the pointer, and of up to five
+// The spectral profile: the source values of the place under the pointer, and of up to kMostPins
 // pinned places, drawn as one picture for the profile's dock. The bands stand along the
-// horizontal axis one after another in wavelength order (plane order where the sensor table gives
-// no wavelength), each named with its band name and centre wavelength; the thermal bands (past
+// horizontal axis one after another in wavelength order, those the sensor table gives no
+// wavelength after them in plane order, each named with its band name and centre wavelength; the thermal bands (past
 // 3 µm) stand apart, after a break in the axis, with a vertical axis of their own, since their
 // values (kelvin, or DN of another range) share no scale with the reflective bands'. Each part's
 // vertical axis is in the unit most of its values share, with ticks at plain round numbers;
@@ -18,7 +18,8 @@
 namespace zandrel {
 
 inline constexpr int kMostPins = 5;
-// The picture's size at text scale 1; it grows with the text scale (platform/raster.h).
+// At text scale 1, the picture's width and the height of its plot with the axes' labels; the
+// legend below adds a line for each place. All grow with the text scale (platform/raster.h).
 inline constexpr int kProfileWidth = 480;
 inline constexpr int kProfilePlotHeight = 300;
 

@@ -48,10 +48,11 @@ struct PinShown {
 
 // What the view shows after an inspection event or command.
 struct InspectionReport {
-  // The status bar's three readout panes; all empty clear them (the pointer is off the picture).
-  std::string position;  // "plane 812,344  source 3012,1276"
+  // The status bar's three readout panes, their fields one space apart (inspect/readout_fields.h);
+  // all empty clear them (the pointer is off the picture).
+  std::string position;  // "plane 812,344 source 3012,1276"
   std::string place;     // "lon/lat 14.12346,37.65432"
-  std::string values;    // "B2 8733  B3 4753 ..."
+  std::string values;    // "B2 8733 B3 4753 ...", then "index 0.4213" and "mask cloud,cirrus" where they apply
   // False: the panes keep what they show (a copy changes nothing of them).
   bool panesChanged = true;
   // The pixel information dock's tables; nothing when they have not changed.

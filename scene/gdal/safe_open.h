@@ -33,9 +33,9 @@
 
 namespace zandrel::gdal {
 
-// Blocks (tiles, strips) of real scenes take a few MiB at most: Landsat's 512 x 512 UInt16 tiles
-// are 512 KiB, Sentinel-2's 1024 x 1024 JPEG 2000 tiles 2 MiB, a striped UInt16 band of
-// 10,000 columns and 16 rows 320 KiB. The bound is sixteen times the largest of them.
+// Blocks (tiles, strips) of real scenes take a few MiB at most: a Landsat band's tiles of 256 x 256
+// or 512 x 512 UInt16 samples 128 or 512 KiB, Sentinel-2's 1024 x 1024 JPEG 2000 tiles 2 MiB, a
+// striped UInt16 band of 10,000 columns and 16 rows 320 KiB. The bound is sixteen times the largest.
 inline constexpr std::int64_t kLargestBlockBytes = std::int64_t{32} << 20;
 // GDAL keeps some 700 bytes for each band of an open file (a load counts 1 KiB), and a load opens
 // a file once per reader and once for the readout; hyperspectral products have a few hundred bands.
