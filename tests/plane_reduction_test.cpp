@@ -1,10 +1,14 @@
 // A grid computation brought to the plane against GDAL's own resampling of the same values, the
 // load's rule: over windows of whole pixels that are no multiple of 2048 (and one of fractions of
-// pixels, as a coarser band's part of the load's square is), each plane sample is GDAL's average
+// pixels, as a coarser band's part of the load's square is; the windows are wider than tall and
+// taller than wide too, but never exactly twice 2048 across over a fraction of 2048 down, where
+// GDAL 3.6 weighs a sample's rows alike), each plane sample is GDAL's average
 // with its fractional edge weights, the valid values only (nodata and non-finite ones take no
 // part), and a window of 2048 pixels or fewer takes GDAL's nearest pixel; the same sums on one
-// thread as on several. The mask plane: a sample is masked where GDAL's average of the 0/1 mask
-// (in Float64, which GDAL does not round as it rounds a Byte band) is above one half.
+// thread as on several. The mask plane: a sample is masked where GDAL's average of the mask is
+// above one half, written as +1 masked and -1 clear so that it is GDAL's average above 0 (GDAL
+// 3.6 gives the mean of a floating-point band in single precision, which rounds a mean a little
+// above one half to one half, but keeps the sign of one a little above 0).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,35 +180,37 @@ const WindowCase kWindows[] = {
 INSTANTIATE_TEST_SUITE_P(Windows, PlaneReduction, ::testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+constexpr int kQualitySide = 4200;
+
 // A QA_PIXEL band whose clouds cover blocks wholly, by half at random or every other column, so
-// that many samples have about half of their weight masked, and over 4096 columns (two a sample)
-// some exactly half, which is not masked.
+// that many samples have about half of their weight masked, and over 4096 pixels (two by two a
+// sample) some exactly half, which is not masked.
 struct QualityRaster {
   TempFolder folder;
   std::string path = folder / "quality.tif";
-  std::vector<double> masked;  // 1 where a pixel carries a flag of the default mask
+  std::vector<double> masked;  // +1 where a pixel carries a flag of the default mask, -1 elsewhere
   QualityRaster() {
     StartGdal();
     std::mt19937 random(7);
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kQualitySide) * kQualitySide);
     masked.resize(samples.size());
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kQualitySide; ++y)
+      for (int x = 0; x < kQualitySide; ++x) {
         // Blocks of no cloud, of every other column cloudy, of half the pixels cloudy at random
         // and of cloud alone; every fifth clear pixel holds snow, which the mask leaves clear.
         const int cover = ((x / 64) + 2 * (y / 48)) % 4;
         const bool cloudy = cover == 3 || (cover == 1 && x % 2 == 0) || (cover == 2 && random() % 2 == 0);
         std::uint16_t value = cloudy ? 22280 : 21824;
         if (!cloudy && x % 5 == 0) value = 21824 | (1 << 5);
-        samples[static_cast<std::size_t>(y) * kWidth + x] = value;
-        masked[static_cast<std::size_t>(y) * kWidth + x] =
-            (DecodeQuality(QualityLayout::LandsatQaPixel, value) & kDefaultMaskFlags) != 0 ? 1.0 : 0.0;
+        samples[static_cast<std::size_t>(y) * kQualitySide + x] = value;
+        masked[static_cast<std::size_t>(y) * kQualitySide + x] =
+            (DecodeQuality(QualityLayout::LandsatQaPixel, value) & kDefaultMaskFlags) != 0 ? 1.0 : -1.0;
       }
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     const char* options[] = {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "COMPRESS=DEFLATE", nullptr};
-    GDALDatasetH dataset = GDALCreate(driver, path.c_str(), kWidth, kHeight, 1, GDT_UInt16, const_cast<char**>(options));
-    EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, 0, kWidth, kHeight, samples.data(), kWidth,
-                           kHeight, GDT_UInt16, 0, 0),
+    GDALDatasetH dataset = GDALCreate(driver, path.c_str(), kQualitySide, kQualitySide, 1, GDT_UInt16, const_cast<char**>(options));
+    EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, 0, kQualitySide, kQualitySide, samples.data(), kQualitySide,
+                           kQualitySide, GDT_UInt16, 0, 0),
               CE_None);
     GDALClose(dataset);
   }
@@ -220,7 +226,7 @@ void PrintTo(const MaskCase& test, std::ostream* out) { *out << test.name; }
 
 class MaskReduction : public ::testing::TestWithParam<MaskCase> {};
 
-TEST_P(MaskReduction, MasksWhereGdalsAverageOfTheMaskIsAboveOneHalf) {
+TEST_P(MaskReduction, MasksWhereMoreThanHalfOfGdalsAverageIsMasked) {
   static const QualityRaster raster;
   const ValueWindow& window = GetParam().window;
   GridBand band = BandOver(raster.path, window);
@@ -230,18 +236,14 @@ TEST_P(MaskReduction, MasksWhereGdalsAverageOfTheMaskIsAboveOneHalf) {
   ASSERT_TRUE(mask) << reason;
   const bool average = window.width > kPlaneSide;
   const std::vector<double> reference =
-      GdalPlaneOf(raster.masked, kWidth, kHeight, window, average ? GRIORA_Average : GRIORA_NearestNeighbour);
+      GdalPlaneOf(raster.masked, kQualitySide, kQualitySide, window, average ? GRIORA_Average : GRIORA_NearestNeighbour);
   std::size_t wrong = 0, masked = 0, half = 0;
   for (std::size_t i = 0; i < kPlaneSamples; ++i) {
-    const bool gdalMasked = reference[i] > 0.5;
-    // GDAL 3.6 gives the mean of a Float64 band in single precision: a mean a few 2048ths squared
-    // above one half may come out as one half itself. That case only may differ, the program
-    // masking it.
-    const bool tie = reference[i] == 0.5;
-    half += tie;
-    if ((*mask)[i] != (gdalMasked ? 1 : 0) && !(tie && (*mask)[i] == 1) && ++wrong < 6)
+    const bool gdalMasked = reference[i] > 0;
+    half += reference[i] == 0;
+    if ((*mask)[i] != (gdalMasked ? 1 : 0) && ++wrong < 6)
       ADD_FAILURE() << "sample " << i % kPlaneSide << "," << i / kPlaneSide << ": " << int{(*mask)[i]}
-                    << " where GDAL's mean of the mask is " << reference[i];
+                    << " where GDAL's mean of the mask (+1 masked, -1 clear) is " << reference[i];
     masked += (*mask)[i];
   }
   EXPECT_EQ(wrong, 0u);
@@ -253,10 +255,10 @@ TEST_P(MaskReduction, MasksWhereGdalsAverageOfTheMaskIsAboveOneHalf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MaskReduction,
-                         ::testing::Values(MaskCase{"Wide7600By2300", {13, 7, 7600, 2300}, false},
+                         ::testing::Values(MaskCase{"Wide4150By2300", {13, 7, 4150, 2300}, false},
                                            MaskCase{"Tall2500By3001", {5, 11, 2500, 3001}, false},
                                            MaskCase{"Square3001", {40, 20, 3001, 3001}, false},
-                                           MaskCase{"TwoColumnsASample", {6, 20, 4096, 3000}, true},
+                                           MaskCase{"TwoByTwoASample", {6, 20, 4096, 4096}, true},
                                            MaskCase{"Nearest1900", {3, 8, 1900, 1900}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
