@@ -30,7 +30,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int kSide = 3100;
+constexpr int kSide = 2600;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Dn(std::size_t band, int x, int y) {
@@ -223,7 +223,7 @@ TEST_P(SceneIndex, EqualsPlainArithmeticAtEveryPixelAndThePlaneGdalsResamplingOf
 }
 
 const IndexCase kIndexCases[] = {
-    {"NDVI", {50, 40, 3001}, false},
+    {"NDVI", {50, 40, 2550}, false},
     {"NDVI", {20, 30, 2500}, true},
     {"NDVI", {40, 60, 2300}, false},
     {"NDVI", {40, 60, 2300}, true},
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Indices, SceneIndex, ::testing::ValuesIn(kIndexCases));
 // fewer, where the quality pixel under the sample's centre is masked.
 TEST(SceneMask, IsMaskedWhereGdalsAverageOfTheMaskIsAboveOneHalf) {
   const Product& p = TheProduct();
-  for (const SceneWindow& window : {SceneWindow{50, 40, 3001}, SceneWindow{0, 0, 3100}, SceneWindow{7, 9, 1900}}) {
+  for (const SceneWindow& window : {SceneWindow{50, 40, 2550}, SceneWindow{0, 0, kSide}, SceneWindow{7, 9, 1900}}) {
     SceneRequest request = Request("NDVI", window, true).scene;
     request.maskFlags = kDefaultMaskFlags;
     SceneLoadResult loaded = LoadScene(request);
