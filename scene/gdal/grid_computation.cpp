@@ -354,7 +354,7 @@ bool RunUnits(const GridComputation& computation, const RowPlan& plan,
 void RowParts(const PlaneAxis& columns, long long firstColumn, long long endColumn, const double* values, double* sum,
               double* weight) {
   if (columns.reduce) {
-    // A value without a value (not a number) adds 0 to both.
+    // A pixel without a value (not a number) adds 0 to both.
     for (int c = 0; c < kPlaneSide; ++c) {
       const AxisFootprint& f = columns.footprints[static_cast<std::size_t>(c)];
       const double* v = values + (f.first - firstColumn);
@@ -421,6 +421,7 @@ std::vector<GridRowUse> UsesOf(const PlaneAxis& rows) {
     const AxisFootprint& f = rows.footprints[static_cast<std::size_t>(p)];
     for (long long k = f.first; k < f.end; ++k) {
       GridRowUse& use = uses[static_cast<std::size_t>(k - rows.first)];
+      if (use.count == 2) continue;  // a footprint is at least a pixel long: never
       use.planeRow[use.count] = p;
       use.weight[use.count] = k == f.first ? f.firstWeight : k == f.end - 1 ? f.lastWeight : 1.0;
       ++use.count;
