@@ -1,14 +1,15 @@
 // A grid computation brought to the plane against GDAL's own resampling of the same values, the
-// load's rule: over windows of whole pixels that are no multiple of 2048 (and one of fractions of
-// pixels, as a coarser band's part of the load's square is; the windows are wider than tall and
-// taller than wide too, but never exactly twice 2048 across over a fraction of 2048 down, where
-// GDAL 3.6 weighs a sample's rows alike), each plane sample is GDAL's average
-// with its fractional edge weights, the valid values only (nodata and non-finite ones take no
-// part), and a window of 2048 pixels or fewer takes GDAL's nearest pixel; the same sums on one
-// thread as on several. The mask plane: a sample is masked where GDAL's average of the mask is
-// above one half, written as +1 masked and -1 clear so that it is GDAL's average above 0 (GDAL
-// 3.6 gives the mean of a floating-point band in single precision, which rounds a mean a little
-// above one half to one half, but keeps the sign of one a little above 0).
+// load's rule: over windows of whole pixels that are no multiple of 2048, and one of fractions of
+// pixels (as a coarser band's part of the load's square is), each plane sample is GDAL's average
+// with its fractional edge weights over the valid values only (nodata and non-finite ones take no
+// part); a window of 2048 pixels or fewer takes GDAL's nearest pixel; the sums are the same on one
+// thread as on several. The windows are wider than tall and taller than wide too, but never
+// exactly twice 2048 pixels across over a fraction of 2048 down, where GDAL 3.6 weighs a sample's
+// rows alike (a square window, as the load's are, never is).
+// The mask plane: a sample is masked where GDAL's average of the mask is above one half, the mask
+// written as +1 masked and -1 clear so that this is GDAL's average above 0 (GDAL 3.6 gives the
+// mean of a floating-point band in single precision, which rounds a mean a little above one half
+// to one half but keeps the sign of one a little above 0).
 #include <gtest/gtest.h>
 
 #include <cmath>
