@@ -1,7 +1,8 @@
 // NDVI over a full Landsat 8 scene (7,600 x 7,800, its default window of 7,600 x 7,600 source
 // pixels) on all cores, beside the read of its two bands that bounds it, in the same run:
 //   - `BM_NdviFullLandsatScene`: the scene import's spectral index, from the MTL's factors to
-//     top-of-atmosphere reflectance, averaged onto the plane, QA_PIXEL left aside (`masked:0`) or
+//     top-of-atmosphere reflectance, averaged onto the plane by the load's rule (GDAL's average
+//     with its edge weights), QA_PIXEL left aside (`masked:0`) or
 //     masking (`masked:1`, a third band read);
 //   - `BM_ReadTwoBandsFullLandsatScene`: B4 and B5 read at full resolution over the same window,
 //     whole tile rows a thread on the same workers, each thread a dataset of each band, into a

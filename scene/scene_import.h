@@ -40,7 +40,8 @@ struct LoadedScene {
   // The product's quality band ("QA_PIXEL", "BQA", "SCL"); empty when it has none.
   std::string qualityBand;
   // With the request's mask: 1 where a plane sample is masked, that is where more than half of
-  // the quality band's pixels under it carry a flag of the mask (kernels/plane_footprints.h).
+  // the weight of the quality band's pixels under it carries a flag of the mask (the load's
+  // footprints, kernels/plane_footprints.h).
   std::shared_ptr<const std::vector<std::uint8_t>> mask;
 };
 

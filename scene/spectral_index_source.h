@@ -6,11 +6,11 @@
 // over the window the planes hold; a coarser band gives each pixel the value of its pixel under
 // that pixel's centre. A pixel has no value where a band it reads is nodata or fill (or off its
 // grid), where the mask leaves it out (its quality pixel carries a flag of the mask), and where
-// the result is not a finite number. The plane takes it by the footprints of
-// kernels/plane_footprints.h: when reducing, the mean of the valid values of the pixels under a
-// sample (each row of pixels summed left to right, then the rows' sums added top to bottom, and
-// divided by their count); when enlarging, the value of the pixel under the sample's centre. A
-// sample without a valid pixel has no value. The plane shows the values on the request's fixed
+// the result is not a finite number. The plane takes it by the load's rule
+// (kernels/plane_footprints.h): when reducing, GDAL's average, the weighted mean of the valid
+// values under a sample, each pixel weighing the part of it the sample's footprint covers along
+// each axis; when enlarging, the value of the pixel under the sample's centre. A sample without
+// a valid pixel has no value. The plane shows the values on the request's fixed
 // scale (kernels/spectral_index.h's IndexGrey), 0 where there is none.
 #pragma once
 #include <cstdint>

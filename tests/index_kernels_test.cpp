@@ -1,11 +1,13 @@
 // The kernels of the spectral indices and the masks against plain references: each named index's
 // published formula written out, free expressions against the same arithmetic, the fixed scale,
-// the plane footprints by interval membership, the colour maps' anchors, the OIF and the counts
-// that leave masked samples out, and the stretch's percentiles over the samples a mask leaves in.
+// the plane footprints by the part of each pixel each sample covers, the colour maps' anchors,
+// the OIF and the counts that leave masked samples out, and the stretch's percentiles over the
+// samples a mask leaves in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -151,35 +153,62 @@ TEST(BandExpression, NamesThePlaceOfWhatIsWrong) {
   EXPECT_TRUE(BandExpression::Parse("B4 == 3 || B5 <= 2", error)) << error;
 }
 
-// Pixel k belongs to sample c when its centre lies in [origin + c span / 2048, origin + (c + 1) span / 2048).
-TEST(PlaneFootprints, EveryPixelCentreLiesInItsSamplesFootprint) {
+// The footprints cover the window as GDAL's average does: sample j the stretch
+// [origin + j r, origin + (j + 1) r) of r = span / 2048 pixels, each pixel weighing the part of it
+// the stretch covers (whole pixels 1), so that a footprint weighs r in all and each pixel of the
+// window 1 over the samples it lies under; a window of whole pixels gives PlaneFootprints' whole
+// 2048ths. Enlarging, and over 2048 pixels, each sample shows the pixel that holds its centre.
+TEST(PlaneFootprints, CoverTheWindowByThePartOfEachPixelUnderEachSample) {
   const struct {
     double origin, span;
-  } cases[] = {{0, 2048}, {10, 2048}, {3, 2531}, {0.5, 2600.5}, {100, 7600}, {1, 4097}, {2.25, 3000.75}};
+  } cases[] = {{0, 2049}, {10, 2048.5}, {3, 2531}, {0.5, 2600.5}, {100, 7600}, {1, 4097}, {2.25, 3000.75},
+               {100.0 / 3, 8000.0 / 3}, {0, 65536}, {7, 3001}};
   for (const auto& test : cases) {
     const PlaneAxis axis = MapPlaneAxis(test.origin, test.span);
     ASSERT_TRUE(axis.reduce);
-    std::vector<int> pixels(kPlaneSide, 0);
-    int last = 0;
-    for (long long k = axis.first; k < axis.end; ++k) {
-      const double centre = static_cast<double>(k) + 0.5;
-      ASSERT_GE(centre, test.origin);
-      ASSERT_LT(centre, test.origin + test.span);
-      const int c = axis.sampleOf[static_cast<std::size_t>(k - axis.first)];
-      const long double low = test.origin + static_cast<long double>(c) * test.span / kPlaneSide;
-      const long double high = test.origin + static_cast<long double>(c + 1) * test.span / kPlaneSide;
-      EXPECT_TRUE(centre >= low && centre < high) << "pixel " << k << " in sample " << c << " of " << test.span;
-      EXPECT_GE(c, last);
-      last = c;
-      ++pixels[static_cast<std::size_t>(c)];
+    const double ratio = test.span / kPlaneSide;
+    ASSERT_EQ(axis.first, static_cast<long long>(std::floor(test.origin)));
+    ASSERT_EQ(axis.end, static_cast<long long>(std::ceil(test.origin + test.span)));
+    std::map<long long, double> weightOfPixel;
+    for (int j = 0; j < kPlaneSide; ++j) {
+      const AxisFootprint& f = axis.footprints[static_cast<std::size_t>(j)];
+      const long double low = test.origin + static_cast<long double>(j) * ratio;
+      const long double high = test.origin + static_cast<long double>(j + 1) * ratio;
+      double total = 0;
+      for (long long k = f.first; k < f.end; ++k) {
+        // The part of [k, k + 1) inside [low, high).
+        const long double covered = std::min<long double>(k + 1, high) - std::max<long double>(k, low);
+        const double weight = k == f.first ? f.firstWeight : k == f.end - 1 ? f.lastWeight : 1.0;
+        EXPECT_NEAR(weight, static_cast<double>(covered), 1e-7) << test.span << " sample " << j << " pixel " << k;
+        total += weight;
+        weightOfPixel[k] += weight;
+      }
+      EXPECT_NEAR(total, ratio, 1e-7) << test.span << " sample " << j;
+      if (j > 0) {
+        EXPECT_GE(f.first, axis.footprints[static_cast<std::size_t>(j - 1)].end - 1);
+      }
     }
-    // Every centre of the window is taken, every sample has one at least.
-    EXPECT_EQ(axis.first, static_cast<long long>(std::ceil(test.origin - 0.5)));
-    EXPECT_LT(static_cast<double>(axis.end - 1) + 0.5, test.origin + test.span);
-    EXPECT_GE(static_cast<double>(axis.end) + 0.5, test.origin + test.span);
-    EXPECT_EQ(*std::min_element(pixels.begin(), pixels.end()) >= 1, true) << test.span;
+    for (long long k = axis.first; k < axis.end; ++k) {
+      const long double inside = std::min<long double>(k + 1, test.origin + test.span) - std::max<long double>(k, test.origin);
+      EXPECT_NEAR(weightOfPixel[k], static_cast<double>(inside), 1e-7) << test.span << " pixel " << k;
+    }
+    // A window of whole pixels: the same footprints, from its start, in whole 2048ths.
+    if (test.origin == std::floor(test.origin) && test.span == std::floor(test.span)) {
+      const std::vector<Footprint> whole = PlaneFootprints(static_cast<int>(test.span));
+      for (int j = 0; j < kPlaneSide; ++j) {
+        const AxisFootprint& f = axis.footprints[static_cast<std::size_t>(j)];
+        const Footprint& w = whole[static_cast<std::size_t>(j)];
+        ASSERT_EQ(w.first + static_cast<long long>(test.origin), f.first) << j;
+        ASSERT_EQ(w.end + static_cast<long long>(test.origin), f.end) << j;
+        EXPECT_EQ(w.firstWeight, f.firstWeight * kWholeWeight) << j;
+        if (f.end - f.first > 1) {
+          EXPECT_EQ(w.lastWeight, f.lastWeight * kWholeWeight) << j;
+        }
+      }
+    }
   }
-  for (const auto& test : {std::pair{0.0, 1000.0}, std::pair{13.0, 777.0}, std::pair{0.5, 2047.5}}) {
+  for (const auto& test :
+       {std::pair{0.0, 1000.0}, std::pair{13.0, 777.0}, std::pair{0.5, 2047.5}, std::pair{10.0, 2048.0}, std::pair{0.5, 2048.0}}) {
     const PlaneAxis axis = MapPlaneAxis(test.first, test.second);
     ASSERT_FALSE(axis.reduce);
     for (int c = 0; c < kPlaneSide; ++c) {
@@ -188,9 +217,15 @@ TEST(PlaneFootprints, EveryPixelCentreLiesInItsSamplesFootprint) {
       EXPECT_TRUE(static_cast<double>(pixel) <= centre && centre < static_cast<double>(pixel + 1)) << c;
     }
   }
+}
+
+// Masked when more than half of the weight under the sample is.
+TEST(PlaneFootprints, AMaskedSampleHasMoreThanHalfOfItsWeightMasked) {
   EXPECT_TRUE(MajorityMasked(2, 3));
   EXPECT_FALSE(MajorityMasked(2, 4));
   EXPECT_FALSE(MajorityMasked(0, 0));
+  EXPECT_TRUE(MajorityMasked(0.5 + 1.0 / 4194304, 1));
+  EXPECT_FALSE(MajorityMasked(0.5, 1));
 }
 
 TEST(ColourMaps, HoldTheirPublishedAnchors) {

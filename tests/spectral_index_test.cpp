@@ -2,10 +2,11 @@
 // window: each named index and free expressions, from the top-of-atmosphere reflectance and
 // brightness temperature of a Landsat 8 product (its MTL's factors written out here), with and
 // without its QA_PIXEL mask; the Float32 export holds those values, nodata where a pixel has
-// none; the plane is their mean by the footprint rule (rows summed left to right, then the rows
-// added top to bottom) when reducing, the pixel under each sample's centre when enlarging; the
-// readout's value is the pixel's. A Sentinel-2 product's coarser band and scene classification
-// give each 10 m pixel their pixel under its centre. An index that cannot be computed says why.
+// none; the plane is GDAL's own resampling of those values by the load's rule (its average over
+// windows wider than 2048 pixels, its nearest pixel otherwise) on the fixed scale; the readout's
+// value is the pixel's. The mask plane is GDAL's average of the 0/1 mask above one half. A
+// Sentinel-2 product's coarser band and scene classification give each 10 m pixel their pixel
+// under its centre. An index that cannot be computed says why.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "kernels/plane.h"
 #include "kernels/quality_flags.h"
 #include "kernels/spectral_index.h"
+#include "scene/scene_import.h"
 #include "scene/spectral_index_source.h"
+#include "tests/gdal_average.h"
 #include "tests/physical_products.h"
 #include "tests/session_support.h"
 
@@ -27,7 +30,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int kSide = 2400;
+constexpr int kSide = 2600;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Dn(std::size_t band, int x, int y) {
@@ -121,38 +124,22 @@ IndexRequest Request(const std::string& index, const SceneWindow& window, bool m
   return request;
 }
 
-// The plane by the footprint rule, written with the samples' intervals.
-std::vector<std::uint8_t> PlainPlane(const std::vector<double>& values, const SceneWindow& window) {
-  const double step = static_cast<double>(window.size) / kPlaneSide;
-  std::vector<std::uint8_t> plane(kPlaneSamples);
-  const auto at = [&](long long x, long long y) {
-    return values[static_cast<std::size_t>((y - window.y) * window.size + (x - window.x))];
-  };
-  for (int r = 0; r < kPlaneSide; ++r)
-    for (int c = 0; c < kPlaneSide; ++c) {
-      double total = 0;
-      long long count = 0;
-      if (window.size >= kPlaneSide) {
-        // The pixels whose centres lie in [x0 + c step, x0 + (c + 1) step), and so down.
-        const long long x0 = static_cast<long long>(std::ceil(window.x + c * step - 0.5));
-        const long long x1 = static_cast<long long>(std::ceil(window.x + (c + 1) * step - 0.5));
-        const long long y0 = static_cast<long long>(std::ceil(window.y + r * step - 0.5));
-        const long long y1 = static_cast<long long>(std::ceil(window.y + (r + 1) * step - 0.5));
-        for (long long y = y0; y < y1; ++y) {
-          double row = 0;
-          for (long long x = x0; x < x1; ++x)
-            if (!std::isnan(at(x, y))) row += at(x, y), ++count;
-          total += row;
-        }
-      } else {
-        const double value = at(static_cast<long long>(std::floor(window.x + (c + 0.5) * step)),
-                                static_cast<long long>(std::floor(window.y + (r + 0.5) * step)));
-        if (!std::isnan(value)) total = value, count = 1;
-      }
-      plane[static_cast<std::size_t>(r) * kPlaneSide + c] =
-          count == 0 ? 0 : static_cast<std::uint8_t>(std::clamp(std::floor((total / count - -1.0) * 255.0 / 2.0 + 0.5), 0.0, 255.0));
-    }
-  return plane;
+// The plane by the load's rule, from GDAL itself: the pixels' values written as a Float64 band
+// (nodata where a pixel has none) and resampled by GDAL over the window, its average over more
+// than 2048 pixels, its nearest pixel otherwise; not a number where a sample has no value.
+std::vector<double> GdalPlane(const std::vector<double>& values, const SceneWindow& window) {
+  const int size = static_cast<int>(window.size);
+  return GdalPlaneOf(values, size, size, {0, 0, static_cast<double>(size), static_cast<double>(size)},
+                     size > kPlaneSide ? GRIORA_Average : GRIORA_NearestNeighbour);
+}
+
+// The greys an average may take on the fixed scale, given that GDAL 3.6 averages a Float64 band
+// in single precision (each value and the mean rounded to it): from the grey of the mean a few
+// single-precision steps below to that of the mean a few above, one grey but within that reach
+// of the edge between two. The nearest pixel is the value itself.
+std::pair<int, int> GreysOf(double mean, bool average) {
+  const double reach = average ? 4 * std::ldexp(std::max(1.0, std::fabs(mean)), -24) : 0.0;
+  return {IndexGrey(mean - reach, -1, 1), IndexGrey(mean + reach, -1, 1)};
 }
 
 struct IndexCase {
@@ -168,7 +155,7 @@ void PrintTo(const IndexCase& test, std::ostream* out) {
 
 class SceneIndex : public ::testing::TestWithParam<IndexCase> {};
 
-TEST_P(SceneIndex, EqualsPlainArithmeticAtEveryPixelAndThePlaneTheirFootprintMeans) {
+TEST_P(SceneIndex, EqualsPlainArithmeticAtEveryPixelAndThePlaneGdalsResamplingOfThem) {
   const Product& p = TheProduct();
   const IndexCase& test = GetParam();
   const std::variant<IndexResult, SceneLoadError> computed = ComputeSpectralIndex(Request(test.index, test.window, test.masked));
@@ -199,14 +186,25 @@ TEST_P(SceneIndex, EqualsPlainArithmeticAtEveryPixelAndThePlaneTheirFootprintMea
       ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << written[i] << " instead of " << want;
   }
   EXPECT_EQ(wrong, 0u);
-  // The plane.
-  const std::vector<std::uint8_t> plane = PlainPlane(expected, test.window);
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < kPlaneSamples; ++i)
-    if (result.plane[i] != plane[i] && ++differ < 5)
-      ADD_FAILURE() << "sample " << i % kPlaneSide << "," << i / kPlaneSide << ": " << int{result.plane[i]} << " instead of "
-                    << int{plane[i]};
+  // The plane: GDAL's resampling of the values, on the fixed scale.
+  const std::vector<double> reference = GdalPlane(expected, test.window);
+  std::size_t differ = 0, onAnEdge = 0, without = 0;
+  for (std::size_t i = 0; i < kPlaneSamples; ++i) {
+    const bool none = std::isnan(reference[i]);
+    without += none;
+    const auto [low, high] = none ? std::pair{0, 0} : GreysOf(reference[i], test.window.size > kPlaneSide);
+    onAnEdge += low != high;
+    const bool same = result.noValue[i] == (none ? 1 : 0) && result.plane[i] >= low && result.plane[i] <= high;
+    if (!same && ++differ < 5)
+      ADD_FAILURE() << "sample " << i % kPlaneSide << "," << i / kPlaneSide << ": " << int{result.plane[i]}
+                    << (result.noValue[i] ? " (no value)" : "") << " where GDAL's mean is " << reference[i];
+  }
   EXPECT_EQ(differ, 0u);
+  EXPECT_LT(onAnEdge, kPlaneSamples / 5000) << "samples within GDAL's single precision of an edge between greys";
+  // Fill and clouds leave samples without a value where they cover them wholly.
+  if (test.masked || test.window.size <= kPlaneSide) {
+    EXPECT_GT(without, 0u);
+  }
   // The readout: the value of the pixel under a sample's centre.
   const double step = static_cast<double>(test.window.size) / kPlaneSide;
   for (int r = 5; r < kPlaneSide; r += 211)
@@ -225,6 +223,8 @@ TEST_P(SceneIndex, EqualsPlainArithmeticAtEveryPixelAndThePlaneTheirFootprintMea
 }
 
 const IndexCase kIndexCases[] = {
+    {"NDVI", {50, 40, 2550}, false},
+    {"NDVI", {20, 30, 2500}, true},
     {"NDVI", {40, 60, 2300}, false},
     {"NDVI", {40, 60, 2300}, true},
     {"(B5 - B4) / (B5 + B4)", {0, 0, 2400}, true},
@@ -239,6 +239,40 @@ const IndexCase kIndexCases[] = {
     {"(B10 - 273.15) / 50 + min(B2, B3)", {123, 45, 777}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Indices, SceneIndex, ::testing::ValuesIn(kIndexCases));
+
+// The load's mask: masked where GDAL's average of the QA_PIXEL band's mask is above one half,
+// the mask written as +1 masked and -1 clear so that this is GDAL's average above 0 (GDAL 3.6
+// gives the mean of a floating-point band in single precision, which keeps the sign of a mean a
+// little above 0 where it would round one a little above one half to one half); 2048 pixels or
+// fewer, where the quality pixel under the sample's centre is masked.
+TEST(SceneMask, IsMaskedWhereGdalsAverageOfTheMaskIsAboveOneHalf) {
+  const Product& p = TheProduct();
+  for (const SceneWindow& window : {SceneWindow{50, 40, 2550}, SceneWindow{0, 0, kSide}, SceneWindow{7, 9, 1900}}) {
+    SceneRequest request = Request("NDVI", window, true).scene;
+    request.maskFlags = kDefaultMaskFlags;
+    SceneLoadResult loaded = LoadScene(request);
+    ASSERT_TRUE(loaded) << loaded.Error().reason;
+    ASSERT_TRUE(loaded.Scene().mask);
+    const std::vector<std::uint8_t>& mask = *loaded.Scene().mask;
+    std::vector<double> masked(static_cast<std::size_t>(window.size * window.size));
+    for (long long y = 0; y < window.size; ++y)
+      for (long long x = 0; x < window.size; ++x) {
+        const std::uint16_t value = p.quality[static_cast<std::size_t>(window.y + y) * kSide + (window.x + x)];
+        masked[static_cast<std::size_t>(y * window.size + x)] =
+            (DecodeQuality(QualityLayout::LandsatQaPixel, value) & kDefaultMaskFlags) != 0 ? 1.0 : -1.0;
+      }
+    const std::vector<double> reference = GdalPlane(masked, window);
+    std::size_t differ = 0, count = 0;
+    for (std::size_t i = 0; i < kPlaneSamples; ++i) {
+      if (mask[i] != (reference[i] > 0 ? 1 : 0) && ++differ < 5)
+        ADD_FAILURE() << "sample " << i % kPlaneSide << "," << i / kPlaneSide << " over " << window.size << ": "
+                      << int{mask[i]} << " where GDAL's mean of the mask (+1 masked, -1 clear) is " << reference[i];
+      count += mask[i];
+    }
+    EXPECT_EQ(differ, 0u) << window.size;
+    EXPECT_GT(count, kPlaneSamples / 10) << window.size;
+  }
+}
 
 // Sentinel-2 Level-2A: MNDWI reads B11 at 20 m, whose pixel under each 10 m pixel's centre gives
 // its value there; the scene classification at 20 m masks them the same way.

@@ -347,37 +347,87 @@ bool RunUnits(const GridComputation& computation, const RowPlan& plan,
   return true;
 }
 
-// A grid row's part of each plane sample of a row: sums and counts of its valid values.
+// A grid row's part of each plane sample of a row: the weighted sum of its valid values and their
+// weight, by the columns' footprints (their first and last pixel weighted, the others weighing 1),
+// each footprint left to right. Where the plane enlarges the columns, the value under each
+// sample's centre, weighing 1.
 void RowParts(const PlaneAxis& columns, long long firstColumn, long long endColumn, const double* values, double* sum,
-              std::uint32_t* count) {
-  std::fill(sum, sum + kPlaneSide, 0.0);
-  std::fill(count, count + kPlaneSide, 0u);
+              double* weight) {
   if (columns.reduce) {
-    // Each sample's run of pixels, left to right. Adding 0 for a pixel without a value leaves the
-    // sum as it is: it starts at +0 and so is never -0.
-    const double* row = values + (columns.first - firstColumn);
+    // A pixel without a value (not a number) adds 0 to both.
     for (int c = 0; c < kPlaneSide; ++c) {
-      double total = 0;
-      std::uint32_t counted = 0;
-      for (std::size_t k = columns.runStart[c]; k < columns.runStart[c + 1]; ++k) {
-        const double v = row[k];
-        const bool valid = v == v;
-        total += valid ? v : 0.0;
-        counted += valid ? 1u : 0u;
+      const AxisFootprint& f = columns.footprints[static_cast<std::size_t>(c)];
+      const double* v = values + (f.first - firstColumn);
+      const long long n = f.end - f.first;
+      const bool firstValid = v[0] == v[0];
+      double total = firstValid ? f.firstWeight * v[0] : 0.0;
+      double weighed = firstValid ? f.firstWeight : 0.0;
+      if (n > 1) {
+        for (long long k = 1; k < n - 1; ++k) {
+          const bool valid = v[k] == v[k];
+          total += valid ? v[k] : 0.0;
+          weighed += valid ? 1.0 : 0.0;
+        }
+        const bool lastValid = v[n - 1] == v[n - 1];
+        total += lastValid ? f.lastWeight * v[n - 1] : 0.0;
+        weighed += lastValid ? f.lastWeight : 0.0;
       }
       sum[c] = total;
-      count[c] = counted;
+      weight[c] = weighed;
     }
     return;
   }
+  std::fill(sum, sum + kPlaneSide, 0.0);
+  std::fill(weight, weight + kPlaneSide, 0.0);
   for (int c = 0; c < kPlaneSide; ++c) {
     const long long k = columns.pixelOf[static_cast<std::size_t>(c)];
     if (k < firstColumn || k >= endColumn) continue;
     const double v = values[k - firstColumn];
     if (std::isnan(v)) continue;
     sum[c] = v;
-    count[c] = 1;
+    weight[c] = 1;
   }
+}
+
+// A plane row's sums over some of its grid rows.
+struct PlaneRowSums {
+  int row = -1;
+  std::vector<double> sum = std::vector<double>(kPlaneSide), weight = std::vector<double>(kPlaneSide);
+  void Open(int planeRow) {
+    row = planeRow;
+    std::fill(sum.begin(), sum.end(), 0.0);
+    std::fill(weight.begin(), weight.end(), 0.0);
+  }
+  // Adds a grid row's parts, weighing `rowWeight`.
+  void Add(double rowWeight, const double* partSum, const double* partWeight) {
+    for (int c = 0; c < kPlaneSide; ++c) {
+      sum[c] += rowWeight * partSum[c];
+      weight[c] += rowWeight * partWeight[c];
+    }
+  }
+};
+
+// The plane rows a grid row lies under when the plane reduces the rows: one, or two where it
+// is the last of one footprint and the first of the next, each with its weight there.
+struct GridRowUse {
+  int count = 0;
+  int planeRow[2] = {0, 0};
+  double weight[2] = {0, 0};
+};
+
+std::vector<GridRowUse> UsesOf(const PlaneAxis& rows) {
+  std::vector<GridRowUse> uses(static_cast<std::size_t>(rows.end - rows.first));
+  for (int p = 0; p < kPlaneSide; ++p) {
+    const AxisFootprint& f = rows.footprints[static_cast<std::size_t>(p)];
+    for (long long k = f.first; k < f.end; ++k) {
+      GridRowUse& use = uses[static_cast<std::size_t>(k - rows.first)];
+      if (use.count == 2) continue;  // a footprint is at least a pixel long: never
+      use.planeRow[use.count] = p;
+      use.weight[use.count] = k == f.first ? f.firstWeight : k == f.end - 1 ? f.lastWeight : 1.0;
+      ++use.count;
+    }
+  }
+  return uses;
 }
 
 }  // namespace
@@ -436,7 +486,7 @@ bool ReduceOntoPlane(const GridComputation& computation, const PlaneRowSink& sin
     plan.firstColumn = *low;
     plan.endColumn = *high + 1;
   }
-  // The plane rows each grid row serves.
+  // The plane rows each grid row serves when enlarging.
   std::map<long long, std::vector<int>> planeRowsOf;
   if (rows.reduce) {
     for (long long k = rows.first; k < rows.end; ++k) plan.rows.push_back(k);
@@ -446,77 +496,69 @@ bool ReduceOntoPlane(const GridComputation& computation, const PlaneRowSink& sin
   }
   const std::vector<std::pair<std::size_t, std::size_t>> units = UnitsOf(plan, grid.blockHeight);
   // Reducing rows: a plane row whose grid rows all lie in one unit is summed there, row after row;
-  // the parts of the others are kept and added up in row order once every unit is done.
+  // the other plane rows' sums over each unit's part of their rows are kept and added up in unit
+  // order once every unit is done, so that the sums do not depend on which thread ends first.
+  const std::vector<GridRowUse> uses = rows.reduce ? UsesOf(rows) : std::vector<GridRowUse>{};
   std::vector<int> unitOfFirst(kPlaneSide, -1), unitOfLast(kPlaneSide, -1);
-  if (rows.reduce)
-    for (std::size_t u = 0; u < units.size(); ++u)
-      for (std::size_t i = units[u].first; i < units[u].second; ++i) {
-        const int p = rows.sampleOf[static_cast<std::size_t>(plan.rows[i] - rows.first)];
+  std::vector<long long> lastRowOfUnit(units.size());
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    lastRowOfUnit[u] = plan.rows[units[u].second - 1];
+    if (!rows.reduce) continue;
+    for (std::size_t i = units[u].first; i < units[u].second; ++i) {
+      const GridRowUse& use = uses[static_cast<std::size_t>(plan.rows[i] - rows.first)];
+      for (int n = 0; n < use.count; ++n) {
+        const int p = use.planeRow[n];
         if (unitOfFirst[p] < 0) unitOfFirst[p] = static_cast<int>(u);
         unitOfLast[p] = static_cast<int>(u);
       }
-  struct Part {
-    long long row;
-    std::vector<double> sum;
-    std::vector<std::uint32_t> count;
+    }
+  }
+  // Each unit's plane rows being summed (at most two at once: a grid row under two plane rows
+  // adds to both), and its parts of the rows it shares with another unit.
+  struct UnitSums {
+    PlaneRowSums open[2];
+    std::vector<PlaneRowSums> shared;
   };
-  std::vector<std::vector<Part>> parts(units.size());
-  // A unit's plane row being summed.
-  struct Running {
-    int row = -1;
-    std::vector<double> sum = std::vector<double>(kPlaneSide);
-    std::vector<std::uint32_t> count = std::vector<std::uint32_t>(kPlaneSide);
-  };
-  std::vector<Running> running(units.size());
+  std::vector<UnitSums> unitSums(units.size());
   const auto use = [&](std::size_t unit, long long row, const double* values) {
-    thread_local std::vector<double> sum(kPlaneSide);
-    thread_local std::vector<std::uint32_t> count(kPlaneSide);
-    RowParts(columns, plan.firstColumn, plan.endColumn, values, sum.data(), count.data());
+    thread_local std::vector<double> sum(kPlaneSide), weight(kPlaneSide);
+    RowParts(columns, plan.firstColumn, plan.endColumn, values, sum.data(), weight.data());
     if (!rows.reduce) {
-      for (int p : planeRowsOf.at(row)) sink(p, sum.data(), count.data());
+      for (int p : planeRowsOf.at(row)) sink(p, sum.data(), weight.data());
       return;
     }
-    const int p = rows.sampleOf[static_cast<std::size_t>(row - rows.first)];
-    if (unitOfFirst[p] != unitOfLast[p]) {
-      parts[unit].push_back({row, sum, count});
-      return;
+    UnitSums& mine = unitSums[unit];
+    const GridRowUse& serves = uses[static_cast<std::size_t>(row - rows.first)];
+    for (int n = 0; n < serves.count; ++n) {
+      const int p = serves.planeRow[n];
+      PlaneRowSums* sums = mine.open[0].row == p ? &mine.open[0] : mine.open[1].row == p ? &mine.open[1] : nullptr;
+      if (sums == nullptr) {
+        sums = mine.open[0].row < 0 ? &mine.open[0] : &mine.open[1];
+        sums->Open(p);
+      }
+      sums->Add(serves.weight[n], sum.data(), weight.data());
     }
-    Running& current = running[unit];
-    if (current.row != p) {
-      if (current.row >= 0) sink(current.row, current.sum.data(), current.count.data());
-      current.row = p;
-      std::fill(current.sum.begin(), current.sum.end(), 0.0);
-      std::fill(current.count.begin(), current.count.end(), 0u);
-    }
-    for (int c = 0; c < kPlaneSide; ++c) {
-      current.sum[c] += sum[c];
-      current.count[c] += count[c];
-    }
-    // The unit's last grid row of this plane row ends it.
-    const long long next = row + 1;
-    if (next >= rows.end || rows.sampleOf[static_cast<std::size_t>(next - rows.first)] != p) {
-      sink(p, current.sum.data(), current.count.data());
-      current.row = -1;
+    // A plane row ends at its last grid row, or at the unit's last one.
+    const bool unitEnds = row == lastRowOfUnit[unit];
+    for (PlaneRowSums& sums : mine.open) {
+      if (sums.row < 0) continue;
+      const int p = sums.row;
+      if (!unitEnds && row != rows.footprints[static_cast<std::size_t>(p)].end - 1) continue;
+      if (unitOfFirst[p] == unitOfLast[p]) sink(p, sums.sum.data(), sums.weight.data());
+      else mine.shared.push_back(sums);
+      sums.row = -1;
     }
   };
   if (!RunUnits(computation, plan, units, use, progress, reason)) return false;
-  // The rows shared by units: their parts in row order (units are in row order, and so are the
-  // parts within each).
-  std::map<int, std::pair<std::vector<double>, std::vector<std::uint32_t>>> shared;
-  for (const std::vector<Part>& unitParts : parts)
-    for (const Part& part : unitParts) {
-      const int p = rows.sampleOf[static_cast<std::size_t>(part.row - rows.first)];
-      auto& [total, counted] = shared[p];
-      if (total.empty()) {
-        total.assign(kPlaneSide, 0.0);
-        counted.assign(kPlaneSide, 0u);
-      }
-      for (int c = 0; c < kPlaneSide; ++c) {
-        total[c] += part.sum[c];
-        counted[c] += part.count[c];
-      }
+  // The rows shared by units: their parts in unit order.
+  std::map<int, PlaneRowSums> shared;
+  for (const UnitSums& unit : unitSums)
+    for (const PlaneRowSums& part : unit.shared) {
+      auto [at, added] = shared.try_emplace(part.row);
+      if (added) at->second.Open(part.row);
+      at->second.Add(1.0, part.sum.data(), part.weight.data());
     }
-  for (const auto& [p, sums] : shared) sink(p, sums.first.data(), sums.second.data());
+  for (const auto& [p, sums] : shared) sink(p, sums.sum.data(), sums.weight.data());
   return true;
 }
 

@@ -2,7 +2,8 @@
 // square: each grid pixel takes, from every band, the DN of that band's pixel under the grid
 // pixel's centre (nothing: not a number, where that is nodata, fill or off the band), and a rule
 // makes one value of them (not a number where there is none). The values go to the plane by the
-// footprints of kernels/plane_footprints.h, or row by row to a writer. Rows are read in units of
+// load's rule (kernels/plane_footprints.h: GDAL's average with its weights, or the nearest pixel
+// where the plane enlarges), or row by row to a writer. Rows are read in units of
 // whole block rows of the grid band, a thread and a dataset per band each, so that no block is
 // decoded twice but where a plane row's pixels straddle two units.
 #pragma once
@@ -58,10 +59,12 @@ GridExtent ExtentOf(const SourceWindow& window);
 // Called with the part done (0 to 1); false stops the computation.
 using GridProgress = std::function<bool(double)>;
 
-// Each plane row once, from any thread: per sample of the row, the sum of the valid values under
-// it (each grid row's part summed left to right, then the rows' parts added top to bottom) and
-// their count.
-using PlaneRowSink = std::function<void(int row, const double* sum, const std::uint32_t* count)>;
+// Each plane row once, from any thread: per sample of the row, the weighted sum of the valid
+// values under it and their weight, by the load's footprints (kernels/plane_footprints.h): each
+// grid row's part summed along the columns' footprints, then the rows' parts, each times its
+// row's weight, added top to bottom (a row shared by two units' work: each unit's part added in
+// unit order). Where the plane enlarges, the value under the sample's centre, weighing 1.
+using PlaneRowSink = std::function<void(int row, const double* sum, const double* weight)>;
 
 // The plane's rows to sink; false with the reason (a band that cannot be read, or stopped).
 bool ReduceOntoPlane(const GridComputation& computation, const PlaneRowSink& sink, const GridProgress& progress,

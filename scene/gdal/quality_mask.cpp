@@ -54,9 +54,11 @@ std::optional<std::vector<std::uint8_t>> ComputeMaskPlane(const GridBand& qualit
   computation.workers = workers;
   computation.makeRule = [layout, flags] { return std::make_unique<QualityFlagRule>(layout, flags); };
   std::vector<std::uint8_t> mask(kPlaneSamples);
-  const PlaneRowSink sink = [&](int row, const double* sum, const std::uint32_t* count) {
+  // The rule's 1 and 0 summed by weight are the masked weight: whole numbers of 2048ths squared
+  // for a window of whole pixels, exact in double.
+  const PlaneRowSink sink = [&](int row, const double* masked, const double* weight) {
     std::uint8_t* out = mask.data() + static_cast<std::size_t>(row) * kPlaneSide;
-    for (int c = 0; c < kPlaneSide; ++c) out[c] = MajorityMasked(static_cast<long long>(sum[c]), count[c]) ? 1 : 0;
+    for (int c = 0; c < kPlaneSide; ++c) out[c] = MajorityMasked(masked[c], weight[c]) ? 1 : 0;
   };
   if (!ReduceOntoPlane(computation, sink, progress, reason)) return std::nullopt;
   return mask;

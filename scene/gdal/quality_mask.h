@@ -1,8 +1,8 @@
 // The mask of a load: the product's quality band decoded bit by bit (kernels/quality_flags.h)
 // over the load's square, on that band's own grid, and brought to the plane by the majority
-// rule: a plane sample is masked when more than half of the quality pixels under it (those whose
-// centres lie in its footprint; when enlarging, the one under its centre) carry a flag of the
-// mask (kernels/plane_footprints.h).
+// rule: a plane sample is masked when more than half of the weight of the quality pixels under
+// it (the load's footprints and weights, kernels/plane_footprints.h; when enlarging, the one
+// pixel under its centre) carries a flag of the mask.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -385,13 +385,13 @@ std::variant<IndexResult, SceneLoadError> ComputeSpectralIndex(const IndexReques
   IndexResult result;
   result.plane.resize(kPlaneSamples);
   result.noValue.resize(kPlaneSamples);
-  // Each plane row on the fixed scale as soon as its sums are known.
-  const PlaneRowSink sink = [&](int row, const double* sum, const std::uint32_t* count) {
+  // Each plane row on the fixed scale as soon as its sums are known: the weighted mean.
+  const PlaneRowSink sink = [&](int row, const double* sum, const double* weight) {
     const std::size_t at = static_cast<std::size_t>(row) * kPlaneSide;
     for (int c = 0; c < kPlaneSide; ++c) {
-      const bool none = count[c] == 0;
+      const bool none = weight[c] == 0;
       result.noValue[at + c] = none ? 1 : 0;
-      result.plane[at + c] = none ? 0 : IndexGrey(sum[c] / count[c], request.scale.low, request.scale.high);
+      result.plane[at + c] = none ? 0 : IndexGrey(sum[c] / weight[c], request.scale.low, request.scale.high);
     }
   };
   std::string reason;

@@ -10,12 +10,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "kernels/plane.h"
-
 namespace zandrel::gdal {
 namespace {
-
-constexpr int kSide = kPlaneSide;
 
 // The plane samples [begin, end) among `footprints` (clipped to [low, high)) whose footprints
 // reach into pixels [from, to).
@@ -237,24 +233,6 @@ std::int32_t Replacement(std::int32_t noData, SampleKind kind) {
 }
 
 }  // namespace
-
-std::vector<Footprint> PlaneFootprints(int size) {
-  std::vector<Footprint> footprints(kSide);
-  const std::int64_t n = size;
-  for (std::int64_t j = 0; j < kSide; ++j) {
-    // j r and (j + 1) r in 2048ths of a pixel.
-    const std::int64_t start = j * n, stop = (j + 1) * n;
-    Footprint& f = footprints[static_cast<std::size_t>(j)];
-    f.first = static_cast<int>(start / kSide);
-    f.end = static_cast<int>((stop + kSide - 1) / kSide);
-    if (f.end == f.first) ++f.end;
-    f.end = std::min(f.end, size);
-    f.firstWeight = f.end == f.first + 1 ? kWholeWeight : static_cast<std::int32_t>(kSide - (start - f.first * std::int64_t{kSide}));
-    f.lastWeight = static_cast<std::int32_t>(kSide - (f.end * std::int64_t{kSide} - stop));
-    if (f.end == f.first + 1) f.lastWeight = f.firstWeight;
-  }
-  return footprints;
-}
 
 void AverageSums::Reset(int firstRow, int rows, int firstColumn, int columns) {
   firstRow_ = firstRow, rows_ = rows, firstColumn_ = firstColumn, columns_ = columns;

@@ -5,7 +5,8 @@
 // GDAL's rule, for plane sample j of a window of `size` pixels (ratio r = size / 2048): its
 // source pixels are those from floor(j r) to ceil((j + 1) r) - 1, the first weighing
 // 1 - (j r - floor(j r)) and the last 1 - (ceil((j + 1) r) - (j + 1) r), a single one 1, the
-// others 1; a sample's weight is its column's weight times its row's. The mean of the valid
+// others 1 (kernels/plane_footprints.h's PlaneFootprints, the footprints of every reduction to
+// the plane); a sample's weight is its column's weight times its row's. The mean of the valid
 // samples by weight, sum / weight in double, rounded as the band's type is: Byte and UInt16
 // as (T)(mean + 0.5), Int16 as (float)mean rounded halves away from zero. A mean that equals
 // the nodata value becomes the next value (the one below at the type's top), and a sample
@@ -22,26 +23,9 @@
 #include <span>
 #include <vector>
 
+#include "kernels/plane_footprints.h"
+
 namespace zandrel::gdal {
-
-// A weight of 1, in the 2048ths the weights are counted in.
-inline constexpr std::int32_t kWholeWeight = 2048;
-
-// The source pixels under one plane sample along one axis, from the window's start:
-// [first, end), the first and the last one's weight (the others weigh kWholeWeight).
-struct Footprint {
-  int first = 0;
-  int end = 0;
-  std::int32_t firstWeight = kWholeWeight;
-  std::int32_t lastWeight = kWholeWeight;
-  // The weight of pixel p of the footprint.
-  std::int32_t WeightOf(int p) const {
-    return p == first ? firstWeight : p == end - 1 ? lastWeight : kWholeWeight;
-  }
-};
-
-// The footprints of the plane's 2048 samples over `size` pixels (size >= 2048).
-std::vector<Footprint> PlaneFootprints(int size);
 
 // The samples a block gives, as 64-bit whole numbers: the valid ones as they are, the invalid 0.
 enum class SampleKind { kByte, kUInt16, kInt16 };
