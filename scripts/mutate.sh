@@ -3,12 +3,18 @@
 # prints which faults the suite caught. A fault that survives is a behaviour no test holds.
 #   bash scripts/mutate.sh                 every fault below
 #   bash scripts/mutate.sh PATTERN         the faults whose file or description matches PATTERN
+#   MUTATE_SHARD=K/N bash scripts/mutate.sh  faults K, K+N, K+2N, ... only (K from 1), so that N
+#                                          clones of the tree can share the list
 # It builds in build/mutate (the tree is restored after each fault, also when interrupted) and
 # needs the set-up of `bash scripts/dev.sh test` (a display is started for the window tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 only=${1:-}
+shard=${MUTATE_SHARD:-1/1}
+shard_index=${shard%/*} shard_count=${shard#*/}
+[[ $shard_index =~ ^[0-9]+$ && $shard_count =~ ^[0-9]+$ && $shard_index -ge 1 && $shard_index -le $shard_count ]] ||
+  { echo "MUTATE_SHARD is K/N with 1 <= K <= N, not $shard" >&2; exit 2; }
 build=build/mutate
 targets=(zandrel zandrel-gdal zandrel_tests zandrel_window_tests zandrel_work_tests)
 
@@ -43,7 +49,7 @@ scene/gdal/safe_open.cpp ‖ VRT sources relative to the working folder allowed 
 scene/gdal/safe_open.cpp ‖ VRT raw bands allowed ‖ if (EQUAL(subClass, "VRTRawRasterBand")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT Python allowed ‖ if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT nesting unbounded ‖ if (context.depth > kDeepestVrtNesting) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
-scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ if (!CheckFileList(dataset.get(), chosen, real, reason)) return nullptr; ‖ ∅ ‖ CraftedScene*:SceneErrors*
+scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ return CheckFileList(dataset, chosen, real, reason) && BlocksWithinBound ‖ return BlocksWithinBound ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖ options.get(), sideFiles.get()), ‖ options.get(), nullptr), ‖ CraftedScene*:SceneErrors*:SideFiles*
 scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (read.bytes > 0 && read.bytes <= kLargestBlockBytes) { ‖ if (read.bytes > 0) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ the GDAL reason names the canonical path ‖ for (std::size_t at = reason.find(real); ‖ for (std::size_t at = std::string::npos; ‖ SceneErrors*:SceneOptions*:CraftedScene*:SceneCommands*
@@ -101,7 +107,7 @@ kernels/transfer_pow_n.cpp ‖ y=(x)^n divides by 255^n for a negative n too ‖
 kernels/transfer_log.cpp ‖ y=log(x) divided by log 256 ‖ const double divisor = std::log(255.0); ‖ const double divisor = std::log(256.0); ‖ Transfer*
 kernels/transfer_exp_n.cpp ‖ y=exp(nx) as exp(n) to the power x ‖ StoreByte((std::exp(static_cast<double>(i) * n) / divisor) * 255.0) ‖ StoreByte((std::pow(std::exp(n), i) / divisor) * 255.0) ‖ Transfer*
 kernels/transfer_exp_n.cpp ‖ y=exp(nx)'s divisor taken at 256 ‖ return n >= 0.0 ? std::exp(n * 255.0) : 1.0; ‖ return n >= 0.0 ? std::exp(n * 256.0) : 1.0; ‖ Transfer*
-kernels/plane_picture.cpp ‖ a picture's pixel positions rounded, not truncated ‖ const int p = sum / 2048 + 2; ‖ const int p = (sum + 1024) / 2048 + 2; ‖ RewrittenKernels*
+kernels/plane_picture.h ‖ a picture's pixel positions rounded, not truncated ‖ std::int64_t{sample} * (side - 2 * kPictureInset) / kPlaneSide) ‖ (std::int64_t{sample} * (side - 2 * kPictureInset) + kPlaneSide / 2) / kPlaneSide) ‖ RewrittenKernels*
 kernels/oif.cpp ‖ the OIF's means divided by N - 1 ‖ mean[a] = sums.sum[a] * kInverseSampleCount; ‖ mean[a] = sums.sum[a] / 4194303.0; ‖ RewrittenKernels*
 ops/contrast_enhancement.cpp ‖ re-arming the stretch leaves the maximum awaited ‖ document.m_waitMax = 0; ‖ ∅ ‖ PickingSession*
 picking/histogram_picking.cpp ‖ a served correction stays armed ‖ document.m_waitRadMin = 0; ‖ ∅ ‖ PickingSession*
@@ -136,6 +142,13 @@ scene/gdal/scene_probe_reader.cpp ‖ the probe leaves out the file's own scale 
 session/session_recorder.cpp ‖ the last move kept after the pointer leaves the view ‖ leftAt_ = move_;⏎      move_.reset(); ‖ leftAt_ = move_; ‖ *InspectionRecord*:RecorderTest*:*Record*
 session/session_recorder.cpp ‖ a pin elsewhere after the pointer left writes the move it left at ‖ if (!move_ && leftAt_ == event.point) move_ = leftAt_; ‖ if (!move_ && leftAt_) move_ = leftAt_; ‖ *InspectionRecord*:RecorderTest*:*Record*
 platform/qt/qt_view_widget.cpp ‖ a move back where the pointer left the view not told ‖ lastMove_.reset();⏎  Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ Inspect({InspectionEvent::Kind::Leave, {}, 0, 0}); ‖ InspectionInput*:*Record*
+# --- index and mask planes by the load's footprints
+kernels/plane_footprints.h ‖ a sample masked at exactly half of its weight ‖ return 2 * maskedWeight > weight; ‖ return 2 * maskedWeight >= weight; ‖ PlaneFootprints*:MaskReduction*:SceneMask*
+kernels/plane_footprints.cpp ‖ a footprint's edge pixels weighing whole ‖ f.firstWeight = 1 - (start - static_cast<double>(f.first));⏎    f.lastWeight = 1 - (static_cast<double>(f.end) - stop); ‖ f.firstWeight = 1;⏎    f.lastWeight = 1; ‖ PlaneFootprints*:PlaneReduction*:MaskReduction*
+# --- the VRT rule's survivors and the workers' completion
+scene/gdal/safe_open.cpp ‖ a VRT naming one file twice refused ‖ auto found = context_.checked.find(*real); ‖ if (context_.checked.contains(*real)) {⏎      reason = "its VRT names a file twice";⏎      return false;⏎    }⏎    auto found = context_.checked.find(*real); ‖ SceneValues*:CraftedScene*
+scene/gdal/safe_open.cpp ‖ the VRT mark looked for in the first 64 bytes only ‖ constexpr std::size_t kHeaderBytes = 1024; ‖ constexpr std::size_t kHeaderBytes = 64; ‖ CraftedScene*:SceneErrors*
+kernels/parallel_tasks.cpp ‖ a call returns before its workers leave the job ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ WorkersLeaveBeforeTheCallReturns*:ParallelTasks*
 EOF
 }
 
@@ -192,7 +205,7 @@ run_tests() {  # run_tests FILTER: 0 when every selected test passes
   if [ "$(grep -c '^\[==========\] Running 0 tests' "$backup/log")" -eq 2 ]; then return 2; fi
 }
 
-caught=0 survived=0 unplanted=0
+caught=0 survived=0 unplanted=0 position=0
 printf '| fault | file | result |\n|---|---|---|\n'
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 field() { trim "${rest%%‖*}"; }  # the next field of rest
@@ -204,6 +217,8 @@ while IFS= read -r rest; do
   fault=$(field); rest=${rest#*‖}
   filter=$(trim "$rest")
   [[ -n $only && $file != *$only* && $what != *$only* ]] && continue
+  position=$((position + 1))
+  (( (position - shard_index) % shard_count == 0 )) || continue
   text=${text//⏎/$'\n'}
   fault=${fault//⏎/$'\n'}
   [[ $fault == ∅ ]] && fault=""
