@@ -149,6 +149,10 @@ kernels/plane_footprints.cpp ‖ a footprint's edge pixels weighing whole ‖ f.
 scene/gdal/safe_open.cpp ‖ a VRT naming one file twice refused ‖ auto found = context_.checked.find(*real); ‖ if (context_.checked.contains(*real)) {⏎      reason = "its VRT names a file twice";⏎      return false;⏎    }⏎    auto found = context_.checked.find(*real); ‖ SceneValues*:CraftedScene*
 scene/gdal/safe_open.cpp ‖ the VRT mark looked for in the first 64 bytes only ‖ constexpr std::size_t kHeaderBytes = 1024; ‖ constexpr std::size_t kHeaderBytes = 64; ‖ CraftedScene*:SceneErrors*
 kernels/parallel_tasks.cpp ‖ a call returns before its workers leave the job ‖ left_.wait(lock, [&] { return job.workers == 0; }); ‖ ∅ ‖ WorkersLeaveBeforeTheCallReturns*:ParallelTasks*
+# --- the tables' rows, each reached from the row alone
+ops/filter_table.cpp ‖ a filter row shows another filter's result ‖ {OP_MIN, ID_FILTER_MINIMUM, ID_FILTER_MINIMUM_DISPLAY, ‖ {OP_MIN, ID_FILTER_MINIMUM, ID_FILTER_MAXIMUM_DISPLAY, ‖ FilterRows*
+kernels/spectral_index.cpp ‖ an index row's text not what it computes ‖ {"EVI", "2.5 * (nir - red) / (nir + 6 * red - 7.5 * blue + 1)", ‖ {"EVI", "2.5 * (nir - red) / (nir + 6 * red - 7 * blue + 1)", ‖ IndexRows*
+scene/sensors.cpp ‖ a sensor's role names a band it lacks ‖ {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B7"}}, ‖ {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B9"}}, ‖ SensorRows*
 EOF
 }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <map>
 #include <string_view>
 #include <set>
@@ -153,6 +155,36 @@ TEST(Layering, EveryFolderIsALayerTheReadmeNames) {
   }
   for (const auto& [folder, layer] : kLayers)
     EXPECT_NE(table.find("`" + folder + "/`"), std::string::npos) << folder << "/ is missing from the README's Layout";
+}
+
+// The README's guide to adding an operation, a sensor or an index names files that are there, and
+// each test suite it names is in the file it names.
+TEST(Layering, TheReadmesGuideNamesWhatIsInTheTree) {
+  const fs::path root = ZANDREL_SOURCE_DIR;
+  std::ifstream readme(root / "README.md");
+  std::string line, guide;
+  bool inGuide = false;
+  while (std::getline(readme, line)) {
+    if (line.starts_with("## ")) inGuide = line == "## Adding to the program";
+    if (inGuide) guide += line + " ";
+  }
+  ASSERT_FALSE(guide.empty()) << "the README has no section \"Adding to the program\"";
+  // Lines wrap anywhere: a name may be split only where the README has a space.
+  int paths = 0;
+  const std::regex path("`([a-z0-9_]+/[A-Za-z0-9_./]*)`");
+  for (std::sregex_iterator it(guide.begin(), guide.end(), path), end; it != end; ++it, ++paths)
+    EXPECT_TRUE(fs::exists(root / (*it)[1].str())) << (*it)[1].str() << ", which the guide names, is not in the tree";
+  EXPECT_GE(paths, 10);
+  int suites = 0;
+  const std::regex suite("`([A-Z][A-Za-z]+)` in `(tests/[A-Za-z0-9_./]+)`");
+  for (std::sregex_iterator it(guide.begin(), guide.end(), suite), end; it != end; ++it, ++suites) {
+    std::ifstream file(root / (*it)[2].str());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string name = (*it)[1].str();
+    EXPECT_TRUE(text.find("TEST(" + name + ",") != std::string::npos || text.find("TEST_P(" + name + ",") != std::string::npos)
+        << "the guide's test " << name << " is not in " << (*it)[2].str();
+  }
+  EXPECT_EQ(suites, 3);
 }
 
 }  // namespace
