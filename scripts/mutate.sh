@@ -49,7 +49,7 @@ scene/gdal/safe_open.cpp ‖ VRT sources relative to the working folder allowed 
 scene/gdal/safe_open.cpp ‖ VRT raw bands allowed ‖ if (EQUAL(subClass, "VRTRawRasterBand")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT Python allowed ‖ if (EQUAL(CPLGetXMLValue(node, "PixelFunctionLanguage", ""), "Python")) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ VRT nesting unbounded ‖ if (context.depth > kDeepestVrtNesting) { ‖ if (false) { ‖ CraftedScene*:SceneErrors*
-scene/gdal/safe_open.cpp ‖ GDAL's own file list not checked ‖ return CheckFileList(dataset, chosen, real, reason) && BlocksWithinBound ‖ return BlocksWithinBound ‖ CraftedScene*:SceneErrors*
+scene/gdal/scene_file_system.cpp ‖ GDAL's own opens let out of the scene's rule ‖ return scope == nullptr || scope->MayOpen(real, why); ‖ return scope == nullptr || scope != nullptr || scope->MayOpen(real, why); ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ GDAL left to look for side files itself ‖ options.get(), sideFiles.get()), ‖ options.get(), nullptr), ‖ CraftedScene*:SceneErrors*:SideFiles*
 scene/gdal/safe_open.cpp ‖ blocks of any size read ‖ if (read.bytes > 0 && read.bytes <= kLargestBlockBytes) { ‖ if (read.bytes > 0) { ‖ CraftedScene*:SceneErrors*
 scene/gdal/safe_open.cpp ‖ the GDAL reason names the canonical path ‖ for (std::size_t at = reason.find(real); ‖ for (std::size_t at = std::string::npos; ‖ SceneErrors*:SceneOptions*:CraftedScene*:SceneCommands*
