@@ -3,14 +3,16 @@
 // the program, only the Qt backend sees Qt and only the scene import's own files see GDAL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <map>
 #include <string_view>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 namespace {
@@ -169,21 +171,40 @@ TEST(Layering, TheReadmesGuideNamesWhatIsInTheTree) {
     if (inGuide) guide += line + " ";
   }
   ASSERT_FALSE(guide.empty()) << "the README has no section \"Adding to the program\"";
-  // Lines wrap anywhere: a name may be split only where the README has a space.
-  int paths = 0;
-  const std::regex path("`([a-z0-9_]+/[A-Za-z0-9_./]*)`");
-  for (std::sregex_iterator it(guide.begin(), guide.end(), path), end; it != end; ++it, ++paths)
-    EXPECT_TRUE(fs::exists(root / (*it)[1].str())) << (*it)[1].str() << ", which the guide names, is not in the tree";
-  EXPECT_GE(paths, 10);
-  int suites = 0;
-  const std::regex suite("`([A-Z][A-Za-z]+)` in `(tests/[A-Za-z0-9_./]+)`");
-  for (std::sregex_iterator it(guide.begin(), guide.end(), suite), end; it != end; ++it, ++suites) {
-    std::ifstream file(root / (*it)[2].str());
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string name = (*it)[1].str();
-    EXPECT_TRUE(text.find("TEST(" + name + ",") != std::string::npos || text.find("TEST_P(" + name + ",") != std::string::npos)
-        << "the guide's test " << name << " is not in " << (*it)[2].str();
+  // The names between backquotes, in order, and the text that follows each up to the next.
+  std::vector<std::string> quoted, between;
+  for (std::size_t open = guide.find('`'); open != std::string::npos;) {
+    const std::size_t close = guide.find('`', open + 1);
+    if (close == std::string::npos) break;
+    quoted.push_back(guide.substr(open + 1, close - open - 1));
+    open = guide.find('`', close + 1);
+    between.push_back(guide.substr(close + 1, open == std::string::npos ? std::string::npos : open - close - 1));
   }
+  const auto isPath = [](const std::string& name) {
+    return name.find('/') != std::string::npos && std::islower(static_cast<unsigned char>(name[0])) &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./") == std::string::npos;
+  };
+  const auto isSuite = [](const std::string& name) {
+    return !name.empty() && std::isupper(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+  };
+  int paths = 0, suites = 0;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (isPath(quoted[i])) {
+      ++paths;
+      EXPECT_TRUE(fs::exists(root / quoted[i])) << quoted[i] << ", which the guide names, is not in the tree";
+    }
+    // "`FilterRows` in `tests/table_rows_test.cpp`": the suite is in that file.
+    if (i + 1 < quoted.size() && isSuite(quoted[i]) && between[i] == " in " && quoted[i + 1].starts_with("tests/")) {
+      ++suites;
+      std::ifstream file(root / quoted[i + 1]);
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(text.find("TEST(" + quoted[i] + ",") != std::string::npos ||
+                  text.find("TEST_P(" + quoted[i] + ",") != std::string::npos)
+          << "the guide's test " << quoted[i] << " is not in " << quoted[i + 1];
+    }
+  }
+  EXPECT_GE(paths, 10);
   EXPECT_EQ(suites, 3);
 }
 
