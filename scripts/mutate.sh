@@ -153,6 +153,8 @@ kernels/parallel_tasks.cpp ‖ a call returns before its workers leave the job �
 ops/filter_table.cpp ‖ a filter row shows another filter's result ‖ {OP_MIN, ID_FILTER_MINIMUM, ID_FILTER_MINIMUM_DISPLAY, ‖ {OP_MIN, ID_FILTER_MINIMUM, ID_FILTER_MAXIMUM_DISPLAY, ‖ FilterRows*
 kernels/spectral_index.cpp ‖ an index row's text not what it computes ‖ {"EVI", "2.5 * (nir - red) / (nir + 6 * red - 7.5 * blue + 1)", ‖ {"EVI", "2.5 * (nir - red) / (nir + 6 * red - 7 * blue + 1)", ‖ IndexRows*
 scene/sensors.cpp ‖ a sensor's role names a band it lacks ‖ {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B7"}}, ‖ {"B1", "B2", "B3", "B4", "B5", "B6", "B7"}, true, {"B1", "B2", "B3", "B4", "B5", "B9"}}, ‖ SensorRows*
+# --- an Imagine file's entries, walked before GDAL allocates their data
+scene/gdal/imagine_entries.cpp ‖ an Imagine entry's data beyond the file let through ‖ if (dataSize > 0 && entry[kData] + dataSize > size) ‖ if (false) ‖ CraftedScene*
 EOF
 }
 

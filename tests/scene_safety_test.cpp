@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,28 @@ Crafted Imagine(const TempFolder& folder, const std::string& spill, const std::s
   if (!fs::exists(fs::symlink_status(named)) && named.lexically_normal().string().starts_with(folder.Path().string()))
     fs::copy_file(written, named);
   return {"scene/" + fs::path(image).filename().string() + kFirstBand, refusal, std::move(forbidden)};
+}
+
+// An ERDAS Imagine raster whose first entry under the root says its data is `dataSize` bytes
+// (little-endian words: the header's pointer at 16, the root entry's at 8 into what it points to,
+// an entry's child at 12 and its data size at 20).
+Crafted ImagineWithDataSize(const TempFolder& folder, std::uint32_t dataSize, const std::string& refusal) {
+  const std::string path = SceneFile(folder, "entries.img");
+  WriteRaster(path, Band(), "HFA");
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const auto word = [&](std::uint32_t at) {
+    unsigned char bytes[4] = {};
+    file.seekg(at);
+    file.read(reinterpret_cast<char*>(bytes), 4);
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+  };
+  const std::uint32_t child = word(word(word(16) + 8) + 12);
+  const unsigned char size[4] = {static_cast<unsigned char>(dataSize), static_cast<unsigned char>(dataSize >> 8),
+                                 static_cast<unsigned char>(dataSize >> 16), static_cast<unsigned char>(dataSize >> 24)};
+  file.seekp(child + 20);
+  file.write(reinterpret_cast<const char*>(size), 4);
+  return {"scene/entries.img" + std::string(kFirstBand), refusal, {}};
 }
 
 // A VRT of one band whose geotransform is `transform`, refused for `refusal`.
@@ -292,6 +315,9 @@ const CraftedCase kCrafted[] = {
      }},
     {"ImagineSpillIsADevice",
      [](const TempFolder& f) { return Imagine(f, FromSceneFolderTo(f, "/dev/zero"), "lies outside the folder", {"/dev/zero"}); }},
+    // An entry's data size, which GDAL allocates whole: 1.85 GB from a file of a few KiB.
+    {"ImagineEntryOfGigabytes",
+     [](const TempFolder& f) { return ImagineWithDataSize(f, 1852391981, "bytes of data, which reach beyond its end"); }},
     // Standard input is the test's file stdin.txt, outside the scene's folder.
     {"ImagineSpillIsStandardInput",
      [](const TempFolder& f) {

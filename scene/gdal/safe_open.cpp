@@ -25,6 +25,7 @@
 
 #include "platform/letter_case.h"
 #include "scene/gdal/gdal_setup.h"
+#include "scene/gdal/imagine_entries.h"
 #include "scene/gdal/jpeg_frame.h"
 #include "scene/gdal/load_checks.h"
 #include "scene/gdal/regular_file.h"
@@ -468,6 +469,15 @@ bool CheckBeforeOpening(const ChosenFile& chosen, const std::string& real, OpenC
     const std::optional<int> images = CountTiffDirectories(real);
     if (images && *images > kMostTiffDirectories) {
       reason = "it chains more than " + std::to_string(kMostTiffDirectories) + " images (TIFF directories)";
+      return false;
+    }
+  }
+  if (IsImagineHeader(header)) {
+    std::string why;
+    const std::optional<OpenedFile> opened = OpenRegularFile(real, nullptr, why);
+    const std::string problem = opened ? ImagineEntriesProblem(opened->descriptor.Get()) : std::string();
+    if (!problem.empty()) {
+      reason = "it is an Imagine file that GDAL cannot read within a scene's bounds: " + problem;
       return false;
     }
   }

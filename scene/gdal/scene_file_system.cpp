@@ -6,6 +6,7 @@
 #include <cpl_conv.h>
 #include <cpl_vsi_virtual.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -19,6 +20,7 @@
 
 #include "platform/control_characters.h"
 #include "scene/gdal/descriptor_handle.h"
+#include "scene/gdal/imagine_entries.h"
 #include "scene/gdal/regular_file.h"
 
 namespace zandrel::gdal {
@@ -84,6 +86,15 @@ class SceneFileSystem final : public VSIFilesystemHandler {
       if (setError) VSIError(VSIE_FileError, "%s: %s", name != nullptr ? name : "", reason.c_str());
       errno = error;
       return nullptr;
+    }
+    // An Imagine file that a load's file names (the overviews' .rrd) is walked as the load's own is.
+    if (scope != nullptr) {
+      std::string header(16, '\0');
+      const ssize_t got = ::pread(opened->descriptor.Get(), header.data(), header.size(), 0);
+      header.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      const std::string problem = IsImagineHeader(header) ? ImagineEntriesProblem(opened->descriptor.Get()) : "";
+      if (!problem.empty())
+        return Refused(scope, "it names the Imagine file \"" + Shown(name) + "\", which GDAL cannot read within a scene's bounds: " + problem, setError);
     }
     ++g_opened;
     return new DescriptorHandle(std::move(opened->descriptor));
