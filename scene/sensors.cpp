@@ -75,6 +75,7 @@ static_assert(kSensors[kSentinel2Entry].id == "sentinel-2-msi");
 // "B01" and "B1" name the same band.
 std::string CanonicalBandName(std::string_view name) {
   std::string upper = UpperCase(name);
+  if (upper.empty()) return upper;  // a metadata file may name a band with nothing
   std::size_t digits = 1;
   while (digits + 1 < upper.size() && upper[digits] == '0' &&
          std::isdigit(static_cast<unsigned char>(upper[digits + 1])))

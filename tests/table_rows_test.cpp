@@ -200,6 +200,8 @@ TEST(SensorRows, EachRowLoadsItsProductAndServesTheIndicesOfItsRoles) {
         EXPECT_NE(FindSensorBand(sensor, band), nullptr) << "role band " << band << " is not a band";
       }
     }
+    // A metadata file may give a band no name: it names none of the row's bands.
+    EXPECT_EQ(FindSensorBand(sensor, ""), nullptr);
     for (const SensorBand& band : sensor.bands)
       if (band.quantity == BandQuantity::Reflectance) {
         EXPECT_TRUE(band.HasWavelength()) << band.name;
