@@ -20,11 +20,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,36 @@ using fuzzing::Expect;
 namespace fs = std::filesystem;
 
 constexpr std::string_view kSeparator = "\n%%\n";
+// A load reads in time linear in its window, and a crafted header of a few bytes may give the
+// largest window a load takes (65,536 samples across, as sparse blocks that decode to nothing):
+// seconds of work in a release build, minutes under the sanitizers. The user cancels such a load;
+// the target does too, after this long, so that what it checks is that every load can be
+// cancelled and ends, not how long a window of 4 billion samples takes.
+constexpr std::chrono::seconds kLongestLoad{5};
+
+// Cancels the load's progress once kLongestLoad has passed, unless the load ends first.
+class LoadWatch {
+ public:
+  explicit LoadWatch(SceneLoadProgress& progress)
+      : thread_([this, &progress] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, kLongestLoad, [this] { return done_; })) progress.Cancel();
+        }) {}
+  ~LoadWatch() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 // A fixed place that seeds and inputs can name by its absolute path.
 constexpr const char* kFixedSecretFolder = "/tmp/zandrel-fuzz-secret";
 
@@ -145,7 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
     }
   } purge;
-  SceneLoadResult result = LoadScene(request);
+  SceneLoadProgress progress;
+  SceneLoadResult result = [&] {
+    const LoadWatch watch(progress);
+    return LoadScene(request, &progress);
+  }();
   if (!result) {
     Expect(!result.Error().reason.empty(), "a refused load says why");
     return 0;
