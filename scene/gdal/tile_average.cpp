@@ -264,7 +264,8 @@ std::int32_t AveragedSample(std::int64_t sum, std::int64_t weight, const Average
     if (rule.noData && value == static_cast<float>(*rule.noData))
       value = static_cast<float>(Replacement(*rule.noData, rule.kind));
     const float rounded = value >= 0 ? value + 0.5f : value - 0.5f;
-    return static_cast<std::int32_t>(std::clamp(rounded, -32768.0f, 32767.0f));
+    constexpr float kLowest = std::numeric_limits<std::int16_t>::min(), kHighest = std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int32_t>(std::clamp(rounded, kLowest, kHighest));
   }
   auto value = static_cast<std::int32_t>(mean + 0.5);
   if (rule.noData && value == *rule.noData) value = Replacement(*rule.noData, rule.kind);
